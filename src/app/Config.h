@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace hof {
+
+// Reads the configuration file, fixes the log paths and trims oversized logs.
+// fileName defaults to "IDPARAM.INI"; a folder puts the configuration file and
+// both logs directly into that folder.
+void InitGlobal(const QString &fileName = QString(), const QString &folder = QString());
+
+// One value of an initialisation file; empty when missing.
+QString ReadIni(const QString &file, const QString &section, const QString &key);
+
+// True when the path names an existing file that is not a folder.
+bool ChkFileExist(const QString &path);
+
+// The data folder prefix: program folder + "/../DAT/".
+QString DataFolderPrefix();
+
+// Logon name and computer name from the operating system (at most 255 characters).
+QString LogonName();
+QString ComputerName();
+
+// Logs larger than this are deleted at start-up.
+inline constexpr qint64 kLogTrimSize = 1000 * 1024;
+
+} // namespace hof

@@ -1,0 +1,82 @@
+#include "TestEnv.h"
+
+#include "app/Globals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+
+namespace hof::test {
+
+TestInstall::TestInstall()
+{
+    m_oldCwd = QDir::currentPath();
+    m_oldXdg = qgetenv("XDG_CONFIG_HOME");
+    QDir(root()).mkpath(QStringLiteral("BIN"));
+    QDir(root()).mkpath(QStringLiteral("DAT"));
+    QDir(root()).mkpath(QStringLiteral("LOG"));
+    QDir(root()).mkpath(QStringLiteral("config"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root() + QStringLiteral("/config")));
+    gsAppPath = binDir();
+    gsExeName = QStringLiteral("HOF0318");
+    gsIniFile = iniPath();
+    gsLogFile = binDir() + QStringLiteral("/../LOG/HOF0318.LOG");
+    gsErrFile = binDir() + QStringLiteral("/../LOG/HOF0318.ERR");
+}
+
+TestInstall::~TestInstall()
+{
+    QDir::setCurrent(m_oldCwd);
+    if (m_oldXdg.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", m_oldXdg);
+}
+
+void TestInstall::writeIni(const QString &text) const
+{
+    QFile f(iniPath());
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QString t = text;
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        t.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+        f.write(t.toUtf8());
+    }
+}
+
+QByteArray TestInstall::readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+PgInfo pgInfo()
+{
+    PgInfo info;
+    QString path = qEnvironmentVariable("HOF_TEST_PG_INFO");
+    if (path.isEmpty())
+        path = QStringLiteral(HOF_PG_INFO_FILE);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return info;
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        const QString k = line.left(eq).trimmed();
+        const QString v = line.mid(eq + 1).trimmed();
+        if (k == QLatin1String("host"))
+            info.host = v;
+        else if (k == QLatin1String("port"))
+            info.port = v.toInt();
+        else if (k == QLatin1String("user"))
+            info.user = v;
+        else if (k == QLatin1String("database"))
+            info.database = v;
+    }
+    return info;
+}
+
+} // namespace hof::test

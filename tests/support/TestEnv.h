@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace hof::test {
+
+// A program installation in a temporary folder: BIN (the program folder),
+// DAT and LOG beside it, and a private per-user settings folder. Sets the
+// program-wide paths so that InitGlobal and the logs use it.
+class TestInstall
+{
+public:
+    TestInstall();
+    ~TestInstall();
+
+    QString root() const { return m_dir.path(); }
+    QString binDir() const { return root() + QStringLiteral("/BIN"); }
+    QString datDir() const { return root() + QStringLiteral("/DAT"); }
+    QString logDir() const { return root() + QStringLiteral("/LOG"); }
+    QString iniPath() const { return datDir() + QStringLiteral("/IDPARAM.INI"); }
+
+    // Writes DAT/IDPARAM.INI as UTF-8 text (CR LF line ends).
+    void writeIni(const QString &text) const;
+    static QByteArray readFile(const QString &path);
+
+private:
+    QTemporaryDir m_dir;
+    QString m_oldCwd;
+    QByteArray m_oldXdg;
+};
+
+// Qt connection parameters of the throwaway PostgreSQL server the test run
+// started (key=value lines: host, port, user, database); empty when none.
+struct PgInfo
+{
+    QString host;
+    int port = 0;
+    QString user;
+    QString database;
+    bool valid() const { return port > 0; }
+};
+PgInfo pgInfo();
+
+} // namespace hof::test

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian package HOF0318 needs to build, run and test.
+# Idempotent: packages already present are not fetched again.
+set -euo pipefail
+
+PACKAGES=(
+  # tool chain
+  build-essential cmake ninja-build pkg-config git
+  # Qt 6 and its SQL drivers
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
+  libgl-dev
+  # databases and drivers
+  libsqlite3-dev unixodbc-dev tdsodbc odbc-postgresql postgresql postgresql-client
+  mdbtools-dev
+  # spreadsheet container
+  libgsf-1-dev
+  # Traditional Chinese fonts for screens and printed reports
+  fonts-arphic-ukai fonts-arphic-uming fonts-noto-cjk fontconfig
+  # headless display, printing and test readers
+  xvfb xauth poppler-utils cups-client python3 python3-xlrd libspreadsheet-parseexcel-perl
+  iproute2
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
