@@ -1,0 +1,165 @@
+#include "app/ErrorReport.h"
+#include "app/Globals.h"
+#include "common/Clock.h"
+#include "common/TextCodec.h"
+
+#include "RecordingUi.h"
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QtTest>
+#include <unistd.h>
+
+using namespace hof;
+using namespace hof::test;
+
+class tst_ErrorReport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { setClockForTesting(QDateTime(QDate(2000, 1, 31), QTime(14, 5, 9))); }
+    void cleanup() { setClockForTesting(QDateTime()); }
+
+    void reportErrorWritesRecordAndShowsBox()
+    {
+        TestInstall install;
+        RecordingUi ui;
+        ui.setBusyCursor(true);
+        try {
+            throw Failure(53, QStringLiteral("File not found"));
+        } catch (...) {
+            ReportError(QStringLiteral("InitGlobal"));
+        }
+        const QByteArray expectedText = QStringLiteral("處理程序: (InitGlobal)\r\n"
+                                                       "執行錯誤, 代碼: 53\r\n"
+                                                       "訊息: \r\n"
+                                                       "     File not found\r\n"
+                                                       "\r\n").toUtf8();
+        const QByteArray expectedRecord = QStringLiteral("**記錄時間 - 00/01/31, 14:05:09 \r\n").toUtf8()
+                                          + expectedText;
+        QCOMPARE(TestInstall::readFile(gsErrFile), expectedRecord);
+        QCOMPARE(ui.shown.size(), 1);
+        QCOMPARE(ui.shown[0].text.toUtf8(), expectedText);
+        QCOMPARE(ui.shown[0].icon, MsgIcon::Exclamation);
+        QCOMPARE(ui.shown[0].buttons, MsgButtons::Ok);
+        QCOMPARE(ui.shown[0].title, QStringLiteral("HOF0318"));
+        QCOMPARE(ui.beeps, 1);
+        QVERIFY(!ui.busyCursor());
+    }
+
+    void recordsAreAppended()
+    {
+        TestInstall install;
+        RecordingUi ui;
+        for (int i = 0; i < 2; ++i) {
+            try {
+                throw Failure(-2147217865, QStringLiteral("Invalid object name 'X'."));
+            } catch (...) {
+                LogError(QStringLiteral("getParamValue"));
+            }
+        }
+        const QString log = QString::fromUtf8(TestInstall::readFile(gsErrFile));
+        QCOMPARE(log.count(QStringLiteral("**記錄時間 - ")), 2);
+        QVERIFY(log.contains(QStringLiteral("執行錯誤, 代碼: -2147217865\r\n")));
+        // LogError shows nothing, never beeps and leaves the pointer alone.
+        QVERIFY(ui.shown.isEmpty());
+        QCOMPARE(ui.beeps, 0);
+        QVERIFY(ui.busyChanges.isEmpty());
+    }
+
+    void otherExceptionsAreFailuresToo()
+    {
+        TestInstall install;
+        RecordingUi ui;
+        try {
+            throw std::runtime_error("boom");
+        } catch (...) {
+            QCOMPARE(ReportErrorAsk(QStringLiteral("X")), vbOK);
+        }
+        QVERIFY(ui.shown.value(0).text.contains(QStringLiteral("     boom\r\n")));
+    }
+
+    void missingLogFolderStillShowsTheBox()
+    {
+        TestInstall install;
+        QVERIFY(QDir(install.logDir()).removeRecursively());
+        RecordingUi ui;
+        try {
+            throw Failure(5, QStringLiteral("x"));
+        } catch (...) {
+            ReportError(QStringLiteral("Somewhere"));
+        }
+        QCOMPARE(ui.shown.size(), 1);
+        QVERIFY(!QFile::exists(gsErrFile));
+        QVERIFY(!QDir(install.logDir()).exists()); // the program never creates its folders
+    }
+
+    void readOnlyLogIsNotAFailure()
+    {
+        if (geteuid() == 0)
+            QSKIP("root writes to read-only files");
+        TestInstall install;
+        QFile f(gsErrFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QFile::setPermissions(gsErrFile, QFile::ReadOwner);
+        RecordingUi ui;
+        try {
+            throw Failure(5, QStringLiteral("x"));
+        } catch (...) {
+            ReportError(QStringLiteral("Somewhere"));
+        }
+        QCOMPARE(ui.shown.size(), 1);
+        QCOMPARE(QFileInfo(gsErrFile).size(), 0);
+    }
+
+    void writeLogLines()
+    {
+        TestInstall install;
+        RecordingUi ui;
+        WriteLog(QStringLiteral("Retry count = 1"));
+        WriteLog(QStringLiteral("分店"));
+        QCOMPARE(TestInstall::readFile(gsLogFile),
+                 QStringLiteral("2000-01-31 14:05:09 => Retry count = 1\r\n"
+                                "2000-01-31 14:05:09 => 分店\r\n").toUtf8());
+
+        const QString other = install.root() + QStringLiteral("/other.log");
+        WriteLog(QStringLiteral("elsewhere"), other);
+        QCOMPARE(TestInstall::readFile(other), QByteArray("2000-01-31 14:05:09 => elsewhere\r\n"));
+        QCOMPARE(TestInstall::readFile(gsLogFile).count('\n'), 2);
+    }
+
+    void writeLogFailureGoesToTheErrorLog()
+    {
+        TestInstall install;
+        RecordingUi ui;
+        WriteLog(QStringLiteral("lost"), install.root() + QStringLiteral("/no/such/folder/x.log"));
+        const QString err = QString::fromUtf8(TestInstall::readFile(gsErrFile));
+        QVERIFY(err.contains(QStringLiteral("處理程序: (WriteLog)")));
+        QVERIFY(ui.shown.isEmpty());
+    }
+
+    void waitSleepsWholeMilliseconds()
+    {
+        QElapsedTimer t;
+        t.start();
+        Wait(0.05);
+        QVERIFY(t.elapsed() >= 50);
+        t.restart();
+        Wait(0.0004); // cut down to 0 ms
+        QVERIFY(t.elapsed() < 20);
+    }
+
+    void big5LocaleWritesBig5()
+    {
+        // Under a zh_TW.Big5 locale the logs are in Big5; the codec decides.
+        const QByteArray big5 = TextCodec::toBig5(QStringLiteral("處理程序"));
+        QCOMPARE(big5, QByteArray("\xB3\x42\xB2\x7A\xB5\x7B\xA7\xC7"));
+        QCOMPARE(TextCodec::fromBig5(big5), QStringLiteral("處理程序"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ErrorReport)
+#include "tst_errorreport.moc"
