@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds HOF0318, lays out a demo installation in
+# demo/ (BIN, DAT, LOG) with the demo chain database and starts the program.
+#   tools/run-demo.sh              start the program
+#   tools/run-demo.sh --no-start   prepare only
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$(pwd)
+bash tools/install-deps.sh
+
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)"
+
+demo="$top/demo"
+mkdir -p "$demo/BIN" "$demo/DAT" "$demo/LOG"
+install -m 755 build-release/HOF0318 "$demo/BIN/HOF0318"
+
+db="$demo/DAT/demo-chain.db"
+if [ ! -f "$db" ]; then
+  echo "Creating the demo chain database $db"
+  build-release/tools/hof-demodb --sqlite "$db"
+fi
+
+if [ ! -f "$demo/DAT/IDPARAM.INI" ]; then
+  printf '[PARAM]\r\nCustName=好食光餐飲集團\r\nCorpName=好食光餐飲股份有限公司\r\nCalendar=YYYY/MM/DD\r\nDateSep=/\r\nLogoFile=\r\nPwdKey=HOFKEY\r\n' \
+    > "$demo/DAT/IDPARAM.INI"
+fi
+
+# The hand-over values the suite's menu program leaves for a report program.
+setting=build-release/tools/hof-setting
+"$setting" SYS ID APID ZM
+"$setting" ID_KIT ADOCntStr ZM "Provider=SQLite;Data Source=$db"
+"$setting" ID_KIT DBPWD ZM ""
+
+if [ "${1:-}" = "--no-start" ]; then
+  echo "Demo installation ready: $demo/BIN/HOF0318"
+  exit 0
+fi
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: starting under Xvfb (xvfb-run)."
+  exec xvfb-run -a -s "-screen 0 1400x1000x24" "$demo/BIN/HOF0318"
+fi
+exec "$demo/BIN/HOF0318"
