@@ -22,7 +22,7 @@ if [ ! -f "$db" ]; then
 fi
 
 if [ ! -f "$demo/DAT/IDPARAM.INI" ]; then
-  printf '[PARAM]\r\nCustName=好食光餐飲集團\r\nCorpName=好食光餐飲股份有限公司\r\nCalendar=YYYY/MM/DD\r\nDateSep=/\r\nLogoFile=\r\nPwdKey=HOFKEY\r\n' \
+  printf '[PARAM]\r\nCustName=好食光餐飲集團\r\nCorpName=好食光餐飲股份有限公司\r\nCalendar=YYYY/MM/DD\r\nDateSep=/\r\nLogoFile=\r\nPwdKey=K9mQ2x\r\n' \
     > "$demo/DAT/IDPARAM.INI"
 fi
 

@@ -24,9 +24,10 @@ QString dateAddSep(const QString &text);
 QString FormatDatePattern(const QDate &date, const QString &pattern);
 
 // The general date parser: year/month/day with a four-digit year and "/" or
-// "-" separators (an optional time of day "HH:MM[:SS]" after a blank), only
-// existing calendar dates. QDate and QDateTime values are taken as they are;
-// anything else gives nothing.
+// "-" separators (one kind throughout), one- or two-digit month and day, an
+// optional time of day "HH:MM[:SS[.fff]]" after a blank or "T"; blanks around
+// the text are ignored. Only existing calendar dates count. QDate and
+// QDateTime values are taken as they are; anything else gives nothing.
 std::optional<QDateTime> ParseDateValue(const QVariant &value);
 bool IsDate(const QVariant &value);
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+class QFont;
+
 namespace hof {
 
 // A grid of text cells: lists, work tables, the export list and the calendar
@@ -13,6 +15,9 @@ namespace hof {
 //
 // It is a Qt table model, so a GridView (common/ui/GridView.h) shows it, but
 // it needs no window: report builders fill and search grids headless.
+//
+// A fresh grid has no rows and no columns, one fixed row and no fixed
+// column; setting a header format or the row count creates the heading row.
 class GridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -53,10 +58,13 @@ public:
     QVariant rowData(int row) const;
     void setRowData(int row, const QVariant &tag);
 
-    // No change notifications while off; switching on repaints once.
+    // No change notifications while off (no per-cell signals, so bulk loads
+    // stay cheap); switching on resets attached views once.
     bool redraw() const;
     void setRedraw(bool on);
 
+    // The current cell; a position outside the grid is refused. Shrinking the
+    // grid moves it onto the last row or column.
     int row() const;
     void setRow(int row);
     int col() const;
@@ -75,8 +83,10 @@ public:
     bool colHidden(int col) const;
     void setColHidden(int col, bool hidden);
 
-    // First row from startRow whose cell in col equals text exactly; -1 if
-    // none. Kept fast for large grids by an index per searched column.
+    // First row from startRow (a negative start counts as 0) whose cell in
+    // col equals text exactly; -1 if none. Kept fast for large grids by an
+    // index per searched column, built on its first search and kept in step
+    // with every later change.
     int findRow(const QString &text, int startRow, int col) const;
 
     // Sum of the numeric values (NumberText::cellValue) of the cells in the
@@ -84,6 +94,9 @@ public:
     double columnSum(int row1, int col1, int row2, int col2) const;
 
     // Cell alignment of a column (data rows) and of its heading (fixed rows).
+    // An empty data alignment is "general": numbers right, other text left;
+    // an empty heading alignment shows centred. A "<", ">" or "^" in the
+    // header format sets both.
     Qt::Alignment colAlignment(int col) const;
     void setColAlignment(int col, Qt::Alignment alignment);
     Qt::Alignment fixedAlignment(int col) const;
@@ -94,7 +107,12 @@ public:
     void setColWidth(int col, int twips);
     int rowHeight(int row) const;
     void setRowHeight(int row, int twips);
-    // Widths of columns first..last fit their contents in the given font.
+    // Widths of columns first..last fit their contents (all rows) in the
+    // given font. Measured at the screen's logical resolution and stored in
+    // twips at that resolution (Twips::fromPixels), so a view converting back
+    // at the same resolution gets the measured pixels; on a normal desktop
+    // that is 96 dpi, 15 twips a pixel. Without a GUI application the widths
+    // are estimated from the font's point size.
     void autoSize(int firstCol, int lastCol, const QFont &font);
 
     // All cells empty; counts stay.
@@ -113,8 +131,14 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
 signals:
+    // Held back while redraw is off and sent once when it comes back on.
     void currentCellChanged(int row, int col);
     void rowMarksChanged();
+    // Redraw switched; a view stops painting while off.
+    void redrawChanged(bool on);
+    // Column widths, hidden columns, row heights, alignment or the
+    // list-box mode changed: a view re-applies its layout.
+    void viewSettingsChanged();
 
 private:
     struct Private;

@@ -22,10 +22,10 @@ struct ReportRequest
     QString dateBText; // txtDateB as displayed / typed
     QString dateEText; // txtDateE as displayed / typed
 
-    QList<SelectionRow> stores; // fgStore rows from row 1, in grid order
+    QList<SelectionRow> stores;   // fgStore rows from row 1, in grid order
     bool selectAllStores = false; // chkSelectAllStore
 
-    QList<SelectionRow> types; // fgType rows from row 1: TypeNo, TypeName
+    QList<SelectionRow> types;   // fgType rows from row 1: TypeNo, TypeName
     bool selectAllTypes = false; // chkSelectAllType
 
     bool byAmount = true; // optByODAmt selected (else optByODQty)

@@ -60,7 +60,9 @@ private slots:
                                         "DateSep=-\n"
                                         "LogoFile=logo.bmp\n"
                                         "PrintCheckLogo=logo.bmp\n"
-                                        "DefUserID=") + longUser + QStringLiteral("\n"
+                                        "DefUserID=") +
+                         longUser +
+                         QStringLiteral("\n"
                                         "AmtFmt=#,##0.00\n"));
         InitGlobal();
         QCOMPARE(gsCustName, QStringLiteral("好吃餐廳"));
@@ -85,7 +87,8 @@ private slots:
     void iniValueIsCutAt255Characters()
     {
         const QString text = QStringLiteral("[PARAM]\nCustName=") + QString(300, QLatin1Char('x'));
-        QCOMPARE(IniFile::valueFromText(text, QStringLiteral("PARAM"), QStringLiteral("CustName")).size(), 255);
+        QCOMPARE(IniFile::valueFromText(text, QStringLiteral("PARAM"), QStringLiteral("CustName")).size(),
+                 255);
         const QString chinese = QStringLiteral("[PARAM]\nCustName=") + QString(300, QChar(0x5E97));
         QCOMPARE(IniFile::valueFromText(chinese, QStringLiteral("PARAM"), QStringLiteral("CUSTNAME")),
                  QString(255, QChar(0x5E97)));
@@ -99,13 +102,27 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString ini = QStringLiteral("; comment\r\n[PARAM]\r\nA=1\r\nB = two words \r\n;C=3\r\n"
                                            "[EMPTY]\r\n[Next]\r\nA=9\r\n");
-        QTest::newRow("plain") << ini << "PARAM" << "A" << "1";
-        QTest::newRow("section case") << ini << "param" << "a" << "1";
-        QTest::newRow("blanks trimmed") << ini << "PARAM" << "B" << "two words";
-        QTest::newRow("commented key") << ini << "PARAM" << "C" << "";
-        QTest::newRow("missing key") << ini << "PARAM" << "Z" << "";
-        QTest::newRow("missing section") << ini << "NONE" << "A" << "";
-        QTest::newRow("later section") << ini << "Next" << "A" << "9";
+        QTest::newRow("plain") << ini << "PARAM"
+                               << "A"
+                               << "1";
+        QTest::newRow("section case") << ini << "param"
+                                      << "a"
+                                      << "1";
+        QTest::newRow("blanks trimmed") << ini << "PARAM"
+                                        << "B"
+                                        << "two words";
+        QTest::newRow("commented key") << ini << "PARAM"
+                                       << "C"
+                                       << "";
+        QTest::newRow("missing key") << ini << "PARAM"
+                                     << "Z"
+                                     << "";
+        QTest::newRow("missing section") << ini << "NONE"
+                                         << "A"
+                                         << "";
+        QTest::newRow("later section") << ini << "Next"
+                                       << "A"
+                                       << "9";
     }
     void iniLookups()
     {
@@ -119,9 +136,8 @@ private slots:
     void big5FileIsRead()
     {
         TestInstall install;
-        writeBytes(install.iniPath(),
-                   QByteArray("[PARAM]\r\nCustName=") + TextCodec::toBig5(QStringLiteral("台北總店"))
-                       + QByteArray("\r\n"));
+        writeBytes(install.iniPath(), QByteArray("[PARAM]\r\nCustName=") +
+                                          TextCodec::toBig5(QStringLiteral("台北總店")) + QByteArray("\r\n"));
         QCOMPARE(ReadIni(install.iniPath(), QStringLiteral("PARAM"), QStringLiteral("CustName")),
                  QStringLiteral("台北總店"));
         QCOMPARE(ReadIni(install.root() + QStringLiteral("/missing.ini"), QStringLiteral("PARAM"),

@@ -36,9 +36,10 @@ private slots:
                                                        "執行錯誤, 代碼: 53\r\n"
                                                        "訊息: \r\n"
                                                        "     File not found\r\n"
-                                                       "\r\n").toUtf8();
-        const QByteArray expectedRecord = QStringLiteral("**記錄時間 - 00/01/31, 14:05:09 \r\n").toUtf8()
-                                          + expectedText;
+                                                       "\r\n")
+                                            .toUtf8();
+        const QByteArray expectedRecord =
+            QStringLiteral("**記錄時間 - 00/01/31, 14:05:09 \r\n").toUtf8() + expectedText;
         QCOMPARE(TestInstall::readFile(gsErrFile), expectedRecord);
         QCOMPARE(ui.shown.size(), 1);
         QCOMPARE(ui.shown[0].text.toUtf8(), expectedText);
@@ -121,9 +122,9 @@ private slots:
         RecordingUi ui;
         WriteLog(QStringLiteral("Retry count = 1"));
         WriteLog(QStringLiteral("分店"));
-        QCOMPARE(TestInstall::readFile(gsLogFile),
-                 QStringLiteral("2000-01-31 14:05:09 => Retry count = 1\r\n"
-                                "2000-01-31 14:05:09 => 分店\r\n").toUtf8());
+        QCOMPARE(TestInstall::readFile(gsLogFile), QStringLiteral("2000-01-31 14:05:09 => Retry count = 1\r\n"
+                                                                  "2000-01-31 14:05:09 => 分店\r\n")
+                                                       .toUtf8());
 
         const QString other = install.root() + QStringLiteral("/other.log");
         WriteLog(QStringLiteral("elsewhere"), other);

@@ -1,0 +1,291 @@
+// Builds the single-day and the per-store period report on a generated chain
+// of 100 stores x 300 dishes x 31 days (SQLite) and prints, per report, the
+// build time, the layout time and the peak memory, beside the time the
+// report's own statements take when run alone on the same database (the
+// floor: every record read, every field taken as text).
+//
+//   bench_reports [database file] [--single | --period]
+// The database is generated on first use and then reused; --single or
+// --period runs only that report.
+
+#include "app/Globals.h"
+#include "common/GridModel.h"
+#include "common/LoadFG.h"
+#include "common/NumberText.h"
+#include "common/StatusTarget.h"
+#include "db/DbConnection.h"
+#include "db/DbSetup.h"
+#include "db/DemoChain.h"
+#include "db/Dialect.h"
+#include "db/RecordSet.h"
+#include "output/ReportPreview.h"
+#include "reports/ReportProgress.h"
+#include "reports/SingleDayReport.h"
+#include "reports/StorePeriodReport.h"
+#include "reports/StoreSelection.h"
+#include "reports/WorkGrid.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QSqlDatabase>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace hof;
+
+namespace {
+
+constexpr int kStores = 100;
+constexpr int kItems = 300;
+constexpr int kDays = 31;
+constexpr int kRepeats = 3;
+// DispElaMsg holds the status flash for 0.2 s; the builders show one message.
+constexpr double kStatusPauseMs = 200;
+
+class QuietStatus : public StatusTarget
+{
+public:
+    void setCaption(const QString &c) override { m_caption = c; }
+    QString caption() const override { return m_caption; }
+    void setFloodPercent(int) override {}
+
+private:
+    QString m_caption;
+};
+
+long procStatusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray wanted = QByteArray(key) + ':';
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(wanted))
+            return line.mid(wanted.size()).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// Starts a new peak-memory measurement (Linux: resets VmHWM to VmRSS).
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// Every record read and every field taken as text, as a builder at least does.
+qint64 drain(const QString &sql, QStringList *firstColumn = nullptr)
+{
+    RecordSet rs = gCnn.execute(sql);
+    qint64 n = 0;
+    const int fields = rs.fieldCount();
+    while (!rs.eof()) {
+        for (int i = 0; i < fields; ++i) {
+            const QString t = rs.text(i);
+            if (i == 0 && firstColumn)
+                firstColumn->append(t);
+        }
+        ++n;
+        rs.moveNext();
+    }
+    return n;
+}
+
+double best(const std::function<void()> &run)
+{
+    double ms = 1e18;
+    for (int i = 0; i < kRepeats; ++i) {
+        QElapsedTimer t;
+        t.start();
+        run();
+        ms = std::min(ms, double(t.nsecsElapsed()) / 1e6);
+    }
+    return ms;
+}
+
+void print(const char *what, double ms)
+{
+    std::printf("  %-44s %9.1f ms\n", what, ms);
+}
+
+bool ensureDatabase(const QString &path)
+{
+    if (QFile::exists(path))
+        return true;
+    std::printf("Generating %d stores x %d dishes x %d days into %s ...\n", kStores, kItems, kDays,
+                qPrintable(path));
+    std::fflush(stdout);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-gen"));
+        db.setDatabaseName(path);
+        if (!db.open())
+            return false;
+        DemoChainOptions o;
+        o.stores = kStores;
+        o.items = kItems;
+        o.days = kDays;
+        o.lastDay = QDate(2024, 1, 31);
+        DemoChain chain(o);
+        try {
+            chain.generate(db);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "generation failed: %s\n", e.what());
+            db.close();
+            QFile::remove(path);
+            return false;
+        }
+        std::printf("  generated in %lld ms\n", static_cast<long long>(chain.elapsedMs()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-gen"));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    gsExeName = QStringLiteral("HOF0318");
+    gsCalendar = QStringLiteral("YYYY/MM/DD");
+    gsDateSep = QStringLiteral("/");
+
+    QString path = QDir::temp().filePath(
+        QStringLiteral("hof-bench-reports-%1x%2x%3.db").arg(kStores).arg(kItems).arg(kDays));
+    bool single = true, period = true;
+    for (const QString &arg : QCoreApplication::arguments().mid(1)) {
+        if (arg == QLatin1String("--single"))
+            period = false;
+        else if (arg == QLatin1String("--period"))
+            single = false;
+        else
+            path = arg;
+    }
+    if (!ensureDatabase(path))
+        return 1;
+    if (!ConnectADO(QStringLiteral("Provider=SQLite;Data Source=") + path, gCnn))
+        return 1;
+    SetDBType();
+
+    // The main window's lists, as its set-up loads them; every row chosen.
+    ReportRequest request;
+    {
+        GridModel fgStore, fgType;
+        LoadFG(fgStore,
+               QStringLiteral("SELECT StoreID  FROM STORE Where StoreID <> ''   and zoneno <> 'XXX'  "
+                              "Order By ListNo"));
+        fgType.setFormatString(QStringLiteral("類別編號|類別說明"));
+        LoadFG(fgType, QStringLiteral("Select TypeNo , TypeName From MenuType Order by TypeNo "));
+        for (int r = 1; r < fgStore.rows(); ++r)
+            request.stores.append(SelectionRow{fgStore.text(r, 0), QString(), true});
+        for (int r = 1; r < fgType.rows(); ++r)
+            request.types.append(SelectionRow{fgType.text(r, 0), fgType.text(r, 1), true});
+    }
+    const QString dateE = QStringLiteral("2024/01/31");
+    const QString dateB = QStringLiteral("2024/01/01");
+    request.dateBText = dateB;
+    request.dateEText = dateE;
+    std::printf("Chain: %lld stores, %lld categories, all marked; %s\n",
+                static_cast<long long>(request.stores.size()), static_cast<long long>(request.types.size()),
+                qPrintable(path));
+
+    QuietStatus status;
+    QString txtStoreList;
+    GridModel fg1;
+    ReportPreview preview;
+    const StoreList stores = StoreSelection::stores(request);
+
+    // ---- single-day report -------------------------------------------------
+    if (single) {
+        std::printf("\nSingle-day store report, %s\n", qPrintable(dateE));
+        const QString itemListSql =
+            SingleDayReport::itemListSql(StoreSelection::wrap(StoreSelection::markedTypesQuoted(request)));
+        const double floor = best([&] {
+            QStringList names;
+            drain(itemListSql, &names);
+            for (QString &n : names)
+                n = QuotStr(n);
+            QStringList items;
+            drain(SingleDayReport::mainSql(dateE, stores.sql,
+                                           StoreSelection::wrap(names.join(QLatin1Char(',')))),
+                  &items);
+            try {
+                drain(SingleDayReport::probeSql());
+            } catch (...) {
+            }
+            for (const QString &item : items) {
+                drain(SingleDayReport::priceSql(item));
+                drain(SingleDayReport::salesSql(true, stores.sql, dateE, item));
+            }
+        });
+
+        SingleDayReport report(request, ReportTargets{fg1, status, txtStoreList});
+        report.QryData(dateE); // warm-up
+        resetPeak();
+        const long rssBefore = procStatusKb("VmRSS");
+        bool ok = true;
+        const double build = best([&] { ok = report.QryData(dateE) && ok; });
+        const double layout = best([&] { report.printDocument(preview); });
+        const long peak = procStatusKb("VmHWM");
+        std::printf("  %d work grid rows, %d pages, result %s\n", fg1.rows() - 1, preview.vsp().pageCount(),
+                    ok ? "ok" : "FAILED");
+        print("statements alone (floor)", floor);
+        print("build (QryData)", build);
+        print("build without the 0.2 s status pause", build - kStatusPauseMs);
+        print("layout (document and export list)", layout);
+        std::printf("  build / floor %.2f (without the pause %.2f)\n", build / floor,
+                    (build - kStatusPauseMs) / floor);
+        std::printf("  memory: %ld KB before, peak %ld KB\n", rssBefore, peak);
+    }
+
+    // ---- per-store period report -------------------------------------------
+    if (period) {
+        std::printf("\nPer-store period report, %s - %s\n", qPrintable(dateB), qPrintable(dateE));
+        const QString menuSql =
+            StorePeriodReport::menuSql(StoreSelection::wrap(StoreSelection::typeNumbers(request)));
+        const double floor = best([&] {
+            QStringList names;
+            RecordSet rs = gCnn.execute(menuSql);
+            while (!rs.eof()) {
+                names.append(QuotStr(rs.text(QStringLiteral("ItemName"))));
+                rs.text(QStringLiteral("Price1"));
+                rs.text(QStringLiteral("TypeName"));
+                rs.moveNext();
+            }
+            const QString itemList = StoreSelection::wrap(names.join(QLatin1Char(',')));
+            drain(StorePeriodReport::periodSql(dateB, dateE, stores.sql, itemList));
+            drain(StorePeriodReport::openingSql(dateB, stores.sql, itemList));
+            drain(StorePeriodReport::closingSql(dateE, stores.sql, itemList));
+        });
+
+        StorePeriodReport report(request, ReportTargets{fg1, status, txtStoreList});
+        auto build1 = [&] {
+            WorkGrid::setUpFg1(fg1);
+            return report.QryDataStore(dateB, dateE);
+        };
+        build1(); // warm-up
+        resetPeak();
+        const long rssBefore = procStatusKb("VmRSS");
+        bool ok = true;
+        const double build = best([&] { ok = build1() && ok; });
+        const double layout = best([&] { report.printDocument(preview); });
+        const long peak = procStatusKb("VmHWM");
+        std::printf("  %d work grid rows, %d pages, result %s\n", fg1.rows() - 1, preview.vsp().pageCount(),
+                    ok ? "ok" : "FAILED");
+        print("statements alone (floor)", floor);
+        print("build (QryDataStore)", build);
+        print("build without the 0.2 s status pause", build - kStatusPauseMs);
+        print("layout (document and export list)", layout);
+        std::printf("  build / floor %.2f (without the pause %.2f)\n", build / floor,
+                    (build - kStatusPauseMs) / floor);
+        std::printf("  memory: %ld KB before, peak %ld KB\n", rssBefore, peak);
+    }
+    gCnn.close();
+    return 0;
+}

@@ -1,0 +1,157 @@
+#include "app/BatchRun.h"
+
+#include "app/BatchOptions.h"
+#include "app/ErrorReport.h"
+#include "app/Globals.h"
+#include "app/SettingsStore.h"
+#include "app/Startup.h"
+#include "common/Clock.h"
+#include "common/DateText.h"
+#include "common/GridModel.h"
+#include "common/LoadFG.h"
+#include "common/StderrStatus.h"
+#include "output/PreviewHost.h"
+#include "output/ReportFonts.h"
+#include "output/ReportPreview.h"
+#include "reports/ReportRequest.h"
+#include "reports/ReportTargets.h"
+#include "reports/SelectionLists.h"
+#include "reports/SingleDayReport.h"
+#include "reports/StorePeriodReport.h"
+#include "reports/WorkGrid.h"
+
+#include <QFile>
+#include <cstdio>
+
+namespace hof {
+
+namespace {
+
+void printTo(FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    if (!text.endsWith(QLatin1Char('\n')))
+        std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+bool markRows(const QStringList &ids, const GridModel &grid, QList<SelectionRow> &rows, const QString &what,
+              QString *error)
+{
+    for (const QString &id : ids) {
+        bool found = false;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rows[i].id == id) {
+                rows[i].marked = true;
+                found = true;
+            }
+        }
+        if (!found) {
+            *error = QStringLiteral("%1 %2 is not in the list").arg(what, id);
+            return false;
+        }
+    }
+    Q_UNUSED(grid);
+    return true;
+}
+
+QList<SelectionRow> rowsOf(const GridModel &grid)
+{
+    QList<SelectionRow> rows;
+    for (int r = grid.fixedRows(); r < grid.rows(); ++r)
+        rows.append(SelectionRow{grid.text(r, 0), grid.text(r, 1), false});
+    return rows;
+}
+
+} // namespace
+
+bool BatchRun::fillRequest(const BatchOptions &options, const GridModel &fgStore, const GridModel &fgType,
+                           ReportRequest &request, QString *error)
+{
+    // Both date fields start with yesterday, as the window's do.
+    const QString yesterday = DBDateDisp(QVariant(currentDate().addDays(-1)));
+    request.dateBText = options.beginText.value_or(yesterday);
+    request.dateEText = options.endText.value_or(yesterday);
+
+    request.stores = rowsOf(fgStore);
+    request.selectAllStores = options.allStores;
+    if (!markRows(options.stores, fgStore, request.stores, QStringLiteral("store"), error))
+        return false;
+
+    request.types = rowsOf(fgType);
+    request.selectAllTypes = options.allTypes;
+    if (!markRows(options.types, fgType, request.types, QStringLiteral("category"), error))
+        return false;
+
+    if (options.byAmount.has_value()) {
+        request.byAmount = *options.byAmount;
+    } else {
+        const QString saved = SettingsStore::GetSetting(QStringLiteral("HOF"), gsExeName, QStringLiteral("ODRate"),
+                                                        QStringLiteral("AMT"));
+        request.byAmount = saved == QLatin1String("AMT");
+    }
+    return true;
+}
+
+int BatchRun::run(const QStringList &arguments)
+{
+    QString error;
+    bool help = false;
+    const std::optional<BatchOptions> options = BatchOptions::parse(arguments, &error, &help);
+    if (help) {
+        printTo(stdout, error);
+        return BatchOptions::kProduced;
+    }
+    if (!options) {
+        printTo(stderr, QStringLiteral("HOF0318: ") + error + QStringLiteral("\nTry --help."));
+        return BatchOptions::kUsage;
+    }
+
+    ReportFonts::install();
+    if (!Startup::PrepareProgram(options->connect.value_or(QString())))
+        return BatchOptions::kRefused;
+
+    // The lists as the main window loads them.
+    GridModel fgStore;
+    fgStore.setFormatString(QStringLiteral("分店"));
+    LoadFG(fgStore, SelectionLists::storeSql());
+    GridModel fgType;
+    fgType.setFormatString(SelectionLists::typeHeader());
+    LoadFG(fgType, SelectionLists::typeSql());
+
+    ReportRequest request;
+    if (!fillRequest(*options, fgStore, fgType, request, &error)) {
+        printTo(stderr, QStringLiteral("HOF0318: ") + error);
+        return BatchOptions::kUsage;
+    }
+
+    GridModel fg1;
+    WorkGrid::setUpFg1(fg1);
+    StderrStatus elaMsg;
+    QString txtStoreList;
+    const ReportTargets targets{fg1, elaMsg, txtStoreList};
+
+    bool produced = false;
+    if (options->report == BatchOptions::Report::SingleDay)
+        produced = SingleDayReport(request, targets).cmdPrint_Click();
+    else
+        produced = StorePeriodReport(request, targets).cmdPrintStore_Click();
+    if (!produced)
+        return BatchOptions::kRefused;
+
+    ReportPreview &preview = previewHost().loadPreview();
+    try {
+        if (!options->pdfFile.isEmpty())
+            preview.writePdf(options->pdfFile);
+        if (!options->csvFile.isEmpty())
+            preview.fgList().saveCsv(options->csvFile);
+    } catch (const Failure &failure) {
+        LogError(QStringLiteral("BatchRun"), failure);
+        printTo(stderr, QStringLiteral("HOF0318: ") + failure.description());
+        return BatchOptions::kRefused;
+    }
+    return BatchOptions::kProduced;
+}
+
+} // namespace hof

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QStringList>
+
+namespace hof {
+
+class BatchOptions;
+struct ReportRequest;
+class GridModel;
+
+// A report without any window: the program's own start-up, the main window's
+// lists loaded the same way, the selection taken from the command line, the
+// same builder, then the export list as CSV and the document as PDF. Every
+// message that would be shown goes to standard error.
+class BatchRun
+{
+public:
+    // Returns the exit status (BatchOptions::kProduced, kRefused, kUsage).
+    static int run(const QStringList &arguments);
+
+    // The request as the window would fill it from its controls: the lists
+    // as loaded, the rows named by the options marked. On an id that is not
+    // in a list returns false with the message in *error.
+    static bool fillRequest(const BatchOptions &options, const GridModel &fgStore, const GridModel &fgType,
+                            ReportRequest &request, QString *error);
+};
+
+} // namespace hof

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace hof {
+
+// Head-office settings from the chain database's xxPARAM table.
+
+// Reads one setting (ParamID, letter case ignored on PostgreSQL). When the
+// row exists, value receives its ParamValue (null as empty text); when there
+// is no row, value is left as it was. True when the value is not empty.
+// Failures go to the error log under "getParamValue" and give false.
+bool getParamValue(const QString &name, QString &value);
+
+// Sets the default business date (yesterday) and the head-office settings,
+// each with its fallback when the table has no value for it.
+void InitHOF();
+
+} // namespace hof

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace hof {
+
+// The program's start-up, in this order:
+//   1. single-instance test (SingleInstance)       — bmHOF0318 / batch run
+//   2. the program folder becomes the current folder
+//   3. InitGlobal with "IDPARAM.INI"
+//   4. the message catalogue (joins with the catalogue reader)
+//   5. InitGCNT: the shared connection gCnn and the dialect
+//   6. InitHOF: business date and head-office settings
+//   7. the main window is created                    — bmHOF0318 only
+//   8. the user's rights (joins with the rights check)
+//   9. FormToBottomRight, 10. show                   — bmHOF0318 only
+// Steps 2 to 6 are shared by the window program and batch runs.
+class Startup
+{
+public:
+    // Program folder and program id from the running executable's path.
+    static void SetProgramLocation(const QString &executablePath);
+    // Steps 2 to 6. connectOverride replaces the stored connection string for
+    // this run (batch --connect). Returns false when no connection was made;
+    // the reason has been shown and the program asked to end.
+    static bool PrepareProgram(const QString &connectOverride = QString());
+};
+
+} // namespace hof

@@ -1,0 +1,64 @@
+#include "app/ui/bmHOF0318.h"
+
+#include "app/ErrorReport.h"
+#include "app/Globals.h"
+#include "app/SingleInstance.h"
+#include "app/Startup.h"
+#include "app/ui/WidgetUiService.h"
+#include "common/UiService.h"
+#include "common/ui/WindowHelpers.h"
+#include "output/ReportFonts.h"
+#include "output/ui/frmPrint.h"
+#include "reports/ui/fmHOF0318.h"
+
+#include <QApplication>
+
+namespace hof {
+
+namespace {
+fmHOF0318 *g_mainWindow = nullptr;
+}
+
+fmHOF0318 *bmHOF0318::mainWindow()
+{
+    return g_mainWindow;
+}
+
+int bmHOF0318::Main(QApplication &app)
+{
+    // 1. A second copy ends at once: no window, no message, no log line.
+    static SingleInstance lock(gsExeName);
+    if (!lock.acquire())
+        return 0;
+
+    static WidgetUiService service;
+    setUiService(&service);
+
+    // The reports name Windows font faces; the window font must not depend on
+    // the user's locale either.
+    ReportFonts::install();
+    app.setFont(ReportFonts::uiFont(11.25));
+    frmPrint::installPreviewHost();
+
+    // 2 to 6: program folder, configuration, connection, head-office settings.
+    if (!Startup::PrepareProgram())
+        return 1;
+
+    try {
+        // 7. The main window; its load step fills the lists and shows it.
+        g_mainWindow = new fmHOF0318;
+        g_mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+        g_mainWindow->Form_Load();
+        // 9. Placement failures are ignored inside the helper.
+        FormToBottomRight(g_mainWindow);
+        // 10.
+        g_mainWindow->show();
+    } catch (...) {
+        ReportError(QStringLiteral("sub_Main"));
+        if (!g_mainWindow || !g_mainWindow->isVisible())
+            return 1;
+    }
+    return app.exec();
+}
+
+} // namespace hof

@@ -1,0 +1,7 @@
+#include "common/StatusTarget.h"
+
+namespace hof {
+
+StatusTarget::~StatusTarget() = default;
+
+} // namespace hof

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace hof {
+
+// Window and print layouts are given in twips (1/1440 inch). On screen they
+// become pixels at the screen's logical resolution, so a layout keeps its
+// proportions to the text whatever scaling the desktop uses.
+class Twips
+{
+public:
+    // The primary screen's logical dots per inch; 96 without a screen (a
+    // headless run or no GUI application).
+    static qreal screenDpi();
+
+    // pixels = twips × dpi / 1440, rounded to the nearest pixel.
+    static int toPixels(int twips, qreal dpi = screenDpi());
+    // twips = pixels × 1440 / dpi, rounded to the nearest twip.
+    static int fromPixels(int pixels, qreal dpi = screenDpi());
+};
+
+} // namespace hof

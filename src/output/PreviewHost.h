@@ -1,0 +1,29 @@
+#pragma once
+
+namespace hof {
+
+class ReportPreview;
+
+// How report builders reach the preview window without knowing about
+// widgets: "load the window" gives its ReportPreview, "show the window" shows
+// it. The program installs the preview window (frmPrint) as host; without
+// one, a single window-less preview is used and showing does nothing, which
+// is what batch runs and tests of the builders want.
+class PreviewHost
+{
+public:
+    virtual ~PreviewHost();
+
+    // Loads the window (creating it on first use) and returns its contents.
+    virtual ReportPreview &loadPreview() = 0;
+    // Shows the window; with waitUntilLeft, returns only after the user left it.
+    virtual void showPreview(bool waitUntilLeft) = 0;
+};
+
+// The installed host.
+PreviewHost &previewHost();
+// Installs a host (not owned) and returns the previous one; nullptr restores
+// the window-less host.
+PreviewHost *setPreviewHost(PreviewHost *host);
+
+} // namespace hof

@@ -1,0 +1,206 @@
+#include "output/ReportPreview.h"
+
+#include "app/Config.h"
+#include "app/ErrorReport.h"
+#include "app/Globals.h"
+#include "common/Clock.h"
+#include "common/Failure.h"
+#include "common/GridModel.h"
+#include "output/ReportFonts.h"
+
+#include <QFile>
+#include <QImageReader>
+
+// The resources live in the core library, which is linked statically: they
+// must be registered by hand, outside any namespace.
+static void initHofCoreResources()
+{
+    Q_INIT_RESOURCE(hofcore);
+}
+
+namespace hof {
+
+namespace {
+const QString kFontName = QStringLiteral("標楷體");
+}
+
+ReportPreview::ReportPreview(QObject *parent) : QObject(parent), m_fgList(new GridModel(this))
+{
+    ReportFonts::install();
+    m_fgList->setFixedRows(0);
+    m_fgList->setFixedCols(0);
+    m_fgList->setRows(0);
+    m_vsp.setEndDocHandler([this] {
+        stampPages();
+        emit documentEnded();
+    });
+    Load();
+}
+
+ReportPreview::~ReportPreview()
+{
+    m_vsp.setEndDocHandler({});
+}
+
+QImage ReportPreview::builtinLogo()
+{
+    static bool registered = false;
+    if (!registered) {
+        initHofCoreResources();
+        registered = true;
+    }
+    return QImage(QStringLiteral(":/hof/logo.png"));
+}
+
+void ReportPreview::Load()
+{
+    m_logo = builtinLogo();
+    if (ChkFileExist(gsLogoFile)) {
+        // A logo file that cannot be read leaves the built-in icon.
+        QImageReader reader(gsLogoFile);
+        const QImage picture = reader.read();
+        if (!picture.isNull())
+            m_logo = picture;
+    }
+    try {
+        m_vsp.setPreviewPage(1);
+        m_vsp.setTableSeparators(QLatin1Char('#'), QLatin1Char(';'));
+        m_vsp.setTableBorder(ReportDocument::tbAll);
+        m_vsp.setMarginTop(1200);
+        m_vsp.setMarginBottom(1000);
+        m_vsp.setFontName(kFontName);
+        m_vsp.setFontSize(10);
+        m_vsp.setZoom(80);
+        setDisplayMode(3);
+    } catch (...) {
+        ReportError(QStringLiteral("frmPrint_Form_Load"));
+    }
+}
+
+void ReportPreview::ResetPage(std::optional<int> pvFGCols)
+{
+    try {
+        m_vsp.setPreviewPage(1);
+        m_vsp.setTableSeparators(QLatin1Char('#'), QLatin1Char(';'));
+        m_vsp.setTableBorder(ReportDocument::tbAll);
+        m_vsp.setMarginTop(1200);
+        m_vsp.setMarginBottom(1000);
+        m_vsp.setFontName(kFontName);
+        m_vsp.setFontSize(10);
+        m_vsp.setFontBold(false);
+        m_vsp.setZoom(80);
+        setDisplayMode(3);
+        m_vsp.setTextAlign(ReportDocument::taLeftBaseline);
+
+        m_fgList->setClipSeparators(m_vsp.tableColumnSeparator(), m_vsp.tableRowSeparator());
+        const bool available = pvFGCols.has_value();
+        if (available && *pvFGCols < 0)
+            throw Failure(380, QStringLiteral("Invalid property value"));
+        m_fgList->setCols(available ? *pvFGCols : 100);
+        if (available != m_exportAvailable) {
+            m_exportAvailable = available;
+            emit exportAvailableChanged(available);
+        }
+        m_fgList->setRows(0);
+    } catch (...) {
+        LogError(QStringLiteral("frmPrint_ResetPage"));
+    }
+}
+
+void ReportPreview::AddFGLine(const QString &pvLine)
+{
+    try {
+        const QChar colSep = m_vsp.tableColumnSeparator();
+        const QChar rowSep = m_vsp.tableRowSeparator();
+        m_fgList->setClipSeparators(colSep, rowSep);
+        QString line = pvLine;
+        if (!line.isEmpty() && line.endsWith(rowSep))
+            line.chop(1);
+        QStringList cells = line.split(colSep);
+        if (cells.size() > m_fgList->cols())
+            cells.erase(cells.begin() + m_fgList->cols(), cells.end());
+        m_fgList->addRow(cells);
+    } catch (...) {
+        ReportError(QStringLiteral("frmPrint_AddFGLine"));
+    }
+}
+
+void ReportPreview::setDisplayMode(int mode)
+{
+    if (mode != m_displayMode) {
+        m_displayMode = mode;
+        emit displayModeChanged(mode);
+    }
+}
+
+void ReportPreview::toggleDisplayMode()
+{
+    setDisplayMode(m_displayMode == 0 ? 3 : 0);
+}
+
+QString ReportPreview::printTimeText()
+{
+    return currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+}
+
+void ReportPreview::stampPages()
+{
+    try {
+        const int n = m_vsp.pageCount();
+        const QString total = QString::number(n);
+        const QSize logoSize = ReportDocument::pictureSizeTwips(m_logo);
+        for (int i = 1; i <= n; ++i) {
+            m_vsp.startOverlay(i);
+
+            m_vsp.setFont(kFontName, 12, false);
+            m_vsp.setCurrentY(400);
+            m_vsp.setTextAlign(ReportDocument::taCenterTop);
+            m_vsp.text(gsCustName);
+
+            // The title and the footer line stand below their positions (the
+            // hanging variants of the alignments 7 and 6/7/8): on the baseline,
+            // a 15-point title at 700 would run into the customer name printed
+            // from 400, and the footer would touch a table ending on the
+            // bottom margin.
+            m_vsp.setFontSize(15);
+            m_vsp.setFontBold(true);
+            m_vsp.setTextAlign(ReportDocument::taCenterTop);
+            m_vsp.setCurrentY(700);
+            m_vsp.setCurrentX(m_vsp.marginLeft());
+            m_vsp.text(fvHeader);
+
+            m_vsp.setCurrentY(m_vsp.marginTop() - 300);
+            m_vsp.setFontSize(8);
+            m_vsp.setTextAlign(ReportDocument::taRightTop);
+            m_vsp.text(QStringLiteral("列印時間: ") + printTimeText());
+
+            m_vsp.setCurrentX(m_vsp.marginLeft());
+            m_vsp.setCurrentY(m_vsp.pageHeight() - m_vsp.marginBottom() + 150);
+            m_vsp.setFontBold(true);
+            m_vsp.setFontSize(8);
+            m_vsp.setTextAlign(ReportDocument::taLeftTop);
+            m_vsp.text(QStringLiteral("程式編號:") + fvProgID);
+            m_vsp.setTextAlign(ReportDocument::taCenterTop);
+            m_vsp.text(gsCustName);
+            m_vsp.setTextAlign(ReportDocument::taRightTop);
+            m_vsp.text(QStringLiteral("頁次:") + QString::number(i) + QLatin1Char('/') + total);
+
+            if (!m_logo.isNull())
+                m_vsp.drawPicture(m_logo, 800, 500, 800 + logoSize.width(), 500 + logoSize.height());
+
+            m_vsp.endOverlay();
+        }
+    } catch (...) {
+        if (m_vsp.inOverlay())
+            m_vsp.endOverlay();
+        ReportError(QStringLiteral("frmPrint_vsp_EndDoc"));
+    }
+}
+
+void ReportPreview::writePdf(const QString &path, int firstPage, int lastPage)
+{
+    m_vsp.setDocumentTitle(fvHeader);
+    m_vsp.writePdf(path, firstPage, lastPage);
+}
+
+} // namespace hof

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "output/ReportDocument.h"
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace hof {
+
+class GridModel;
+
+// What the preview window holds besides its widgets: the report title and
+// program id, the document, the export list and the logo, with the window's
+// own routines ResetPage, AddFGLine and the page stamping that runs when a
+// builder ends the document. Report builders fill it without any window; the
+// preview window (output/ui/frmPrint) shows and prints it, and batch runs
+// write it as PDF.
+class ReportPreview : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ReportPreview(QObject *parent = nullptr);
+    ~ReportPreview() override;
+
+    // Report title printed on every page and proposed as the export file name.
+    QString fvHeader;
+    // Program id printed in every page footer.
+    QString fvProgID;
+
+    ReportDocument &vsp() { return m_vsp; }
+    const ReportDocument &vsp() const { return m_vsp; }
+    // The export list: one row per line given to AddFGLine.
+    GridModel &fgList() { return *m_fgList; }
+    const GridModel &fgList() const { return *m_fgList; }
+
+    // The window's load step: the logo (the configured gsLogoFile when it
+    // exists, the built-in icon otherwise) and the document's standing
+    // settings. Runs when the window is created.
+    void Load();
+
+    // Document defaults for a new report; pvFGCols columns in the export list
+    // make the export available (100 columns and no export without it).
+    void ResetPage(std::optional<int> pvFGCols = std::nullopt);
+    // Copies one printed line into the export list, split at the document's
+    // current column separator.
+    void AddFGLine(const QString &pvLine);
+
+    // Whether the export buttons are offered (ResetPage got a column count).
+    bool exportAvailable() const { return m_exportAvailable; }
+
+    // Display mode of the preview, toggled by a click on the toolbar band:
+    // 3 shows one page, 0 two facing pages.
+    int displayMode() const { return m_displayMode; }
+    void setDisplayMode(int mode);
+    void toggleDisplayMode();
+
+    QImage logo() const { return m_logo; }
+    void setLogo(const QImage &logo) { m_logo = logo; }
+    // The small icon drawn when no logo file is configured.
+    static QImage builtinLogo();
+
+    // The print time stamped on the pages: the date and time written
+    // "yyyy/MM/dd HH:mm:ss", as Traditional Chinese Windows writes its general
+    // date-and-time text with the 24-hour clock.
+    static QString printTimeText();
+
+    // Writes the pages as PDF (a batch run's output). Throws Failure.
+    void writePdf(const QString &path, int firstPage = 1, int lastPage = 0);
+
+signals:
+    void exportAvailableChanged(bool available);
+    void displayModeChanged(int mode);
+    // The document was ended and its pages stamped.
+    void documentEnded();
+
+private:
+    void stampPages();
+
+    ReportDocument m_vsp;
+    GridModel *m_fgList = nullptr;
+    QImage m_logo;
+    bool m_exportAvailable = false;
+    int m_displayMode = 3;
+};
+
+} // namespace hof

@@ -1,0 +1,505 @@
+#include "output/ui/frmPrint.h"
+
+#include "app/ErrorReport.h"
+#include "app/Globals.h"
+#include "common/Twips.h"
+#include "output/PreviewHost.h"
+#include "output/ReportFonts.h"
+#include "output/ReportPreview.h"
+#include "output/ui/PageView.h"
+#include "output/ui/ReportPrinter.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace hof {
+
+namespace {
+
+QPointer<frmPrint> &theInstance()
+{
+    static QPointer<frmPrint> window;
+    return window;
+}
+
+frmPrint::SaveFileDialog &saveDialogOverride()
+{
+    static frmPrint::SaveFileDialog dialog;
+    return dialog;
+}
+
+frmPrint::ExportHandler &csvHandler()
+{
+    static frmPrint::ExportHandler handler;
+    return handler;
+}
+
+frmPrint::ExportHandler &xlsHandler()
+{
+    static frmPrint::ExportHandler handler;
+    return handler;
+}
+
+class FrmPrintHost : public PreviewHost
+{
+public:
+    ReportPreview &loadPreview() override { return frmPrint::instance()->preview(); }
+    void showPreview(bool waitUntilLeft) override
+    {
+        frmPrint *window = frmPrint::instance();
+        if (waitUntilLeft)
+            window->showPreviewModal();
+        else
+            window->showPreview();
+    }
+};
+
+enum class Arrow { First, Previous, Next, Last };
+
+// The pictures of the four page buttons: a triangle, with a bar for the
+// first and last page.
+QIcon arrowIcon(Arrow arrow)
+{
+    const int s = 64;
+    QPixmap pixmap(s, s);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 128));
+    const bool left = arrow == Arrow::First || arrow == Arrow::Previous;
+    const bool bar = arrow == Arrow::First || arrow == Arrow::Last;
+    const qreal tipX = left ? (bar ? 20 : 14) : (bar ? 44 : 50);
+    const qreal baseX = left ? (bar ? 52 : 50) : (bar ? 12 : 14);
+    QPainterPath triangle;
+    triangle.moveTo(tipX, s / 2.0);
+    triangle.lineTo(baseX, 12);
+    triangle.lineTo(baseX, s - 12);
+    triangle.closeSubpath();
+    p.drawPath(triangle);
+    if (bar)
+        p.drawRect(left ? QRectF(10, 12, 8, s - 24) : QRectF(s - 18, 12, 8, s - 24));
+    p.end();
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+frmPrint *frmPrint::instance()
+{
+    QPointer<frmPrint> &window = theInstance();
+    if (!window) {
+        window = new frmPrint;
+    } else if (window->m_closed) {
+        window->Form_Load();
+    }
+    return window;
+}
+
+void frmPrint::installPreviewHost()
+{
+    static FrmPrintHost host;
+    setPreviewHost(&host);
+}
+
+void frmPrint::setSaveFileDialog(SaveFileDialog dialog)
+{
+    saveDialogOverride() = std::move(dialog);
+}
+
+void frmPrint::setExportHandlers(ExportHandler csv, ExportHandler xls)
+{
+    csvHandler() = std::move(csv);
+    xlsHandler() = std::move(xls);
+}
+
+frmPrint::frmPrint(QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      m_preview(new ReportPreview(this))
+{
+    setObjectName(QStringLiteral("frmPrint"));
+    setFont(ReportFonts::uiFont(10));
+    setModal(false);
+    setSizeGripEnabled(false);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0, 0, 128)); // &H00800000&
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    vsFrame = new QFrame(this);
+    vsFrame->setObjectName(QStringLiteral("vsFrame"));
+    vsFrame->setFrameShape(QFrame::StyledPanel);
+    vsFrame->setFixedHeight(Twips::toPixels(600, logicalDpiY()));
+    vsFrame->setAutoFillBackground(true);
+    QPalette bandPalette = vsFrame->palette();
+    bandPalette.setColor(QPalette::Window, QColor(212, 208, 200));
+    vsFrame->setPalette(bandPalette);
+    vsFrame->installEventFilter(this);
+
+    const int buttonHeight = std::max(24, vsFrame->height() - 8);
+    auto makeButton = [&](const QString &name, const QString &caption) {
+        auto *button = new QPushButton(caption, vsFrame);
+        button->setObjectName(name);
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        button->setFixedHeight(buttonHeight);
+        button->setMinimumWidth(caption.isEmpty() ? buttonHeight + 8 : 0);
+        return button;
+    };
+    cmdSetupPrinter = makeButton(QStringLiteral("cmdSetupPrinter"), QStringLiteral("指定印表機"));
+    cmdFirst = makeButton(QStringLiteral("cmdFirst"), QString());
+    cmdPrevious = makeButton(QStringLiteral("cmdPrevious"), QString());
+    cmdNext = makeButton(QStringLiteral("cmdNext"), QString());
+    cmdLast = makeButton(QStringLiteral("cmdLast"), QString());
+    cmdSaveXLS = makeButton(QStringLiteral("cmdSaveXLS"), QStringLiteral("存檔XLS"));
+    cmdSaveDoc = makeButton(QStringLiteral("cmdSaveDoc"), QStringLiteral("存檔CSV"));
+    cmdPrintPage = makeButton(QStringLiteral("cmdPrintPage"), QStringLiteral("列印本頁"));
+    cmdPrint = makeButton(QStringLiteral("cmdPrint"), QStringLiteral("&P 列印"));
+    cmdExit = makeButton(QStringLiteral("cmdExit"), QStringLiteral("離開"));
+
+    const struct
+    {
+        QPushButton *button;
+        Arrow arrow;
+        const char16_t *tip;
+    } arrows[] = {{cmdFirst, Arrow::First, u"第一頁"},
+                  {cmdPrevious, Arrow::Previous, u"上一頁"},
+                  {cmdNext, Arrow::Next, u"下一頁"},
+                  {cmdLast, Arrow::Last, u"最後一頁"}};
+    for (const auto &a : arrows) {
+        a.button->setIcon(arrowIcon(a.arrow));
+        a.button->setIconSize(QSize(buttonHeight - 10, buttonHeight - 10));
+        a.button->setToolTip(QString::fromUtf16(a.tip));
+    }
+    cmdSaveXLS->setVisible(false);
+    cmdSaveDoc->setVisible(false);
+
+    lblPage = new QLabel(vsFrame);
+    lblPage->setObjectName(QStringLiteral("lblPage"));
+
+    auto *band = new QHBoxLayout(vsFrame);
+    band->setContentsMargins(6, 3, 6, 3);
+    band->setSpacing(4);
+    band->addWidget(cmdSetupPrinter);
+    band->addSpacing(8);
+    band->addWidget(cmdFirst);
+    band->addWidget(cmdPrevious);
+    band->addWidget(cmdNext);
+    band->addWidget(cmdLast);
+    band->addSpacing(8);
+    band->addWidget(cmdSaveXLS);
+    band->addWidget(cmdSaveDoc);
+    band->addWidget(cmdPrintPage);
+    band->addWidget(cmdPrint);
+    band->addWidget(cmdExit);
+    band->addSpacing(16);
+    band->addWidget(lblPage);
+    band->addStretch(1);
+
+    vsp = new PageView(this);
+    vsp->setObjectName(QStringLiteral("vsp"));
+    vsp->setDocument(&m_preview->vsp());
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(vsFrame);
+    layout->addWidget(vsp, 1);
+
+    connect(cmdSetupPrinter, &QPushButton::clicked, this, &frmPrint::cmdSetupPrinter_Click);
+    connect(cmdFirst, &QPushButton::clicked, this, &frmPrint::cmdFirst_Click);
+    connect(cmdPrevious, &QPushButton::clicked, this, &frmPrint::cmdPrevious_Click);
+    connect(cmdNext, &QPushButton::clicked, this, &frmPrint::cmdNext_Click);
+    connect(cmdLast, &QPushButton::clicked, this, &frmPrint::cmdLast_Click);
+    connect(cmdSaveXLS, &QPushButton::clicked, this, &frmPrint::cmdSaveXLS_Click);
+    connect(cmdSaveDoc, &QPushButton::clicked, this, &frmPrint::cmdSaveDoc_Click);
+    connect(cmdPrintPage, &QPushButton::clicked, this, &frmPrint::cmdPrintPage_Click);
+    connect(cmdPrint, &QPushButton::clicked, this, &frmPrint::cmdPrint_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &frmPrint::cmdExit_Click);
+
+    connect(m_preview, &ReportPreview::exportAvailableChanged, this, [this](bool available) {
+        cmdSaveXLS->setVisible(available);
+        cmdSaveDoc->setVisible(available);
+    });
+    connect(m_preview, &ReportPreview::displayModeChanged, this, &frmPrint::applyDisplayMode);
+    connect(m_preview, &ReportPreview::documentEnded, this, &frmPrint::refreshView);
+
+    // The document is laid out for the paper of the default printer.
+    m_preview->vsp().setPageSize(ReportPrinter::defaultPaper());
+    Form_Load();
+}
+
+void frmPrint::Form_Load()
+{
+    setWindowTitle(QStringLiteral("報表預覽畫面"));
+    // The preview's own load step (logo, document settings) ran when it was
+    // made; after a close it runs again, as for a new window.
+    if (m_closed)
+        m_preview->Load();
+    m_closed = false;
+    applyDisplayMode();
+    refreshView();
+}
+
+void frmPrint::fillScreen()
+{
+    // Without a window manager "maximised" means nothing: take the screen.
+    if (QScreen *s = screen())
+        setGeometry(s->availableGeometry());
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void frmPrint::showPreview()
+{
+    refreshView();
+    fillScreen();
+    showMaximized();
+    raise();
+    activateWindow();
+}
+
+void frmPrint::showPreviewModal()
+{
+    refreshView();
+    fillScreen();
+    exec();
+}
+
+QString frmPrint::proposedExportName() const
+{
+    if (!m_preview->fvHeader.isEmpty())
+        return m_preview->fvHeader;
+    return appTitle() + QStringLiteral("報表輸出");
+}
+
+void frmPrint::refreshView()
+{
+    const ReportDocument &doc = m_preview->vsp();
+    vsp->setZoom(doc.zoom());
+    vsp->refresh();
+    showPage(doc.previewPage());
+}
+
+void frmPrint::showPage(int page)
+{
+    ReportDocument &doc = m_preview->vsp();
+    doc.setPreviewPage(page);
+    vsp->setPage(doc.previewPage());
+    const int count = doc.pageCount();
+    lblPage->setText(count > 0 ? QStringLiteral("第 %1 頁 / 共 %2 頁").arg(doc.previewPage()).arg(count)
+                               : QString());
+}
+
+void frmPrint::applyDisplayMode()
+{
+    // On (3): one page at a time; off (0): two facing pages.
+    vsp->setFacingPages(m_preview->displayMode() == 0);
+}
+
+void frmPrint::cmdFirst_Click()
+{
+    try {
+        showPage(1);
+    } catch (...) {
+        ReportErrorAsk(QStringLiteral("cmdFirst_Click"));
+    }
+}
+
+void frmPrint::cmdPrevious_Click()
+{
+    try {
+        const int page = m_preview->vsp().previewPage();
+        if (page <= 1)
+            return;
+        showPage(page - 1);
+    } catch (...) {
+        ReportErrorAsk(QStringLiteral("cmdPrevious_Click"));
+    }
+}
+
+void frmPrint::cmdNext_Click()
+{
+    try {
+        const ReportDocument &doc = m_preview->vsp();
+        if (doc.previewPage() >= doc.pageCount())
+            return;
+        showPage(doc.previewPage() + 1);
+    } catch (...) {
+        ReportErrorAsk(QStringLiteral("cmdNext_Click"));
+    }
+}
+
+void frmPrint::cmdLast_Click()
+{
+    try {
+        showPage(m_preview->vsp().pageCount());
+    } catch (...) {
+        ReportErrorAsk(QStringLiteral("cmdLast_Click"));
+    }
+}
+
+void frmPrint::cmdSetupPrinter_Click()
+{
+    try {
+        const ReportDocument &doc = m_preview->vsp();
+        const int count = doc.pageCount();
+        if (count == 0)
+            return;
+        QPrinter printer(QPrinter::HighResolution);
+        const QString pdf = ReportPrinter::pdfOverride();
+        if (!pdf.isEmpty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+        }
+        printer.setPageSize(doc.pageSize());
+        printer.setPageOrientation(doc.orientation());
+        printer.setFromTo(1, count);
+        if (!ReportPrinter::printerDialog(printer, count, this))
+            return;
+        int first = 1;
+        int last = count;
+        if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+            first = printer.fromPage();
+            last = printer.toPage() > 0 ? printer.toPage() : count;
+        } else if (printer.printRange() == QPrinter::CurrentPage) {
+            first = last = doc.previewPage();
+        }
+        ReportPrinter::print(doc, printer, first, last);
+    } catch (...) {
+        ReportError(QStringLiteral("cmdSetupPrinter_Click"));
+    }
+}
+
+void frmPrint::cmdPrintPage_Click()
+{
+    try {
+        const ReportDocument &doc = m_preview->vsp();
+        if (doc.pageCount() == 0)
+            return;
+        std::unique_ptr<QPrinter> printer = ReportPrinter::defaultPrinter(doc);
+        ReportPrinter::print(doc, *printer, doc.previewPage(), doc.previewPage());
+    } catch (...) {
+        ReportError(QStringLiteral("cmdPrintPage_Click"));
+    }
+}
+
+void frmPrint::cmdPrint_Click()
+{
+    cmdPrint->setEnabled(false);
+    setCursor(Qt::WaitCursor);
+    try {
+        const ReportDocument &doc = m_preview->vsp();
+        if (doc.pageCount() > 0) {
+            std::unique_ptr<QPrinter> printer = ReportPrinter::defaultPrinter(doc);
+            ReportPrinter::print(doc, *printer);
+        }
+    } catch (...) {
+        ReportErrorAsk(QStringLiteral("cmdPrint_Click"));
+    }
+    // Also after a failure: a button left disabled could never print again.
+    cmdPrint->setEnabled(true);
+    unsetCursor();
+}
+
+void frmPrint::cmdExit_Click()
+{
+    done(QDialog::Rejected);
+}
+
+QString frmPrint::askSaveFile(const QString &filter)
+{
+    const QString proposed = proposedExportName();
+    if (saveDialogOverride())
+        return saveDialogOverride()(this, QStringLiteral("另存新檔"), proposed, filter);
+    return QFileDialog::getSaveFileName(this, QStringLiteral("另存新檔"), proposed, filter);
+}
+
+void frmPrint::cmdSaveDoc_Click()
+{
+    try {
+        const QString file = askSaveFile(QStringLiteral("csv檔案(*.csv);;所有檔案 (*)"));
+        if (file.isEmpty())
+            return;
+        if (csvHandler())
+            csvHandler()(*m_preview, file);
+        emit saveCsvRequested(file);
+    } catch (...) {
+        ReportError(QStringLiteral("frmPrint_cmdSaveDoc_Click"));
+    }
+}
+
+void frmPrint::cmdSaveXLS_Click()
+{
+    try {
+        const QString file = askSaveFile(QStringLiteral("xls檔案(*.xls);;所有檔案 (*)"));
+        if (file.isEmpty())
+            return;
+        if (xlsHandler())
+            xlsHandler()(*m_preview, file);
+        emit saveXlsRequested(file);
+    } catch (...) {
+        ReportError(QStringLiteral("frmPrint_cmdSaveXLS_Click"));
+    }
+}
+
+void frmPrint::closeEvent(QCloseEvent *event)
+{
+    // The close button unloads the window: the next use loads it again.
+    m_closed = true;
+    QDialog::closeEvent(event);
+}
+
+void frmPrint::reject()
+{
+    cmdExit_Click();
+}
+
+void frmPrint::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+        cmdPrevious_Click();
+        return;
+    case Qt::Key_PageDown:
+        cmdNext_Click();
+        return;
+    case Qt::Key_Home:
+        if (event->modifiers() & Qt::ControlModifier) {
+            cmdFirst_Click();
+            return;
+        }
+        break;
+    case Qt::Key_End:
+        if (event->modifiers() & Qt::ControlModifier) {
+            cmdLast_Click();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool frmPrint::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == vsFrame && event->type() == QEvent::MouseButtonPress) {
+        m_preview->toggleDisplayMode();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace hof

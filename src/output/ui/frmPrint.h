@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace hof {
+
+class PageView;
+class ReportPreview;
+
+// The report preview window "報表預覽畫面": the toolbar band with printing,
+// paging, export and leaving, and the page view below it. One instance for
+// the whole run, created on first use; leaving hides it, and a report run
+// while it is open rebuilds its contents.
+class frmPrint : public QDialog
+{
+    Q_OBJECT
+public:
+    // The window, created (and loaded) on first use. After the user closed it
+    // with the window's close button, the next call loads it anew.
+    static frmPrint *instance();
+    // Makes instance() the preview host the report builders use.
+    static void installPreviewHost();
+
+    ReportPreview &preview() { return *m_preview; }
+
+    // Shown maximised; the modal form returns when the user leaves the window.
+    void showPreview();
+    void showPreviewModal();
+
+    // The save-file dialog of the export buttons: caption, proposed file name
+    // and filter (Qt form); returns the chosen path, empty when cancelled.
+    // Tests replace it.
+    using SaveFileDialog = std::function<QString(QWidget *parent, const QString &caption,
+                                                 const QString &proposed, const QString &filter)>;
+    static void setSaveFileDialog(SaveFileDialog dialog);
+
+    // The exports plug in here; each gets the preview (export list, title)
+    // and the file name the user chose.
+    using ExportHandler = std::function<void(ReportPreview &preview, const QString &fileName)>;
+    static void setExportHandlers(ExportHandler csv, ExportHandler xls);
+
+    // The name the export dialogs propose: the report title, or the program
+    // id followed by "報表輸出".
+    QString proposedExportName() const;
+
+    // Controls, in toolbar order.
+    QFrame *vsFrame = nullptr;
+    QPushButton *cmdSetupPrinter = nullptr;
+    QPushButton *cmdFirst = nullptr;
+    QPushButton *cmdPrevious = nullptr;
+    QPushButton *cmdNext = nullptr;
+    QPushButton *cmdLast = nullptr;
+    QPushButton *cmdSaveXLS = nullptr;
+    QPushButton *cmdSaveDoc = nullptr;
+    QPushButton *cmdPrintPage = nullptr;
+    QPushButton *cmdPrint = nullptr;
+    QPushButton *cmdExit = nullptr;
+    QLabel *lblPage = nullptr;
+    PageView *vsp = nullptr;
+
+public slots:
+    void cmdSetupPrinter_Click();
+    void cmdFirst_Click();
+    void cmdPrevious_Click();
+    void cmdNext_Click();
+    void cmdLast_Click();
+    void cmdSaveXLS_Click();
+    void cmdSaveDoc_Click();
+    void cmdPrintPage_Click();
+    void cmdPrint_Click();
+    void cmdExit_Click();
+    // Shows the preview page of the document again (after a rebuild).
+    void refreshView();
+
+signals:
+    // The user chose a file for an export (after any export handler ran).
+    void saveCsvRequested(const QString &fileName);
+    void saveXlsRequested(const QString &fileName);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void reject() override;
+
+private:
+    explicit frmPrint(QWidget *parent = nullptr);
+    void Form_Load();
+    void showPage(int page);
+    void fillScreen();
+    void applyDisplayMode();
+    QString askSaveFile(const QString &filter);
+
+    ReportPreview *m_preview = nullptr;
+    bool m_closed = false;
+};
+
+} // namespace hof

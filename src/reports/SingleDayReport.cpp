@@ -1,0 +1,315 @@
+#include "reports/SingleDayReport.h"
+
+#include "app/ErrorReport.h"
+#include "app/Globals.h"
+#include "common/DateText.h"
+#include "common/GridModel.h"
+#include "common/LoadFG.h"
+#include "common/NumberText.h"
+#include "common/StatusMessage.h"
+#include "common/StatusTarget.h"
+#include "common/UiService.h"
+#include "db/DbConnection.h"
+#include "db/Dialect.h"
+#include "db/RecordSet.h"
+#include "output/PreviewHost.h"
+#include "output/ReportPreview.h"
+#include "reports/ReportProgress.h"
+#include "reports/ScrapLossRate.h"
+#include "reports/StoreSelection.h"
+
+namespace hof {
+
+namespace {
+
+// Work grid columns of this report (the main statement's select list).
+constexpr int kItemNameCol = 0;
+constexpr int kSalesAmtCol = 13;
+// Quantity column → the column holding its value at the menu price.
+constexpr int kPricedCols[][2] = {{1, 2}, {3, 4}, {8, 9}, {10, 11}, {14, 15}};
+
+// The mouse pointer goes back to the arrow on every way out of a build.
+struct ArrowOnExit
+{
+    ~ArrowOnExit() { ui().setBusyCursor(false); }
+};
+
+double firstValue(RecordSet &rs, const QString &field)
+{
+    return rs.eof() ? 0.0 : NumberText::cellValue(rs.text(field));
+}
+
+} // namespace
+
+SingleDayReport::SingleDayReport(const ReportRequest &request, const ReportTargets &targets)
+    : m_request(request), m_t(targets)
+{
+}
+
+QString SingleDayReport::itemListSql(const QString &typeList)
+{
+    return QStringLiteral("Select ItemName from MenuItem ") + QStringLiteral(" Where TypeNo in ") + typeList +
+           QStringLiteral("   and KPType <> '' ") + QStringLiteral("   AND KPType <> 'NI' ") +
+           QStringLiteral("   AND Left(KPType, 1) <> 'K' ") +
+           QStringLiteral("   AND Left(KPType, 1) <> 'R' ");
+}
+
+QString SingleDayReport::mainSql(const QString &date, const QString &storeList, const QString &itemList)
+{
+    QString sql =
+        QStringLiteral("Select  ItemName , sum(BBQty) , '' as BBAmt ,sum(Qty) ,'' as ProdAmt,  ") +
+        QStringLiteral("sum(InQty)  ,  sum(OutQty) , sum(TQty) , sum(ODQty) , '' as ODAmt , sum(GQty) "
+                       ", '' as GAmt ,  sum(SaleQty), '' as SaleAmt ,sum(PCQty) , ") +
+        QStringLiteral("sum(PCAmt) , sum(adjustqty)   From PRODRPT") + QStringLiteral(" where ProdDate = ") +
+        QuotDate(date) + QStringLiteral(" AND STOREID in ( ") + storeList + QStringLiteral(")");
+    if (!itemList.isEmpty())
+        sql += QStringLiteral(" AND ItemName in ") + itemList;
+    sql += QStringLiteral(" Group by  itemname ");
+    sql += QStringLiteral(" Order by  itemname ");
+    return sql;
+}
+
+QString SingleDayReport::probeSql()
+{
+    return QStringLiteral("Select * from ordersum ") + QStringLiteral("Where 1 <> 1 ");
+}
+
+QString SingleDayReport::priceSql(const QString &itemName)
+{
+    return QStringLiteral("Select Price1 from menuitem ") + QStringLiteral(" Where ItemName = ") +
+           QuotStr(itemName);
+}
+
+QString SingleDayReport::salesSql(bool fromOrderSum, const QString &storeList, const QString &date,
+                                  const QString &itemName)
+{
+    const QString head = fromOrderSum ? QStringLiteral("Select sum(Amt) as TAmt From OrderSum ")
+                                      : QStringLiteral("select sum(Amt) as TAmt From OrderI ");
+    return head + QStringLiteral(" Where STOREID in ( ") + storeList + QStringLiteral(")") +
+           QStringLiteral("   And OPDate = ") + QuotDate(date) + QStringLiteral("   And ItemName = ") +
+           QuotStr(itemName);
+}
+
+QString SingleDayReport::captionLine()
+{
+    return QStringLiteral(
+        "項目名稱|上期|金額|進貨|金額|轉入|轉出|試吃|報廢|金額|招待|金額|銷售|金額|庫存|金額|盤盈虧");
+}
+
+QString SingleDayReport::tableFormat()
+{
+    return QStringLiteral(
+        "<1600|>600|>700|>600|>700|>600|>600|>600|>600|>700|>600|>700|>700|>800|>700|>700|>700;");
+}
+
+bool SingleDayReport::QryData(const QString &date)
+{
+    ArrowOnExit arrow;
+    GridModel &fg1 = m_t.fg1;
+    try {
+        if (date.isEmpty() || !IsDate(date)) {
+            gsMsg = QStringLiteral("請指定查詢日期");
+            ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::Exclamation, appTitle());
+            return false;
+        }
+
+        const StoreList stores = StoreSelection::stores(m_request);
+        if (stores.isEmpty()) {
+            gsMsg = QStringLiteral("請先指定分店代號或選擇全部的分店..");
+            DispElaMsg(m_t.elaMsg, gsMsg);
+            return false;
+        }
+        m_t.txtStoreList = stores.display;
+
+        QString itemList;
+        if (!m_request.selectAllTypes) {
+            const QString types = StoreSelection::markedTypesQuoted(m_request);
+            if (types.isEmpty()) {
+                gsMsg = QStringLiteral("請先點選要列印的菜式類別(可多選)..");
+                ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::None, appTitle());
+                return false;
+            }
+            gsSQL = itemListSql(StoreSelection::wrap(types));
+            RecordSet rs = gCnn.execute(gsSQL);
+            QString items;
+            bool any = false;
+            while (!rs.eof()) {
+                if (any)
+                    items += QLatin1Char(',');
+                items += QuotStr(rs.text(QStringLiteral("ItemName")));
+                any = true;
+                rs.moveNext();
+            }
+            rs.close();
+            if (!any) {
+                gsMsg = QStringLiteral("所選擇的類別無菜式");
+                ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
+                return false;
+            }
+            itemList = StoreSelection::wrap(items);
+        }
+
+        DispElaMsg(m_t.elaMsg, QStringLiteral("資料整理中, 請稍等..."));
+        ui().setBusyCursor(true);
+        ReportProgress progress(m_t.elaMsg);
+        progress.pumpEventsNow();
+
+        gsSQL = mainSql(date, stores.sql, itemList);
+        LoadFG(fg1, gsSQL);
+        if (fg1.rows() < 2) {
+            gsMsg = QStringLiteral("當日無資料");
+            m_t.elaMsg.setCaption(gsMsg);
+            return false;
+        }
+
+        // Without OrderSum the sales come from the order lines themselves.
+        m_orderSum = false;
+        try {
+            gCnn.execute(probeSql()).close();
+            m_orderSum = true;
+        } catch (...) {
+        }
+
+        // One grid change notice for the whole build instead of one per cell.
+        const bool redraw = fg1.redraw();
+        fg1.setRedraw(false);
+        struct RedrawBack
+        {
+            GridModel &grid;
+            bool on;
+            ~RedrawBack() { grid.setRedraw(on); }
+        } redrawBack{fg1, redraw};
+
+        const int dataRows = fg1.rows() - 1;
+        for (int r = 1; r <= dataRows; ++r) {
+            const QString name = fg1.text(r, kItemNameCol);
+
+            gsSQL = priceSql(name);
+            RecordSet price = gCnn.execute(gsSQL);
+            const double unitPrice = firstValue(price, QStringLiteral("Price1"));
+            price.close();
+            for (const auto &pair : kPricedCols)
+                fg1.setText(r, pair[1],
+                            NumberText::plain(unitPrice * NumberText::cellValue(fg1.text(r, pair[0]))));
+
+            gsSQL = salesSql(m_orderSum, stores.sql, date, name);
+            RecordSet sales = gCnn.execute(gsSQL);
+            fg1.setText(r, kSalesAmtCol, NumberText::plain(firstValue(sales, QStringLiteral("TAmt"))));
+            sales.close();
+
+            progress.show(r, dataRows);
+        }
+
+        // The total is kept as cell text while it is added up, as the grid
+        // always held it, so each step is rounded the way the cell shows it.
+        const int cols = fg1.cols();
+        fg1.setRows(fg1.rows() + 1);
+        const int total = fg1.rows() - 1;
+        fg1.setText(total, 0, QStringLiteral("合計"));
+        for (int c = 1; c < cols; ++c) {
+            QString sum;
+            for (int r = 1; r < total; ++r)
+                sum = NumberText::plain(NumberText::cellValue(sum) + NumberText::cellValue(fg1.text(r, c)));
+            fg1.setText(total, c, sum);
+        }
+
+        for (int r = 1; r <= total; ++r) {
+            bool allZero = true;
+            for (int c = 1; c < cols && allZero; ++c)
+                allZero = NumberText::cellValue(fg1.text(r, c)) == 0;
+            fg1.setRowHidden(r, allZero);
+        }
+
+        m_t.elaMsg.setCaption(QString());
+        return true;
+    } catch (...) {
+        ReportError(QStringLiteral("fmHOF0318_QryData"));
+        return false;
+    }
+}
+
+void SingleDayReport::printDocument(ReportPreview &frmPrint)
+{
+    const GridModel &fg1 = m_t.fg1;
+    ReportDocument &vsp = frmPrint.vsp();
+    const QColor yellow = vbColor(0x0000FFFF);
+
+    frmPrint.fvHeader = QStringLiteral("分店進銷存日報表");
+    frmPrint.fvProgID = appTitle();
+    frmPrint.ResetPage(20);
+    vsp.setOrientation(QPageLayout::Landscape);
+    vsp.startDoc();
+    frmPrint.AddFGLine(frmPrint.fvHeader);
+    frmPrint.AddFGLine(QString());
+
+    vsp.setFontBold(false);
+    vsp.setTextAlign(ReportDocument::taLeftTop);
+    vsp.setFontSize(12);
+    QString line = QStringLiteral("分店：") + m_t.txtStoreList;
+    vsp.paragraph(line);
+    frmPrint.AddFGLine(line);
+    line = QStringLiteral("盤點日期：") + m_request.dateEText;
+    vsp.paragraph(line);
+    frmPrint.AddFGLine(line);
+    frmPrint.AddFGLine(QString());
+
+    vsp.setCurrentY(vsp.currentY() + 300);
+    vsp.setFontSize(8);
+    vsp.setTextAlign(ReportDocument::taCenterTop);
+    vsp.setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
+
+    const QString format = tableFormat();
+    const QString caption = captionLine();
+    vsp.addTable(format, QString(), caption, QColor(), yellow, true);
+    frmPrint.AddFGLine(caption);
+    vsp.setTableBorder(ReportDocument::tbAll);
+
+    ReportProgress progress(m_t.elaMsg);
+    const int rows = fg1.rows();
+    const int cols = fg1.cols();
+    for (int r = 1; r < rows; ++r) {
+        if (fg1.rowHidden(r))
+            continue;
+        line.clear();
+        for (int c = 0; c < cols; ++c) {
+            if (!fg1.colHidden(c))
+                line += fg1.text(r, c) + QLatin1Char('|');
+        }
+        if (line.endsWith(QLatin1Char('|')))
+            line.back() = QLatin1Char(';');
+        vsp.addTable(format, caption, line, yellow, QColor(), true);
+        frmPrint.AddFGLine(line);
+        progress.show(r, rows - 1);
+    }
+
+    frmPrint.AddFGLine(QString());
+    vsp.setCurrentY(vsp.currentY() + 200);
+    vsp.setFontSize(14);
+    line = ScrapLossRate::line(fg1, rows - 1, m_request.byAmount);
+    vsp.paragraph(line);
+    frmPrint.AddFGLine(line);
+
+    vsp.endDoc();
+}
+
+bool SingleDayReport::cmdPrint_Click()
+{
+    ReportBuildLock lock;
+    if (!lock.acquired())
+        return false;
+    if (!QryData(DBDateSave(m_request.dateEText)))
+        return false;
+    try {
+        DispElaMsg(m_t.elaMsg, QStringLiteral("列印中...."));
+        PreviewHost &host = previewHost();
+        printDocument(host.loadPreview());
+        host.showPreview(false);
+        m_t.elaMsg.setCaption(QString());
+        return true;
+    } catch (...) {
+        ReportError(QStringLiteral("fmHOF0318_cmdPrint_Click"));
+        return false;
+    }
+}
+
+} // namespace hof

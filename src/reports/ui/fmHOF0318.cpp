@@ -1,0 +1,891 @@
+#include "reports/ui/fmHOF0318.h"
+
+#include "app/ErrorReport.h"
+#include "app/Globals.h"
+#include "app/HeadOffice.h"
+#include "app/SettingsStore.h"
+#include "common/Clock.h"
+#include "common/DateText.h"
+#include "common/GridModel.h"
+#include "common/LoadFG.h"
+#include "common/StatusMessage.h"
+#include "common/Twips.h"
+#include "common/UiService.h"
+#include "common/ui/GridView.h"
+#include "common/ui/StatusPanel.h"
+#include "common/ui/WindowHelpers.h"
+#include "db/DbConnection.h"
+#include "dialogs/ui/frmFgDate.h"
+#include "reports/ReportProgress.h"
+#include "reports/ReportTargets.h"
+#include "reports/SingleDayReport.h"
+#include "reports/StorePeriodReport.h"
+#include "reports/WorkGrid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <utility>
+
+namespace hof {
+
+namespace {
+
+// Design size of the window's client area, in twips.
+constexpr int kWidth = 10905;
+constexpr int kHeight = 8160;
+
+// Colours of the design.
+const QColor kDarkBlue(0, 0, 192);
+const QColor kDateBack(128, 255, 255);
+const QColor kPanelBack(255, 224, 192);
+const QColor kButtonGrey(192, 192, 192);
+
+// Saved choices live under the program's own section of the suite's store.
+const QString kSettingsApp = QStringLiteral("HOF");
+
+int px(int twips)
+{
+    return Twips::toPixels(twips);
+}
+
+// Edges are converted one by one, so neighbouring controls meet on the
+// screen exactly where they meet in the design.
+QRect pxRect(int x, int y, int w, int h)
+{
+    return QRect(QPoint(px(x), px(y)), QPoint(px(x + w) - 1, px(y + h) - 1));
+}
+
+// The Windows Chinese faces are mapped to installed ones by name; the
+// fallbacks keep Chinese text readable where no mapping was installed.
+QFont chineseFont(const QString &face, qreal points)
+{
+    QFont f;
+    f.setFamilies({face, QStringLiteral("AR PL UMing TW"), QStringLiteral("Noto Serif CJK TC"),
+                   QStringLiteral("Noto Sans CJK TC")});
+    f.setPointSizeF(points);
+    return f;
+}
+
+QFont romanFont(qreal points, bool bold)
+{
+    QFont f;
+    // The business date line mixes Chinese into this face; the Traditional
+    // Chinese faces behind it supply those glyphs.
+    f.setFamilies({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
+                   QStringLiteral("DejaVu Serif"), QStringLiteral("AR PL UMing TW"),
+                   QStringLiteral("Noto Serif CJK TC")});
+    f.setStyleHint(QFont::Serif);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+void setBackground(QWidget *w, const QColor &colour, QPalette::ColorRole role = QPalette::Window)
+{
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(role, colour);
+    w->setPalette(p);
+}
+
+void setTextColour(QWidget *w, const QColor &colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, colour);
+    w->setPalette(p);
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, const QFont &font)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setFont(font);
+    return l;
+}
+
+// A label placed by its top-left corner only; it takes the size of its text.
+QLabel *makeAutoLabel(QWidget *parent, const QString &name, const QString &text, const QFont &font, int x,
+                      int y)
+{
+    QLabel *l = makeLabel(parent, name, text, font);
+    l->move(px(x), px(y));
+    l->adjustSize();
+    return l;
+}
+
+QLineEdit *makeDateField(QWidget *parent, const QString &name, const QRect &geometry)
+{
+    auto *t = new QLineEdit(parent);
+    t->setObjectName(name);
+    t->setGeometry(geometry);
+    t->setFont(romanFont(14.25, true));
+    t->setAlignment(Qt::AlignCenter);
+    setBackground(t, kDateBack, QPalette::Base);
+    return t;
+}
+
+// The grey picture-style buttons of the design, without pictures: the
+// caption alone says what each one does.
+QPushButton *makeGreyButton(QWidget *parent, const QString &name, const QString &caption,
+                            const QRect &geometry)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setGeometry(geometry);
+    b->setFont(chineseFont(QStringLiteral("細明體"), 12));
+    b->setAutoDefault(false);
+    QPalette p = b->palette();
+    p.setColor(QPalette::Button, kButtonGrey);
+    p.setColor(QPalette::ButtonText, Qt::black);
+    b->setPalette(p);
+    return b;
+}
+
+QPushButton *makePlainButton(QWidget *parent, const QString &name, const QString &caption,
+                             const QRect &geometry)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setGeometry(geometry);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QCheckBox *makeCheck(QWidget *parent, const QString &name, const QString &caption, const QRect &geometry)
+{
+    auto *c = new QCheckBox(caption, parent);
+    c->setObjectName(name);
+    c->setGeometry(geometry);
+    setBackground(c, kPanelBack);
+    return c;
+}
+
+QGroupBox *makeFrame(QWidget *parent, const QString &name, const QString &caption, const QRect &geometry)
+{
+    auto *g = new QGroupBox(caption, parent);
+    g->setObjectName(name);
+    g->setGeometry(geometry);
+    setBackground(g, kPanelBack);
+    return g;
+}
+
+GridView *makeGrid(QWidget *parent, const QString &name, const QRect &geometry)
+{
+    auto *g = new GridView(parent);
+    g->setObjectName(name);
+    g->setGeometry(geometry);
+    g->grid()->setObjectName(name);
+    return g;
+}
+
+QString versionText()
+{
+    return QStringLiteral("%1.%2.%3").arg(HOF_VERSION_MAJOR).arg(HOF_VERSION_MINOR).arg(HOF_VERSION_PATCH);
+}
+
+QString settingsSection()
+{
+    return gsExeName.isEmpty() ? QStringLiteral("HOF0318") : gsExeName;
+}
+
+// The widget a mouse press at target gives the focus to, found as Qt finds
+// it: the first enabled widget from target up to its window that takes the
+// focus on a click.
+QWidget *clickFocusTaker(QWidget *target)
+{
+    for (QWidget *w = target; w; w = w->parentWidget()) {
+        if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus))
+            return w;
+        if (w->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+bool calendarPick(QString &picked)
+{
+    frmFgDate *calendar = frmFgDate::instance();
+    if (!calendar->PickDate())
+        return false;
+    picked = calendar->DATEPICKED;
+    return true;
+}
+
+// Sees every mouse press of the program. A press gives the focus to the
+// widget under the mouse before anything else sees it; when that move is
+// refused by a date field, the press itself must not go on to click.
+class PressGuard : public QObject
+{
+public:
+    using Handler = std::function<bool(QWidget *, QEvent::Type)>;
+    PressGuard(QObject *parent, Handler handler) : QObject(parent), m_handler(std::move(handler)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
+            watched->isWidgetType())
+            return m_handler(static_cast<QWidget *>(watched), event->type());
+        return false;
+    }
+
+private:
+    Handler m_handler;
+};
+
+} // namespace
+
+fmHOF0318::fmHOF0318(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("fmHOF0318"));
+    setWindowTitle(QStringLiteral("fmHOF0318"));
+    setFont(chineseFont(QStringLiteral("細明體"), 11.25));
+    setFixedSize(px(kWidth), px(kHeight));
+
+    buildHead();
+
+    m_tabPage = new QTabWidget(this);
+    m_tabPage->setObjectName(QStringLiteral("tabPage"));
+    m_tabPage->setGeometry(pxRect(30, 540, 10785, 7035));
+    auto *storePage = new QWidget;
+    storePage->setObjectName(QStringLiteral("elapage0"));
+    auto *materialPage = new QWidget;
+    materialPage->setObjectName(QStringLiteral("vsElastic1"));
+    auto *workPage = new QWidget;
+    workPage->setObjectName(QStringLiteral("elapage1"));
+    const QStringList captions = QStringLiteral("分店產銷存|用料分析|其它").split(QLatin1Char('|'));
+    m_tabPage->addTab(storePage, captions[0]);
+    m_tabPage->addTab(materialPage, captions[1]);
+    m_tabPage->addTab(workPage, captions[2]);
+    buildStorePage(storePage);
+    buildMaterialPage(materialPage);
+    buildWorkPage(workPage);
+
+    buildStatusStrip();
+    connectSignals();
+
+    m_datePicker = &calendarPick;
+}
+
+fmHOF0318::~fmHOF0318()
+{
+    // Closing the native window while the widget is torn down moves the
+    // focus; this window must not hear of it any more.
+    disconnect(qApp, nullptr, this, nullptr);
+    qApp->removeEventFilter(m_pressGuard);
+    delete m_pressGuard;
+}
+
+void fmHOF0318::buildHead()
+{
+    m_elaHead = new QFrame(this);
+    m_elaHead->setObjectName(QStringLiteral("elaHead"));
+    m_elaHead->setGeometry(pxRect(0, 0, 10905, 495));
+    m_elaHead->setFrameShape(QFrame::Panel);
+    m_elaHead->setFrameShadow(QFrame::Raised);
+
+    struct Head
+    {
+        QRect geometry;
+        QFont font;
+        QString text;
+    };
+    const Head heads[3] = {
+        {pxRect(90, 120, 1830, 330), romanFont(15.75, false), QStringLiteral("HOF0318")},
+        {pxRect(2520, 75, 5655, 405), chineseFont(QStringLiteral("細明體"), 18),
+         QStringLiteral("分店產銷存日報表(預製生產)")},
+        {pxRect(8070, 120, 2745, 330), romanFont(15.75, false), QStringLiteral("2000/00/00")},
+    };
+    for (int i = 0; i < 3; ++i) {
+        QLabel *l = makeLabel(m_elaHead, QStringLiteral("lblHead%1").arg(i), heads[i].text, heads[i].font);
+        l->setGeometry(heads[i].geometry);
+        l->setAlignment(Qt::AlignCenter);
+        l->setAttribute(Qt::WA_TranslucentBackground);
+        m_lblHead[i] = l;
+    }
+}
+
+void fmHOF0318::buildStorePage(QWidget *page)
+{
+    m_label2 = makeAutoLabel(page, QStringLiteral("Label2"), QStringLiteral("查詢日期區間"),
+                             chineseFont(QStringLiteral("新細明體"), 12), 120, 570);
+    setTextColour(m_label2, kDarkBlue);
+    m_txtDateB = makeDateField(page, QStringLiteral("txtDateB"), pxRect(1740, 450, 1830, 405));
+    m_label4 = makeAutoLabel(page, QStringLiteral("Label4"), QStringLiteral("～"),
+                             chineseFont(QStringLiteral("新細明體"), 14.25), 1800, 1170);
+    setTextColour(m_label4, kDarkBlue);
+    m_txtDateE = makeDateField(page, QStringLiteral("txtDateE"), pxRect(2340, 1110, 1905, 405));
+
+    m_cmdPrintStore = makeGreyButton(page, QStringLiteral("cmdPrintStore"), QStringLiteral("分店別列印"),
+                                     pxRect(345, 1800, 1815, 750));
+    m_cmdPrint = makeGreyButton(page, QStringLiteral("cmdPrint"), QStringLiteral("單日列印"),
+                                pxRect(2640, 1800, 1650, 750));
+    m_cmdPrintSaleNet = makeGreyButton(page, QStringLiteral("cmdPrintSaleNet"),
+                                       QStringLiteral("分店產銷毛利表"), pxRect(360, 2790, 1815, 750));
+    m_cmdPrintSaleNet->setVisible(false);
+
+    m_chkSelectAllType = makeCheck(page, QStringLiteral("chkSelectAllType"), QStringLiteral("選擇全部的類別"),
+                                   pxRect(180, 3840, 2805, 465));
+    m_chkSelectAllStore = makeCheck(page, QStringLiteral("chkSelectAllStore"),
+                                    QStringLiteral("選擇全部的分店"), pxRect(180, 4380, 2805, 465));
+
+    m_frame1 = makeFrame(page, QStringLiteral("Frame1"), QStringLiteral("報廢耗損率依據"),
+                         pxRect(450, 5130, 3825, 1185));
+    m_optByODAmt = new QRadioButton(QStringLiteral("金額"), m_frame1);
+    m_optByODAmt->setObjectName(QStringLiteral("optByODAmt"));
+    m_optByODAmt->setGeometry(pxRect(360, 480, 915, 405));
+    m_optByODQty = new QRadioButton(QStringLiteral("數量"), m_frame1);
+    m_optByODQty->setObjectName(QStringLiteral("optByODQty"));
+    m_optByODQty->setGeometry(pxRect(1500, 480, 915, 405));
+    for (QRadioButton *o : {m_optByODAmt, m_optByODQty})
+        setBackground(o, kPanelBack);
+    m_optByODAmt->setChecked(true);
+
+    m_frame4 =
+        makeFrame(page, QStringLiteral("Frame4"), QStringLiteral("指定分店"), pxRect(4740, 120, 2115, 6195));
+    m_fgStore = makeGrid(m_frame4, QStringLiteral("fgStore"), pxRect(90, 330, 1905, 5655));
+    fgStore()->setFormatString(QStringLiteral("分店"));
+    m_fgStore->horizontalHeader()->setStretchLastSection(true);
+
+    m_frame2 = makeFrame(page, QStringLiteral("Frame2"), QStringLiteral("指定菜式類別"),
+                         pxRect(6960, 120, 3675, 6195));
+    m_fgType = makeGrid(m_frame2, QStringLiteral("fgType"), pxRect(150, 240, 3315, 5805));
+    fgType()->setListBoxSelection(true);
+    fgType()->setFormatString(QStringLiteral("類別編號|類別說明"));
+    fgType()->setColWidth(0, 1200);
+    m_fgType->horizontalHeader()->setStretchLastSection(true);
+
+    // The user fills in the dates, then picks and prints.
+    QWidget::setTabOrder(m_txtDateB, m_txtDateE);
+    QWidget::setTabOrder(m_txtDateE, m_cmdPrintStore);
+    QWidget::setTabOrder(m_cmdPrintStore, m_cmdPrint);
+    QWidget::setTabOrder(m_cmdPrint, m_cmdPrintSaleNet);
+    QWidget::setTabOrder(m_cmdPrintSaleNet, m_chkSelectAllType);
+    QWidget::setTabOrder(m_chkSelectAllType, m_chkSelectAllStore);
+    QWidget::setTabOrder(m_chkSelectAllStore, m_optByODAmt);
+    QWidget::setTabOrder(m_optByODAmt, m_optByODQty);
+    QWidget::setTabOrder(m_optByODQty, m_fgStore);
+    QWidget::setTabOrder(m_fgStore, m_fgType);
+}
+
+void fmHOF0318::buildMaterialPage(QWidget *page)
+{
+    m_label1 = makeAutoLabel(page, QStringLiteral("Label1"), QStringLiteral("查詢日期區間"),
+                             chineseFont(QStringLiteral("新細明體"), 12), 90, 495);
+    setTextColour(m_label1, kDarkBlue);
+    m_txtQryDateB = makeDateField(page, QStringLiteral("txtQryDateB"), pxRect(1710, 420, 1830, 405));
+    m_label3 = makeAutoLabel(page, QStringLiteral("Label3"), QStringLiteral("～"),
+                             chineseFont(QStringLiteral("新細明體"), 14.25), 3705, 480);
+    setTextColour(m_label3, kDarkBlue);
+    m_txtQryDateE = makeDateField(page, QStringLiteral("txtQryDateE"), pxRect(4170, 420, 1830, 405));
+
+    m_chkPrintSelect = makeCheck(page, QStringLiteral("chkPrintSelect"), QStringLiteral("只列印選擇主料"),
+                                 pxRect(1650, 1230, 2175, 465));
+    m_chkPrintDetail = makeCheck(page, QStringLiteral("chkPrintDetail"), QStringLiteral("列印各品項明細"),
+                                 pxRect(1650, 1740, 2355, 465));
+    m_cmdPrintA = makePlainButton(page, QStringLiteral("cmdPrintA"), QStringLiteral("生產用料分析表(A)"),
+                                  pxRect(1980, 2730, 2715, 855));
+    m_cmdPrintC = makePlainButton(page, QStringLiteral("cmdPrintC"), QStringLiteral("配送用料分析表(C)"),
+                                  pxRect(1980, 3840, 2715, 855));
+    m_fgMat = makeGrid(page, QStringLiteral("fgMat"), pxRect(6210, 150, 4395, 6285));
+
+    QWidget::setTabOrder(m_txtQryDateB, m_txtQryDateE);
+    QWidget::setTabOrder(m_txtQryDateE, m_chkPrintSelect);
+    QWidget::setTabOrder(m_chkPrintSelect, m_chkPrintDetail);
+    QWidget::setTabOrder(m_chkPrintDetail, m_cmdPrintA);
+    QWidget::setTabOrder(m_cmdPrintA, m_cmdPrintC);
+    QWidget::setTabOrder(m_cmdPrintC, m_fgMat);
+
+    for (QLineEdit *field : {m_txtDateB, m_txtDateE, m_txtQryDateB, m_txtQryDateE})
+        field->installEventFilter(this);
+}
+
+void fmHOF0318::buildWorkPage(QWidget *page)
+{
+    m_fg3 = makeGrid(page, QStringLiteral("fg3"), pxRect(810, 2040, 3795, 3495));
+
+    m_txtStoreList = new QLineEdit(page);
+    m_txtStoreList->setObjectName(QStringLiteral("txtStoreList"));
+    m_txtStoreList->setGeometry(pxRect(1035, 240, 9480, 375));
+    m_txtStoreList->setFont(chineseFont(QStringLiteral("新細明體"), 14.25));
+    m_txtStoreList->setReadOnly(true);
+    m_txtStoreList->setVisible(false);
+
+    m_fg1 = makeGrid(page, QStringLiteral("fg1"), pxRect(7710, 870, 2850, 5490));
+    m_fg1->setVisible(false);
+    m_fg4 = makeGrid(page, QStringLiteral("fg4"), pxRect(4740, 870, 2850, 4470));
+    m_fg4->setVisible(false);
+}
+
+void fmHOF0318::buildStatusStrip()
+{
+    m_elaSBar = new QFrame(this);
+    m_elaSBar->setObjectName(QStringLiteral("elaSBar"));
+    m_elaSBar->setGeometry(pxRect(0, 7605, 10905, 555));
+    m_elaSBar->setFrameShape(QFrame::Panel);
+    m_elaSBar->setFrameShadow(QFrame::Raised);
+
+    m_elaMsg = new StatusPanel(m_elaSBar);
+    m_elaMsg->setObjectName(QStringLiteral("elaMsg"));
+    m_elaMsg->setGeometry(pxRect(120, 105, 7935, 360));
+
+    m_lblStatus = makeLabel(m_elaSBar, QStringLiteral("lblStatus"), QStringLiteral("連線狀態"),
+                            chineseFont(QStringLiteral("細明體"), 11.25));
+    QFont underlined = m_lblStatus->font();
+    underlined.setUnderline(true);
+    m_lblStatus->setFont(underlined);
+    m_lblStatus->setGeometry(pxRect(8130, 195, 1470, 330));
+    m_lblStatus->setAlignment(Qt::AlignCenter);
+
+    m_cmdExit = makeGreyButton(m_elaSBar, QStringLiteral("cmdExit"), QStringLiteral("&Z結束"),
+                               pxRect(9675, 60, 1110, 450));
+}
+
+void fmHOF0318::connectSignals()
+{
+    connect(m_cmdPrint, &QPushButton::clicked, this, &fmHOF0318::cmdPrint_Click);
+    connect(m_cmdPrintStore, &QPushButton::clicked, this, &fmHOF0318::cmdPrintStore_Click);
+    connect(m_cmdPrintSaleNet, &QPushButton::clicked, this, &fmHOF0318::cmdPrintSaleNet_Click);
+    connect(m_cmdPrintA, &QPushButton::clicked, this, &fmHOF0318::cmdPrintA_Click);
+    connect(m_cmdPrintC, &QPushButton::clicked, this, &fmHOF0318::cmdPrintC_Click);
+    connect(m_cmdExit, &QPushButton::clicked, this, &fmHOF0318::cmdExit_Click);
+
+    connect(m_chkSelectAllStore, &QCheckBox::toggled, this, [this](bool on) {
+        saveChoice(QStringLiteral("chkSelectAllStore"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+    connect(m_chkSelectAllType, &QCheckBox::toggled, this, [this](bool on) {
+        saveChoice(QStringLiteral("chkSelectAllType"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+    connect(m_optByODAmt, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            saveChoice(QStringLiteral("ODRate"), QStringLiteral("AMT"));
+    });
+    connect(m_optByODQty, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            saveChoice(QStringLiteral("ODRate"), QStringLiteral("QTY"));
+    });
+
+    connect(m_tabPage, &QTabWidget::currentChanged, this, [this] { m_elaMsg->setCaption(QString()); });
+    connect(m_elaMsg, &StatusPanel::clicked, this, [this] { m_elaMsg->setCaption(QString()); });
+
+    connect(qApp, &QApplication::focusChanged, this, &fmHOF0318::onFocusChanged);
+    m_pressGuard = new PressGuard(
+        this, [this](QWidget *receiver, QEvent::Type type) { return pressRefused(receiver, type); });
+    qApp->installEventFilter(m_pressGuard);
+}
+
+GridModel *fmHOF0318::fgStore() const
+{
+    return m_fgStore->grid();
+}
+
+GridModel *fmHOF0318::fgType() const
+{
+    return m_fgType->grid();
+}
+
+GridModel *fmHOF0318::fgMat() const
+{
+    return m_fgMat->grid();
+}
+
+GridModel *fmHOF0318::fg1() const
+{
+    return m_fg1->grid();
+}
+
+GridModel *fmHOF0318::fg3() const
+{
+    return m_fg3->grid();
+}
+
+GridModel *fmHOF0318::fg4() const
+{
+    return m_fg4->grid();
+}
+
+QString fmHOF0318::fg4Header()
+{
+    return QStringLiteral("類別|品名|售價|進貨價|工廠出貨量|出貨金額|工廠報廢|報廢金額|門市進貨量|進貨金額|"
+                          "銷售數量|銷售金額|毛利額|報廢量|報廢金額|銷售毛利額|分店別|KEY");
+}
+
+void fmHOF0318::setDatePicker(DatePicker picker)
+{
+    m_datePicker = picker ? std::move(picker) : DatePicker(&calendarPick);
+}
+
+QList<QPushButton *> fmHOF0318::reportButtons() const
+{
+    return {m_cmdPrintStore, m_cmdPrint, m_cmdPrintSaleNet, m_cmdPrintA, m_cmdPrintC};
+}
+
+void fmHOF0318::Form_Load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    try {
+        const QFileInfo program(QCoreApplication::applicationFilePath());
+        if (program.isFile())
+            m_lblHead[0]->setToolTip(QStringLiteral("檔案日期:") +
+                                     program.lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+        m_lblHead[1]->setToolTip(QStringLiteral("V") + versionText());
+        m_lblHead[2]->setText(DBDateDisp(currentDate()));
+        m_lblStatus->setText(gsUserID);
+        m_lblStatus->setToolTip(gCnn.dataSource());
+        m_elaMsg->setCaption(QStringLiteral("V.") + versionText());
+        show();
+        // Painted before the lists are read from the database.
+        ui().processEvents();
+        InitForm();
+    } catch (...) {
+        ReportError(QStringLiteral("Form_Load"));
+    }
+}
+
+void fmHOF0318::InitForm()
+{
+    try {
+        QString custApp;
+        getParamValue(QStringLiteral("CustApp"), custApp);
+        m_custApp = custApp.toUpper();
+
+        m_lblHead[2]->setText(QStringLiteral("營業日:") + gsYesterday);
+
+        const QString yesterday = DBDateDisp(currentDate().addDays(-1));
+        m_txtDateB->setText(yesterday);
+        m_txtDateE->setText(yesterday);
+        m_txtQryDateB->setText(yesterday);
+        m_txtQryDateE->setText(yesterday);
+
+        GridModel &store = *fgStore();
+        LoadFG(store, QStringLiteral("SELECT StoreID ") + QStringLiteral(" FROM STORE") +
+                          QStringLiteral(" Where StoreID <> ''") + QStringLiteral("   and zoneno <> 'XXX' ") +
+                          QStringLiteral(" Order By ListNo"));
+        store.setListBoxSelection(true);
+
+        GridModel &type = *fgType();
+        type.setFormatString(QStringLiteral("類別編號|類別說明"));
+        LoadFG(type, QStringLiteral("Select TypeNo , TypeName From MenuType Order by TypeNo "));
+
+        m_tabPage->setCurrentIndex(0);
+
+        GridModel &mat = *fgMat();
+        mat.setCols(6);
+        mat.setRows(1);
+        mat.setListBoxSelection(true);
+        mat.setFormatString(QStringLiteral("編號|類別|主料|計量單位|單價|備註說明"));
+        for (int c = 0; c < 6; ++c) {
+            mat.setFixedAlignment(c, Qt::AlignCenter);
+            mat.setColAlignment(c, (c == 4 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        }
+        LoadFG(mat,
+               QStringLiteral(
+                   "SELECT MatNo, MatType, MatName,MatUnit, MatPrice, Remark FROM MATLIST Order BY MatNo "));
+        mat.autoSize(0, 5, m_fgMat->font());
+
+        WorkGrid::setUpFg1(*fg1());
+        GridModel &work4 = *fg4();
+        work4.setRows(work4.rows() > 0 ? 1 : 0);
+        work4.setFormatString(fg4Header());
+        work4.setColHidden(17, true);
+
+        if (m_custApp == QLatin1String("RT"))
+            m_cmdPrintSaleNet->setVisible(true);
+
+        applySavedChoices();
+
+        m_tabPage->setCurrentIndex(0);
+        FormToCenter(this);
+    } catch (...) {
+        ReportError(QStringLiteral("InitForm"));
+    }
+}
+
+void fmHOF0318::applySavedChoices()
+{
+    const QString section = settingsSection();
+    const auto ticked = [&](const QString &key) {
+        return SettingsStore::GetSetting(kSettingsApp, section, key).trimmed().toInt() == 1;
+    };
+    m_chkSelectAllType->setChecked(ticked(QStringLiteral("chkSelectAllType")));
+    m_chkSelectAllStore->setChecked(ticked(QStringLiteral("chkSelectAllStore")));
+    if (SettingsStore::GetSetting(kSettingsApp, section, QStringLiteral("ODRate"), QStringLiteral("AMT")) ==
+        QLatin1String("AMT"))
+        m_optByODAmt->setChecked(true);
+    else
+        m_optByODQty->setChecked(true);
+}
+
+void fmHOF0318::saveChoice(const QString &key, const QString &value)
+{
+    // A choice that cannot be remembered is not worth interrupting the user.
+    try {
+        SettingsStore::SaveSetting(kSettingsApp, settingsSection(), key, value);
+    } catch (...) {
+    }
+}
+
+ReportRequest fmHOF0318::reportRequest() const
+{
+    ReportRequest request;
+    request.dateBText = m_txtDateB->text();
+    request.dateEText = m_txtDateE->text();
+    const GridModel *store = fgStore();
+    for (int row = 1; row < store->rows(); ++row)
+        request.stores.append(SelectionRow{store->text(row, 0), QString(), store->isSelected(row)});
+    request.selectAllStores = m_chkSelectAllStore->isChecked();
+    const GridModel *type = fgType();
+    for (int row = 1; row < type->rows(); ++row)
+        request.types.append(SelectionRow{type->text(row, 0), type->text(row, 1), type->isSelected(row)});
+    request.selectAllTypes = m_chkSelectAllType->isChecked();
+    request.byAmount = m_optByODAmt->isChecked();
+    return request;
+}
+
+void fmHOF0318::runStoreReport(const QString &label, const StoreReportRun &run)
+{
+    // The builders let window events run while they work; a second click
+    // on a report button must not start a build over the running one.
+    if (ReportBuildLock::busy())
+        return;
+    QList<QPair<QPushButton *, bool>> buttons;
+    for (QPushButton *b : reportButtons()) {
+        buttons.append({b, b->isEnabledTo(this)});
+        b->setEnabled(false);
+    }
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    QString storeList = m_txtStoreList->text();
+    try {
+        const ReportRequest request = reportRequest();
+        const ReportTargets targets{*fg1(), *m_elaMsg, storeList};
+        run(request, targets);
+    } catch (...) {
+        ReportError(label);
+    }
+    m_txtStoreList->setText(storeList);
+    for (const auto &b : buttons)
+        b.first->setEnabled(b.second);
+    if (focus && focus->window() == this && focus->isVisible() && focus->isEnabled())
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
+void fmHOF0318::cmdPrint_Click()
+{
+    runStoreReport(QStringLiteral("fmHOF0318_cmdPrint_Click"),
+                   [](const ReportRequest &request, const ReportTargets &targets) {
+                       SingleDayReport(request, targets).cmdPrint_Click();
+                   });
+}
+
+void fmHOF0318::cmdPrintStore_Click()
+{
+    runStoreReport(QStringLiteral("fmHOF0318_cmdPrintStore_Click"),
+                   [](const ReportRequest &request, const ReportTargets &targets) {
+                       StorePeriodReport(request, targets).cmdPrintStore_Click();
+                   });
+}
+
+// The gross-profit report and the two material usage analyses have no
+// builder in this program yet; their buttons start nothing.
+void fmHOF0318::cmdPrintSaleNet_Click() {}
+
+void fmHOF0318::cmdPrintA_Click() {}
+
+void fmHOF0318::cmdPrintC_Click() {}
+
+void fmHOF0318::cmdExit_Click()
+{
+    try {
+        m_elaMsg->setCaption(QString());
+        if (ui().messageBox(QStringLiteral("確定要離開嗎?"), MsgButtons::YesNo, MsgIcon::Information,
+                            appTitle()) == vbYes)
+            ui().exitProgram(0);
+    } catch (...) {
+    }
+}
+
+void fmHOF0318::closeEvent(QCloseEvent *event)
+{
+    try {
+        m_elaMsg->setCaption(QString());
+        if (m_cmdExit->isEnabledTo(this)) {
+            // The question decides; a Yes ends the program from inside it.
+            event->ignore();
+            cmdExit_Click();
+            return;
+        }
+    } catch (...) {
+    }
+    event->accept();
+}
+
+QLineEdit *fmHOF0318::qryDateField(QObject *object) const
+{
+    if (object && (object == m_txtQryDateB || object == m_txtQryDateE))
+        return static_cast<QLineEdit *>(object);
+    return nullptr;
+}
+
+bool fmHOF0318::causesValidation(QWidget *target, QLineEdit *field) const
+{
+    if (!target || target->window() != this)
+        return false;
+    // The way out stays open whatever the date field holds.
+    if (target == m_elaSBar || m_elaSBar->isAncestorOf(target))
+        return false;
+    if (target == field || field->isAncestorOf(target))
+        return false;
+    // A page change would hide the field with its text unchecked.
+    QTabBar *tabs = m_tabPage->tabBar();
+    if (target == tabs || tabs->isAncestorOf(target))
+        return true;
+    QWidget *taker = clickFocusTaker(target);
+    return taker && taker != field;
+}
+
+bool fmHOF0318::validateQryDate(QLineEdit *field)
+{
+    const QString label = field == m_txtQryDateB ? QStringLiteral("fmHOF0318_txtQryDateB_Validate")
+                                                 : QStringLiteral("fmHOF0318_txtQryDateE_Validate");
+    m_validating = true;
+    bool accepted = true;
+    try {
+        const QString text = field->text().trimmed();
+        if (!text.isEmpty()) {
+            const QString saved = DBDateSave(dateAddSep(text));
+            if (!saved.isEmpty() && IsDate(saved)) {
+                field->setText(DBDateDisp(saved));
+            } else {
+                accepted = false;
+                SelAllText(field);
+                DispElaMsg(*m_elaMsg, QStringLiteral("日期格式錯誤"));
+            }
+        }
+    } catch (...) {
+        accepted = true;
+        ReportError(label);
+    }
+    m_validating = false;
+    return accepted;
+}
+
+void fmHOF0318::onFocusChanged(QWidget *old, QWidget *now)
+{
+    if (m_restoringFocus || m_validating)
+        return;
+    m_refusedPressTarget = nullptr;
+    QLineEdit *field = qryDateField(old);
+    if (!field)
+        return;
+    // Leaving for another window (a message box, the calendar) or a page
+    // change that already hid the field is not leaving the field.
+    if (!now || now->window() != this || !field->isVisible())
+        return;
+    if (!causesValidation(now, field))
+        return;
+    if (validateQryDate(field))
+        return;
+    m_restoringFocus = true;
+    field->setFocus(Qt::OtherFocusReason);
+    m_restoringFocus = false;
+    // When a mouse press moved the focus, that press arrives next, in this
+    // same dispatch; a refusal by keyboard must not outlive it.
+    m_refusedPressTarget = now;
+    QTimer::singleShot(0, this, [this] { m_refusedPressTarget = nullptr; });
+}
+
+bool fmHOF0318::pressRefused(QWidget *receiver, QEvent::Type type)
+{
+    if (m_validating || receiver->window() != this)
+        return false;
+    QLineEdit *field = qryDateField(QApplication::focusWidget());
+    if (!field)
+        return false;
+    const QPointer<QWidget> refused = std::exchange(m_refusedPressTarget, nullptr);
+    if (refused && (receiver == refused || refused->isAncestorOf(receiver)))
+        return true;
+    if (!causesValidation(receiver, field))
+        return false;
+    if (type == QEvent::MouseButtonDblClick) {
+        // The press before it would have taken the focus away had it been
+        // allowed.
+        return true;
+    }
+    // The page tabs take no focus: a click on one would hide the field
+    // unchecked, so it is checked here.
+    QTabBar *tabs = m_tabPage->tabBar();
+    if (receiver == tabs || tabs->isAncestorOf(receiver))
+        return !validateQryDate(field);
+    return false;
+}
+
+void fmHOF0318::dateDoubleClick(QLineEdit *field)
+{
+    const bool materialPage = qryDateField(field) != nullptr;
+    try {
+        QString picked;
+        if (m_datePicker(picked))
+            field->setText(picked);
+    } catch (...) {
+        // The store page's dates are checked by the reports; a failed pick
+        // there just leaves the text as it was.
+        if (materialPage)
+            ReportError(field == m_txtQryDateB ? QStringLiteral("fmHOF0318_txtQryDateB_DblClick")
+                                               : QStringLiteral("fmHOF0318_txtQryDateE_DblClick"));
+    }
+}
+
+bool fmHOF0318::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_txtDateB || watched == m_txtDateE || watched == m_txtQryDateB ||
+        watched == m_txtQryDateE) {
+        auto *field = static_cast<QLineEdit *>(watched);
+        const bool materialPage = qryDateField(field) != nullptr;
+        switch (event->type()) {
+        case QEvent::MouseButtonDblClick:
+            dateDoubleClick(field);
+            return true;
+        case QEvent::FocusIn:
+            if (materialPage) {
+                SelAllText(field);
+                // A click places the cursor after the focus arrived.
+                if (static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason) {
+                    QPointer<QLineEdit> guarded(field);
+                    QTimer::singleShot(0, field, [guarded] {
+                        if (guarded && guarded->hasFocus())
+                            SelAllText(guarded);
+                    });
+                }
+            }
+            break;
+        case QEvent::KeyPress:
+            if (materialPage) {
+                const int key = static_cast<QKeyEvent *>(event)->key();
+                KeyDownToTab(key, field);
+                if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                    return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace hof

@@ -1,0 +1,228 @@
+#include "app/Globals.h"
+#include "common/DateText.h"
+
+#include "RecordingUi.h"
+
+#include <QtTest>
+
+using namespace hof;
+using namespace hof::test;
+
+namespace {
+enum class Op { Disp, Save, AddSep };
+}
+Q_DECLARE_METATYPE(Op)
+
+class tst_Dates : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        gsCalendar.clear();
+        gsDateSep.clear();
+    }
+
+    // Every conversion under every calendar code and separator, one row per
+    // edge case: lengths, ROC years of two and three digits, impossible days.
+    void conversions_data()
+    {
+        QTest::addColumn<QString>("calendar");
+        QTest::addColumn<QString>("sep");
+        QTest::addColumn<Op>("op");
+        QTest::addColumn<QVariant>("input");
+        QTest::addColumn<QString>("expected");
+
+        const QDate mar12(2005, 3, 12);
+        const QDate jan5(2011, 1, 5);
+        const QString S = QStringLiteral("/");
+        const QString D = QStringLiteral("-");
+        auto row = [](const char *name, const char *cal, const QString &sep, Op op, const QVariant &in,
+                      const char *out) {
+            QTest::newRow(name) << QString::fromUtf8(cal) << sep << op << in << QString::fromUtf8(out);
+        };
+        auto txt = [](const char *s) { return QVariant(QString::fromUtf8(s)); };
+
+        // Display form.
+        row("disp YYYY/MM/DD date", "YYYY/MM/DD", S, Op::Disp, mar12, "2005/03/12");
+        row("disp date-time drops time", "YYYY/MM/DD", S, Op::Disp, QDateTime(mar12, QTime(14, 5, 9)),
+            "2005/03/12");
+        row("disp null", "YYYY/MM/DD", S, Op::Disp, QVariant(), "");
+        row("disp null date field", "YYYY/MM/DD", S, Op::Disp, QVariant(QMetaType(QMetaType::QDate)), "");
+        row("disp empty text", "YYYY/MM/DD", S, Op::Disp, txt(""), "");
+        row("disp text one-digit month", "YYYY/MM/DD", S, Op::Disp, txt("2005/3/12"), "2005/03/12");
+        row("disp text with time", "YYYY/MM/DD", S, Op::Disp, txt("2005-03-12 14:05"), "2005/03/12");
+        row("disp text no such day", "YYYY/MM/DD", S, Op::Disp, txt("2005/02/30"), "");
+        row("disp YYYY/MM/DD sep -", "YYYY/MM/DD", D, Op::Disp, mar12, "2005-03-12");
+        row("disp YY/MM/DD", "YY/MM/DD", S, Op::Disp, mar12, "05/03/12");
+        row("disp YY/MM/DD sep -", "YY/MM/DD", D, Op::Disp, mar12, "05-03-12");
+        row("disp CC/MM/DD", "CC/MM/DD", S, Op::Disp, mar12, "94/03/12");
+        row("disp CC/MM/DD 3-digit year", "CC/MM/DD", S, Op::Disp, jan5, "100/01/05");
+        row("disp CC/MM/DD first ROC years", "CC/MM/DD", S, Op::Disp, QDate(1912, 1, 1), "01/01/01");
+        row("disp CC/MM/DD sep -", "CC/MM/DD", D, Op::Disp, mar12, "94-03-12");
+        row("disp CCMMDD", "CCMMDD", S, Op::Disp, mar12, "940312");
+        row("disp CCMMDD 3-digit year", "CCMMDD", S, Op::Disp, jan5, "1000105");
+        row("disp YYMMDD", "YYMMDD", D, Op::Disp, mar12, "050312");
+        row("disp YYYY/MM ignores sep", "YYYY/MM", D, Op::Disp, mar12, "2005/03");
+        row("disp other code as pattern", "DD.MM.YYYY", S, Op::Disp, mar12, "12.03.2005");
+        // Codes are compared exactly: lower case is just another pattern,
+        // and patterns never take the configured separator.
+        row("disp lower-case code is a pattern", "yyyy/mm/dd", D, Op::Disp, mar12, "2005/03/12");
+
+        // Database form.
+        row("save CC/MM/DD", "CC/MM/DD", S, Op::Save, txt("94/03/12"), "2005/03/12");
+        row("save CC/MM/DD 3-digit year too long", "CC/MM/DD", S, Op::Save, txt("100/01/05"), "");
+        row("save CC/MM/DD 7 chars", "CC/MM/DD", S, Op::Save, txt("94/3/12"), "");
+        row("save CC/MM/DD no such day", "CC/MM/DD", S, Op::Save, txt("94/02/30"), "");
+        row("save CC/MM/DD leap day", "CC/MM/DD", S, Op::Save, txt("89/02/29"), "2000/02/29");
+        row("save CC/MM/DD sep - composes with /", "CC/MM/DD", D, Op::Save, txt("94-03-12"), "2005/03/12");
+        row("save CC/MM/DD blank counts in length", "CC/MM/DD", S, Op::Save, txt(" 94/3/12"), "");
+        row("save YYYY/MM/DD", "YYYY/MM/DD", S, Op::Save, txt("2005/03/12"), "2005/03/12");
+        row("save YYYY/MM/DD 9 chars", "YYYY/MM/DD", S, Op::Save, txt("2005/3/12"), "");
+        row("save YYYY/MM/DD no such day", "YYYY/MM/DD", S, Op::Save, txt("2005/02/30"), "");
+        row("save YYYY/MM/DD leap day", "YYYY/MM/DD", S, Op::Save, txt("2000/02/29"), "2000/02/29");
+        row("save YYYY/MM/DD returned as typed", "YYYY/MM/DD", D, Op::Save, txt("2005-03-12"), "2005-03-12");
+        row("save YYYY/MM/DD trimmed after length", "YYYY/MM/DD", S, Op::Save, txt(" 2005/3/12"),
+            "2005/3/12");
+        row("save YY/MM/DD", "YY/MM/DD", S, Op::Save, txt("05/03/12"), "2005/03/12");
+        row("save YY/MM/DD no length rule", "YY/MM/DD", S, Op::Save, txt("05/3/12"), "2005/3/12");
+        row("save YY/MM/DD no such day", "YY/MM/DD", S, Op::Save, txt("05/02/30"), "");
+        row("save YY/MM/DD empty", "YY/MM/DD", S, Op::Save, txt(""), "");
+        row("save YYMMDD with separators", "YYMMDD", S, Op::Save, txt("05/03/12"), "2005/03/12");
+
+        // Separators into compact dates.
+        row("addsep 8 chars", "YYYY/MM/DD", S, Op::AddSep, txt("20050312"), "2005/03/12");
+        row("addsep 6 chars ROC", "CC/MM/DD", S, Op::AddSep, txt("940312"), "94/03/12");
+        row("addsep 6 chars", "YY/MM/DD", S, Op::AddSep, txt("050312"), "05/03/12");
+        row("addsep has separator", "YYYY/MM/DD", S, Op::AddSep, txt("2005/03/12"), "2005/03/12");
+        row("addsep 7 chars", "YYYY/MM/DD", S, Op::AddSep, txt("2005312"), "");
+        row("addsep empty", "YYYY/MM/DD", S, Op::AddSep, txt(""), "");
+        row("addsep no digit test", "YYYY/MM/DD", S, Op::AddSep, txt("ab12cd"), "ab/12/cd");
+        row("addsep sep -", "YYYY/MM/DD", D, Op::AddSep, txt("20050312"), "2005-03-12");
+        row("addsep other separator is no separator", "YYYY/MM/DD", D, Op::AddSep, txt("2005/03/12"), "");
+    }
+
+    void conversions()
+    {
+        QFETCH(QString, calendar);
+        QFETCH(QString, sep);
+        QFETCH(Op, op);
+        QFETCH(QVariant, input);
+        QFETCH(QString, expected);
+
+        RecordingUi ui;
+        gsCalendar = calendar;
+        gsDateSep = sep;
+        QString got;
+        switch (op) {
+        case Op::Disp:
+            got = DBDateDisp(input);
+            break;
+        case Op::Save:
+            got = DBDateSave(input.toString());
+            break;
+        case Op::AddSep:
+            got = dateAddSep(input.toString());
+            break;
+        }
+        QCOMPARE(got, expected);
+        // A text that is not a date is an answer, not a failure.
+        QVERIFY(ui.shown.isEmpty());
+    }
+
+    void explicitCodeOverridesConfiguredOne()
+    {
+        gsCalendar = QStringLiteral("YYYY/MM/DD");
+        gsDateSep = QStringLiteral("/");
+        QCOMPARE(DBDateDisp(QDate(2005, 3, 12), QStringLiteral("CC/MM/DD")), QStringLiteral("94/03/12"));
+    }
+
+    // What a user types into a date field under the "-" separator goes
+    // through dateAddSep and DBDateSave and comes out in the typed form.
+    void typedCompactDateRoundTrip()
+    {
+        gsCalendar = QStringLiteral("YYYY/MM/DD");
+        gsDateSep = QStringLiteral("-");
+        QCOMPARE(DBDateSave(dateAddSep(QStringLiteral("20050312"))), QStringLiteral("2005-03-12"));
+        gsCalendar = QStringLiteral("CC/MM/DD");
+        gsDateSep = QStringLiteral("/");
+        QCOMPARE(DBDateSave(dateAddSep(QStringLiteral("940312"))), QStringLiteral("2005/03/12"));
+    }
+
+    void parser_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QDateTime>("expected"); // invalid: not a date
+
+        const QDateTime none;
+        const QDateTime mar12(QDate(2005, 3, 12), QTime(0, 0));
+        auto txt = [](const char *s) { return QVariant(QString::fromLatin1(s)); };
+        QTest::newRow("slashes") << txt("2005/03/12") << mar12;
+        QTest::newRow("dashes one-digit") << txt("2005-3-5") << QDateTime(QDate(2005, 3, 5), QTime(0, 0));
+        QTest::newRow("one-digit month") << txt("2005/3/12") << mar12;
+        QTest::newRow("blanks around") << txt(" 2005/03/12 ") << mar12;
+        QTest::newRow("mixed separators") << txt("2005/03-12") << none;
+        QTest::newRow("two-digit year") << txt("05/03/12") << none;
+        QTest::newRow("no separators") << txt("20050312") << none;
+        QTest::newRow("Feb 30") << txt("2005/02/30") << none;
+        QTest::newRow("leap day 2000") << txt("2000/02/29") << QDateTime(QDate(2000, 2, 29), QTime(0, 0));
+        QTest::newRow("no leap day 1900") << txt("1900/02/29") << none;
+        QTest::newRow("month 13") << txt("2005/13/01") << none;
+        QTest::newRow("hh:mm") << txt("2005/03/12 14:05") << QDateTime(QDate(2005, 3, 12), QTime(14, 5));
+        QTest::newRow("hh:mm:ss") << txt("2005/03/12 14:05:09")
+                                  << QDateTime(QDate(2005, 3, 12), QTime(14, 5, 9));
+        QTest::newRow("driver ISO form")
+            << txt("2005-03-12T14:05:09.250") << QDateTime(QDate(2005, 3, 12), QTime(14, 5, 9, 250));
+        QTest::newRow("hour 24") << txt("2005/03/12 24:00") << none;
+        QTest::newRow("trailing junk") << txt("2005/03/12x") << none;
+        QTest::newRow("words") << txt("today") << none;
+        QTest::newRow("QDate") << QVariant(QDate(2005, 3, 12)) << mar12;
+        QTest::newRow("QDateTime") << QVariant(QDateTime(QDate(2005, 3, 12), QTime(8, 0)))
+                                   << QDateTime(QDate(2005, 3, 12), QTime(8, 0));
+        QTest::newRow("invalid QDate") << QVariant(QDate()) << none;
+        QTest::newRow("number") << QVariant(38423) << none;
+    }
+
+    void parser()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QDateTime, expected);
+        const std::optional<QDateTime> got = ParseDateValue(value);
+        QCOMPARE(got.has_value(), expected.isValid());
+        QCOMPARE(IsDate(value), expected.isValid());
+        if (got)
+            QCOMPARE(*got, expected);
+    }
+
+    void pattern_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("YYYY/MM") << QStringLiteral("YYYY/MM") << QStringLiteral("2005/03");
+        QTest::newRow("YYMMDD") << QStringLiteral("YYMMDD") << QStringLiteral("050307");
+        QTest::newRow("any case") << QStringLiteral("yyyy-mm-dd") << QStringLiteral("2005-03-07");
+        QTest::newRow("others copied") << QStringLiteral("DD.MM.YY 年") << QStringLiteral("07.03.05 年");
+        QTest::newRow("single letters") << QStringLiteral("YYYY/M/D") << QStringLiteral("2005/3/7");
+        QTest::newRow("empty") << QString() << QString();
+    }
+
+    void pattern()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, expected);
+        QCOMPARE(FormatDatePattern(QDate(2005, 3, 7), pattern), expected);
+    }
+
+    // Before the configuration is read the installation defaults apply.
+    void unsetSettingsUseDefaults()
+    {
+        gsCalendar.clear();
+        gsDateSep.clear();
+        QCOMPARE(DBDateDisp(QDate(2005, 3, 12)), QStringLiteral("2005/03/12"));
+        QCOMPARE(dateAddSep(QStringLiteral("20050312")), QStringLiteral("2005/03/12"));
+        QCOMPARE(DBDateSave(QStringLiteral("2005/03/12")), QStringLiteral("2005/03/12"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Dates)
+#include "tst_dates.moc"

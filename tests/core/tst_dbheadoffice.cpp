@@ -1,0 +1,228 @@
+#include "app/Globals.h"
+#include "app/HeadOffice.h"
+#include "common/Clock.h"
+#include "db/DbConnection.h"
+#include "db/Dialect.h"
+
+#include "DbScratch.h"
+#include "RecordingUi.h"
+#include "TestEnv.h"
+
+#include <QTest>
+
+using namespace hof;
+using namespace hof::test;
+
+namespace {
+
+void createParams(const QList<QPair<QString, QVariant>> &rows)
+{
+    gCnn.execute(QStringLiteral("CREATE TABLE xxPARAM (ParamID VARCHAR(30), ParamValue VARCHAR(100))"));
+    for (const auto &row : rows) {
+        const QString value = row.second.isNull() ? QStringLiteral("NULL") : QuotStr(row.second);
+        gCnn.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES (") +
+                     QuotStr(row.first) + QStringLiteral(", ") + value + QStringLiteral(")"));
+    }
+}
+
+void resetSettings()
+{
+    for (QString *s : {&gsStoreID, &gsInputCustCount, &gsShowTableTime, &gsSlipRemark, &gsLogoFile,
+                       &gsProdAPP, &gsPrintRptSum, &gsUseNatecCard, &gsYesterday, &gsYesterdayYMD, &gsSQL})
+        s->clear();
+}
+
+} // namespace
+
+class TestDbHeadOffice : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void statementText_data();
+    void statementText();
+
+    void getParamValue_data() { addDatabaseRows(); }
+    void getParamValue();
+    void initHofSettings_data() { addDatabaseRows(); }
+    void initHofSettings();
+    void initHofFallbacks_data() { addDatabaseRows(); }
+    void initHofFallbacks();
+    void initHofWithoutTable_data() { addDatabaseRows(); }
+    void initHofWithoutTable();
+};
+
+void TestDbHeadOffice::init()
+{
+    resetSettings();
+    gsCalendar = QStringLiteral("YYYY/MM/DD");
+    gsDateSep = QStringLiteral("/");
+    gsCustName = QStringLiteral("CUST01");
+    gsCorpName = QStringLiteral("總公司");
+    setClockForTesting(QDateTime(QDate(2000, 3, 1), QTime(9, 30)));
+}
+
+void TestDbHeadOffice::cleanup()
+{
+    setClockForTesting(QDateTime());
+    gCnn.close();
+}
+
+void TestDbHeadOffice::statementText_data()
+{
+    QTest::addColumn<QString>("dbType");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("sql");
+
+    QTest::newRow("sql server") << "MS_SQL"
+                                << "StoreID"
+                                << "Select *  from xxPARAM WHERE ParamID = 'StoreID'";
+    QTest::newRow("postgresql") << "PG_SQL"
+                                << "StoreID"
+                                << "Select *  from xxPARAM WHERE upper(ParamID) = 'STOREID'";
+    QTest::newRow("apostrophe") << "ACCESS"
+                                << "O'Neil"
+                                << "Select *  from xxPARAM WHERE ParamID = 'O''Neil'";
+}
+
+void TestDbHeadOffice::statementText()
+{
+    // Without a connection the lookup fails after building its statement.
+    QFETCH(QString, dbType);
+    QFETCH(QString, name);
+    QFETCH(QString, sql);
+    TestInstall install;
+    RecordingUi ui;
+    gsDBType = dbType;
+    QString value = QStringLiteral("kept");
+    QVERIFY(!hof::getParamValue(name, value));
+    QCOMPARE(gsSQL, sql);
+    QCOMPARE(value, QStringLiteral("kept"));
+    QCOMPARE(ui.shown.size(), 0);
+    QVERIFY(QString::fromUtf8(TestInstall::readFile(gsErrFile))
+                .contains(QStringLiteral("處理程序: (getParamValue)")));
+}
+
+void TestDbHeadOffice::getParamValue()
+{
+    QFETCH(QString, kind);
+    TestInstall install;
+    RecordingUi ui;
+    ScratchDatabase db(kind);
+    QVERIFY(db.connect());
+    SetDBType();
+    createParams({{QStringLiteral("storeid"), QStringLiteral("S07")},
+                  {QStringLiteral("O'Neil"), QStringLiteral("quoted")},
+                  {QStringLiteral("Empty"), QString()},
+                  {QStringLiteral("Nothing"), QVariant()}});
+
+    QString value = QStringLiteral("kept");
+    // PostgreSQL compares upper-cased names; the others by their own rules
+    // (SQLite's = is case-sensitive).
+    QCOMPARE(hof::getParamValue(QStringLiteral("StoreID"), value), db.postgres());
+    QCOMPARE(value, db.postgres() ? QStringLiteral("S07") : QStringLiteral("kept"));
+
+    value = QStringLiteral("kept");
+    QVERIFY(hof::getParamValue(QStringLiteral("O'Neil"), value));
+    QCOMPARE(value, QStringLiteral("quoted"));
+
+    value = QStringLiteral("kept");
+    QVERIFY(!hof::getParamValue(QStringLiteral("Empty"), value));
+    QCOMPARE(value, QString());
+    value = QStringLiteral("kept");
+    QVERIFY(!hof::getParamValue(QStringLiteral("Nothing"), value));
+    QCOMPARE(value, QString());
+    value = QStringLiteral("kept");
+    QVERIFY(!hof::getParamValue(QStringLiteral("NoSuchRow"), value));
+    QCOMPARE(value, QStringLiteral("kept"));
+
+    QCOMPARE(ui.shown.size(), 0);
+    QCOMPARE(TestInstall::readFile(gsErrFile), QByteArray());
+}
+
+void TestDbHeadOffice::initHofSettings()
+{
+    QFETCH(QString, kind);
+    TestInstall install;
+    RecordingUi ui;
+    ScratchDatabase db(kind);
+    QVERIFY(db.connect());
+    SetDBType();
+    createParams({{QStringLiteral("StoreID"), QStringLiteral("S01")},
+                  {QStringLiteral("InputCustCount"), QStringLiteral("y")},
+                  {QStringLiteral("ShowTableTime"), QStringLiteral("n")},
+                  {QStringLiteral("SlipRemark"), QStringLiteral("謝謝光臨")},
+                  {QStringLiteral("LogoFile"), QStringLiteral("logo.bmp")},
+                  {QStringLiteral("ProdAPP"), QStringLiteral("y")},
+                  {QStringLiteral("PrintRptSum"), QStringLiteral("yes")},
+                  {QStringLiteral("UseNatecCard"), QStringLiteral("n")}});
+    gsLogoFile = QStringLiteral("config.bmp");
+
+    InitHOF();
+    QCOMPARE(gsYesterday, QStringLiteral("2000/02/29"));
+    QCOMPARE(gsYesterdayYMD, QStringLiteral("20000229"));
+    QCOMPARE(gsStoreID, QStringLiteral("S01"));
+    QCOMPARE(gsInputCustCount, QStringLiteral("y")); // as stored
+    QCOMPARE(gsShowTableTime, QStringLiteral("n"));
+    QCOMPARE(gsSlipRemark, QStringLiteral("謝謝光臨"));
+    QCOMPARE(gsLogoFile, install.binDir() + QStringLiteral("/../DAT/logo.bmp"));
+    QCOMPARE(gsProdAPP, QStringLiteral("Y"));
+    QCOMPARE(gsPrintRptSum, QStringLiteral("YES"));
+    QCOMPARE(gsUseNatecCard, QStringLiteral("N"));
+    QCOMPARE(ui.shown.size(), 0);
+}
+
+void TestDbHeadOffice::initHofFallbacks()
+{
+    QFETCH(QString, kind);
+    TestInstall install;
+    RecordingUi ui;
+    ScratchDatabase db(kind);
+    QVERIFY(db.connect());
+    SetDBType();
+    createParams({{QStringLiteral("ShowTableTime"), QString()}, {QStringLiteral("ProdAPP"), QVariant()}});
+    gsLogoFile = QStringLiteral("config.bmp");
+    gsCalendar = QStringLiteral("CC/MM/DD");
+
+    InitHOF();
+    QCOMPARE(gsYesterday, QStringLiteral("89/02/29"));
+    QCOMPARE(gsYesterdayYMD, QStringLiteral("20000229"));
+    QCOMPARE(gsStoreID, QStringLiteral("CUST01"));
+    QCOMPARE(gsInputCustCount, QStringLiteral("N"));
+    QCOMPARE(gsShowTableTime, QStringLiteral("N"));
+    QCOMPARE(gsSlipRemark, QStringLiteral("總公司"));
+    QCOMPARE(gsLogoFile, QStringLiteral("config.bmp")); // untouched, no prefix
+    QCOMPARE(gsProdAPP, QStringLiteral("N"));
+    QCOMPARE(gsPrintRptSum, QStringLiteral("N"));
+    QCOMPARE(gsUseNatecCard, QStringLiteral("N"));
+    QCOMPARE(TestInstall::readFile(gsErrFile), QByteArray());
+}
+
+void TestDbHeadOffice::initHofWithoutTable()
+{
+    QFETCH(QString, kind);
+    TestInstall install;
+    RecordingUi ui;
+    ScratchDatabase db(kind);
+    QVERIFY(db.connect());
+    SetDBType();
+    gsLogoFile = QStringLiteral("config.bmp");
+
+    InitHOF();
+    const QString err = QString::fromUtf8(TestInstall::readFile(gsErrFile));
+    QCOMPARE(err.count(QStringLiteral("**記錄時間 - ")), 8);
+    QCOMPARE(err.count(QStringLiteral("處理程序: (getParamValue)\r\n")), 8);
+    QCOMPARE(ui.shown.size(), 0);
+    QCOMPARE(ui.beeps, 0);
+    QCOMPARE(gsStoreID, QStringLiteral("CUST01"));
+    QCOMPARE(gsSlipRemark, QStringLiteral("總公司"));
+    QCOMPARE(gsLogoFile, QStringLiteral("config.bmp"));
+    QCOMPARE(gsProdAPP, QStringLiteral("N"));
+    QCOMPARE(gsYesterday, QStringLiteral("2000/02/29"));
+}
+
+QTEST_GUILESS_MAIN(TestDbHeadOffice)
+#include "tst_dbheadoffice.moc"
