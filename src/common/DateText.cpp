@@ -202,13 +202,16 @@ QString DBDateSave(const QString &text)
         const QString t = text.trimmed();
         const QString code = calendarCode();
         if (code == QLatin1String("CC/MM/DD")) {
-            // A two-digit ROC year is all this form takes: the length is
-            // checked on the text as typed.
-            if (text.size() != 8)
+            // The length is checked on the text as typed: "94/03/12" has a
+            // two-digit ROC year; from 2011 on the year has three digits
+            // ("115/12/11"), which is the form DBDateDisp shows, so it has to
+            // read back too.
+            if (text.size() != 8 && text.size() != 9)
                 return result;
-            const int year = leadingNumber(t.left(2)) + 1911;
-            const QString composed =
-                QString::number(year) + QLatin1Char('/') + t.mid(3, 2) + QLatin1Char('/') + t.right(2);
+            const int yearDigits = text.size() - 6;
+            const int year = leadingNumber(t.left(yearDigits)) + 1911;
+            const QString composed = QString::number(year) + QLatin1Char('/') + t.mid(yearDigits + 1, 2)
+                                     + QLatin1Char('/') + t.right(2);
             if (IsDate(composed))
                 result = composed;
         } else if (code == QLatin1String("YYYY/MM/DD")) {
@@ -238,6 +241,9 @@ QString dateAddSep(const QString &text)
             return text;
         if (text.size() == 6)
             result = text.left(2) + sep + text.mid(2, 2) + sep + text.right(2);
+        else if (text.size() == 7 && calendarCode().startsWith(QLatin1String("CC")))
+            // A compact ROC date from 2011 on: three-digit year.
+            result = text.left(3) + sep + text.mid(3, 2) + sep + text.right(2);
         else if (text.size() == 8)
             result = text.left(4) + sep + text.mid(4, 2) + sep + text.right(2);
         return result;

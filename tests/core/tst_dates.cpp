@@ -71,7 +71,10 @@ private slots:
 
         // Database form.
         row("save CC/MM/DD", "CC/MM/DD", S, Op::Save, txt("94/03/12"), "2005/03/12");
-        row("save CC/MM/DD 3-digit year too long", "CC/MM/DD", S, Op::Save, txt("100/01/05"), "");
+        row("save CC/MM/DD 3-digit year", "CC/MM/DD", S, Op::Save, txt("100/01/05"), "2011/01/05");
+        row("save CC/MM/DD 3-digit year today", "CC/MM/DD", S, Op::Save, txt("115/12/11"), "2026/12/11");
+        row("save CC/MM/DD 3-digit year not a date", "CC/MM/DD", S, Op::Save, txt("115/02/29"), "");
+        row("save CC/MM/DD 10 chars", "CC/MM/DD", S, Op::Save, txt("1115/12/11"), "");
         row("save CC/MM/DD 7 chars", "CC/MM/DD", S, Op::Save, txt("94/3/12"), "");
         row("save CC/MM/DD no such day", "CC/MM/DD", S, Op::Save, txt("94/02/30"), "");
         row("save CC/MM/DD leap day", "CC/MM/DD", S, Op::Save, txt("89/02/29"), "2000/02/29");
@@ -96,6 +99,7 @@ private slots:
         row("addsep 6 chars", "YY/MM/DD", S, Op::AddSep, txt("050312"), "05/03/12");
         row("addsep has separator", "YYYY/MM/DD", S, Op::AddSep, txt("2005/03/12"), "2005/03/12");
         row("addsep 7 chars", "YYYY/MM/DD", S, Op::AddSep, txt("2005312"), "");
+        row("addsep 7 chars ROC", "CC/MM/DD", S, Op::AddSep, txt("1151211"), "115/12/11");
         row("addsep empty", "YYYY/MM/DD", S, Op::AddSep, txt(""), "");
         row("addsep no digit test", "YYYY/MM/DD", S, Op::AddSep, txt("ab12cd"), "ab/12/cd");
         row("addsep sep -", "YYYY/MM/DD", D, Op::AddSep, txt("20050312"), "2005-03-12");

@@ -14,6 +14,8 @@
 #include "TestEnv.h"
 
 #include <QtTest>
+#include <algorithm>
+#include <functional>
 
 using namespace hof;
 using namespace hof::test;
@@ -207,6 +209,8 @@ private slots:
         QCOMPARE(run.status.captions, (QStringList{QStringLiteral("資料整理中, 請稍等..."), QString(),
                                                    QStringLiteral("列印中...."), QString()}));
         QCOMPARE(run.status.floods.last(), 0);
+        QVERIFY(std::any_of(run.status.floods.begin(), run.status.floods.end(),
+                            [](int p) { return p > 0 && p < 100; })); // progress while building and printing
         QVERIFY(!run.ui.busyCursor());
         QVERIFY(run.ui.eventPumps >= 3); // two status messages and the one before the statements
 
@@ -413,6 +417,46 @@ private slots:
             break;
         }
         }
+    }
+
+    void secondClickWhileBuilding_data() { addDatabaseRows(); }
+    void secondClickWhileBuilding()
+    {
+        QFETCH(QString, kind);
+        ReportFixture chain(kind);
+        QVERIFY(chain.ok());
+        SetDBType();
+
+        // Window events run during a build; a report click arriving then is
+        // refused and the running build finishes undisturbed.
+        struct ClickingUi : RecordingUi
+        {
+            std::function<void()> onEvents;
+            void processEvents() override
+            {
+                RecordingUi::processEvents();
+                if (onEvents) {
+                    auto once = std::move(onEvents);
+                    onEvents = nullptr;
+                    once();
+                }
+            }
+        };
+        Run run;
+        ClickingUi ui;
+        ReportRequest request = baseRequest();
+        int secondResults = 0;
+        ReportRequest other = ReportFixture::request({QStringLiteral("3")});
+        other.dateEText = QStringLiteral("2024/03/05");
+        ui.onEvents = [&] {
+            secondResults += run.clickSingleDay(other) ? 10 : 1;
+            secondResults += run.click(other) ? 10 : 1;
+        };
+        QVERIFY(run.click(request));
+        QCOMPARE(secondResults, 2);
+        QVERIFY(ui.shown.isEmpty());
+        QCOMPARE(gridLines(run.fg1, 1), expectedGrid());
+        QCOMPARE(run.host.shows, 1);
     }
 
     void categoryNumberCannotChangeStatement_data() { addDatabaseRows(); }
