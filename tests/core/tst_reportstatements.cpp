@@ -158,7 +158,7 @@ private slots:
             QStringLiteral(
                 "類別|項目名稱|分店|單價|上期|金額|進貨|金額|轉入|轉出|試吃|報廢|金額|招待|銷售|庫存|金額|"
                 "盤盈虧"));
-        // Every caption has its column spec.
+        // Every caption has a column in the format.
         QCOMPARE(SingleDayReport::captionLine().count(QLatin1Char('|')),
                  SingleDayReport::tableFormat().count(QLatin1Char('|')));
         QCOMPARE(StorePeriodReport::captionLine().count(QLatin1Char('|')),

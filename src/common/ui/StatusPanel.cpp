@@ -32,7 +32,12 @@ void StatusPanel::setFloodPercent(int percent)
     if (percent == m_flood)
         return;
     m_flood = percent;
-    update();
+    // Builders move the fill between statements without letting events run;
+    // paint now so the progress is seen while the window is busy.
+    if (isVisible())
+        repaint();
+    else
+        update();
 }
 
 void StatusPanel::setAlignment(Qt::Alignment alignment)
