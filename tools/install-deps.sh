@@ -16,6 +16,8 @@ PACKAGES=(
   libgsf-1-dev
   # Traditional Chinese fonts for screens and printed reports
   fonts-arphic-ukai fonts-arphic-uming fonts-noto-cjk fontconfig
+  # Times New Roman's metrics for the window's dates and headings
+  fonts-liberation2
   # headless display, printing and test readers
   xvfb xauth poppler-utils cups-client python3 python3-xlrd libspreadsheet-parseexcel-perl
   iproute2

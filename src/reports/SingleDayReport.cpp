@@ -1,3 +1,4 @@
+#include "reports/PreviewRun.h"
 #include "reports/SingleDayReport.h"
 
 #include "app/ErrorReport.h"
@@ -299,17 +300,8 @@ bool SingleDayReport::cmdPrint_Click()
         return false;
     if (!QryData(DBDateSave(m_request.dateEText)))
         return false;
-    try {
-        DispElaMsg(m_t.elaMsg, QStringLiteral("列印中...."));
-        PreviewHost &host = previewHost();
-        printDocument(host.loadPreview());
-        host.showPreview(false);
-        m_t.elaMsg.setCaption(QString());
-        return true;
-    } catch (...) {
-        ReportError(QStringLiteral("fmHOF0318_cmdPrint_Click"));
-        return false;
-    }
+    return ShowInPreview(m_t.elaMsg, QStringLiteral("fmHOF0318_cmdPrint_Click"),
+                         [this](ReportPreview &frmPrint) { printDocument(frmPrint); });
 }
 
 } // namespace hof

@@ -1,3 +1,4 @@
+#include "reports/PreviewRun.h"
 #include "reports/StorePeriodReport.h"
 
 #include "app/ErrorReport.h"
@@ -409,17 +410,8 @@ bool StorePeriodReport::cmdPrintStore_Click()
     }
     if (!QryDataStore(DBDateSave(m_request.dateBText), DBDateSave(m_request.dateEText)))
         return false;
-    try {
-        DispElaMsg(m_t.elaMsg, QStringLiteral("列印中...."));
-        PreviewHost &host = previewHost();
-        printDocument(host.loadPreview());
-        host.showPreview(false);
-        m_t.elaMsg.setCaption(QString());
-        return true;
-    } catch (...) {
-        ReportError(QStringLiteral("fmHOF0318_cmdPrintStore_Click"));
-        return false;
-    }
+    return ShowInPreview(m_t.elaMsg, QStringLiteral("fmHOF0318_cmdPrintStore_Click"),
+                         [this](ReportPreview &frmPrint) { printDocument(frmPrint); });
 }
 
 } // namespace hof

@@ -211,6 +211,9 @@ void GridView::applySettings()
     // would only compete with them.
     setSelectionMode(grid->listBoxSelection() ? QAbstractItemView::NoSelection
                                               : QAbstractItemView::SingleSelection);
+    // A row the view had selected before the switch must not look marked.
+    if (grid->listBoxSelection())
+        clearSelection();
     applyRowHeights();
     horizontalHeader()->viewport()->update();
     viewport()->update();

@@ -93,11 +93,20 @@ QFont romanFont(qreal points, bool bold)
     return f;
 }
 
-void setBackground(QWidget *w, const QColor &colour, QPalette::ColorRole role = QPalette::Window)
+// Buttons, check boxes and options fill with their own background role
+// (Button), frames with Window; field backgrounds are Base.
+void setBackground(QWidget *w, const QColor &colour)
 {
     w->setAutoFillBackground(true);
     QPalette p = w->palette();
-    p.setColor(role, colour);
+    p.setColor(w->backgroundRole(), colour);
+    w->setPalette(p);
+}
+
+void setFieldBackground(QWidget *w, const QColor &colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, colour);
     w->setPalette(p);
 }
 
@@ -133,7 +142,7 @@ QLineEdit *makeDateField(QWidget *parent, const QString &name, const QRect &geom
     t->setGeometry(geometry);
     t->setFont(romanFont(14.25, true));
     t->setAlignment(Qt::AlignCenter);
-    setBackground(t, kDateBack, QPalette::Base);
+    setFieldBackground(t, kDateBack);
     return t;
 }
 
@@ -149,7 +158,10 @@ QPushButton *makeGreyButton(QWidget *parent, const QString &name, const QString 
     b->setAutoDefault(false);
     QPalette p = b->palette();
     p.setColor(QPalette::Button, kButtonGrey);
-    p.setColor(QPalette::ButtonText, Qt::black);
+    // Disabled captions keep the style's grey, so a button blocked during a
+    // report run looks blocked.
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        p.setColor(group, QPalette::ButtonText, Qt::black);
     b->setPalette(p);
     return b;
 }
@@ -358,6 +370,9 @@ void fmHOF0318::buildStorePage(QWidget *page)
         makeFrame(page, QStringLiteral("Frame4"), QStringLiteral("指定分店"), pxRect(4740, 120, 2115, 6195));
     m_fgStore = makeGrid(m_frame4, QStringLiteral("fgStore"), pxRect(90, 330, 1905, 5655));
     fgStore()->setFormatString(QStringLiteral("分店"));
+    // A list box from the start: a current row highlighted before the marks
+    // took over would look like a chosen store.
+    fgStore()->setListBoxSelection(true);
     m_fgStore->horizontalHeader()->setStretchLastSection(true);
 
     m_frame2 = makeFrame(page, QStringLiteral("Frame2"), QStringLiteral("指定菜式類別"),
@@ -875,7 +890,15 @@ bool fmHOF0318::eventFilter(QObject *watched, QEvent *event)
             break;
         case QEvent::KeyPress:
             if (materialPage) {
-                const int key = static_cast<QKeyEvent *>(event)->key();
+                const auto *keyEvent = static_cast<QKeyEvent *>(event);
+                const int key = keyEvent->key();
+                // Ctrl+Tab and Ctrl+PgUp/PgDn change the page, which would
+                // hide the field unchecked.
+                if ((keyEvent->modifiers() & Qt::ControlModifier) &&
+                    (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_PageUp ||
+                     key == Qt::Key_PageDown) &&
+                    !validateQryDate(field))
+                    return true;
                 KeyDownToTab(key, field);
                 if (key == Qt::Key_Return || key == Qt::Key_Enter)
                     return true;

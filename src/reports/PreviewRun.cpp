@@ -1,0 +1,25 @@
+#include "reports/PreviewRun.h"
+
+#include "app/ErrorReport.h"
+#include "common/StatusMessage.h"
+#include "common/StatusTarget.h"
+#include "output/PreviewHost.h"
+
+namespace hof {
+
+bool ShowInPreview(StatusTarget &elaMsg, const QString &label, const std::function<void(ReportPreview &)> &print)
+{
+    try {
+        DispElaMsg(elaMsg, QStringLiteral("列印中...."));
+        PreviewHost &host = previewHost();
+        print(host.loadPreview());
+        host.showPreview(false);
+        elaMsg.setCaption(QString());
+        return true;
+    } catch (...) {
+        ReportError(label);
+        return false;
+    }
+}
+
+} // namespace hof
