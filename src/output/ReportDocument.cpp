@@ -484,7 +484,8 @@ struct ReportDocument::Private
                 wTrim = w;
                 trimEnd = i;
             }
-            if (c == QLatin1Char(' ') || breaksAround(c)) {
+            // Lists such as the chosen store ids break after their commas.
+            if (c == QLatin1Char(' ') || c == QLatin1Char(',') || breaksAround(c)) {
                 lastBreak = i;
                 breakEnd = trimEnd;
                 widthAtBreak = wTrim;

@@ -42,7 +42,7 @@ private:
     QString root() const { return m_dir.path(); }
     QString program() const { return root() + QStringLiteral("/BIN/HOF0318"); }
 
-    Run run(const QStringList &args, const QString &trace = QString()) const
+    Run run(const QStringList &args, const QString &trace = QString(), const QString &exe = QString()) const
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -52,7 +52,7 @@ private:
         if (!trace.isEmpty())
             env.insert(QStringLiteral("HOF_SQL_TRACE"), trace);
         p.setProcessEnvironment(env);
-        p.start(program(), args);
+        p.start(exe.isEmpty() ? program() : exe, args);
         Run r;
         if (!p.waitForFinished(120000)) {
             p.kill();
@@ -291,24 +291,30 @@ private slots:
 
     void secondWindowInstanceEndsSilently()
     {
+        // A copy under a name of its own: a HOF0318 the user happens to run
+        // on this machine holds the HOF0318 lock and must not disturb this.
+        const QString id = QStringLiteral("HOFSI%1").arg(QCoreApplication::applicationPid());
+        const QString exe = root() + QStringLiteral("/BIN/") + id;
+        QVERIFY(QFile::copy(program(), exe));
+        const QString runLog = root() + QStringLiteral("/LOG/") + id + QStringLiteral(".LOG");
         QProcess first;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), root() + QStringLiteral("/config"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         first.setProcessEnvironment(env);
-        first.start(program(), {});
+        first.start(exe, {});
         QVERIFY(first.waitForStarted());
         // Give the first copy time to take its lock and open its window.
         QTest::qWait(1500);
         QCOMPARE(first.state(), QProcess::Running);
-        const qint64 logBefore = QFileInfo(root() + QStringLiteral("/LOG/HOF0318.LOG")).size();
+        const qint64 logBefore = QFileInfo(runLog).size();
 
-        const Run second = run({});
+        const Run second = run({}, QString(), exe);
         QCOMPARE(second.exitCode, 0);
         QCOMPARE(second.out, QString());
         QCOMPARE(second.err.trimmed().remove(QRegularExpression(QStringLiteral("QStandardPaths:[^\n]*"))).trimmed(),
                  QString());
-        QCOMPARE(QFileInfo(root() + QStringLiteral("/LOG/HOF0318.LOG")).size(), logBefore);
+        QCOMPARE(QFileInfo(runLog).size(), logBefore);
         QCOMPARE(first.state(), QProcess::Running);
         first.kill();
         first.waitForFinished();
