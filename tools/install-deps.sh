@@ -21,6 +21,8 @@ PACKAGES=(
   # headless display, printing and test readers
   xvfb xauth poppler-utils cups-client python3 python3-xlrd libspreadsheet-parseexcel-perl
   iproute2
+  # the throwaway print server of the printing tests and its PDF printer
+  cups printer-driver-cups-pdf
 )
 
 missing=()

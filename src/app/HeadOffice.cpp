@@ -36,9 +36,11 @@ void InitHOF()
 {
     try {
         const QDate yesterday = currentDate().addDays(-1);
-        // The display form: a plain pattern formatter would turn the ROC code
-        // "CC/MM/DD" into "CC/02/29".
-        gsYesterday = DBDateDisp(yesterday);
+        // The calendar code is a date pattern, except for the ROC codes, which
+        // the pattern formatter does not know ("CC/02/29"): those take the
+        // display form.
+        gsYesterday = gsCalendar.startsWith(QLatin1String("CC")) ? DBDateDisp(yesterday)
+                                                                   : FormatDatePattern(yesterday, gsCalendar);
         gsYesterdayYMD = FormatDatePattern(yesterday, QStringLiteral("YYYYMMDD"));
 
         if (!getParamValue(QStringLiteral("StoreID"), gsStoreID))

@@ -156,6 +156,9 @@ bool SingleDayReport::QryData(const QString &date)
         progress.pumpEventsNow();
 
         gsSQL = mainSql(date, stores.sql, itemList);
+        // A failing statement leaves the grid as it was; rows of an earlier
+        // report must not pass for this day's figures.
+        fg1.setRows(fg1.fixedRows());
         LoadFG(fg1, gsSQL);
         if (fg1.rows() < 2) {
             gsMsg = QStringLiteral("當日無資料");

@@ -305,6 +305,30 @@ private slots:
         QCOMPARE(run.txtStoreList, storesFound ? QStringLiteral("S01,S02") : QStringLiteral("(earlier)"));
     }
 
+    void failingMainStatementPrintsNothing_data() { addDatabaseRows(); }
+    void failingMainStatementPrintsNothing()
+    {
+        QFETCH(QString, kind);
+        ReportFixture chain(kind);
+        QVERIFY(chain.ok());
+        SetDBType();
+        chain.run(QStringLiteral("DROP TABLE PRODRPT"));
+
+        // The work grid still holds an earlier report's rows.
+        Run run;
+        run.fg1.addItem(QStringLiteral("紅茶\t1\t25"));
+        run.fg1.addItem(QStringLiteral("合計\t1\t25"));
+        ReportRequest request = ReportFixture::request({});
+        request.selectAllTypes = true;
+        request.dateEText = QStringLiteral("2024/03/05");
+        QVERIFY(!run.click(request));
+        QCOMPARE(run.host.shows, 0);
+        QCOMPARE(run.fg1.rows(), 1);
+        QCOMPARE(run.ui.shown.size(), 1);
+        QVERIFY(run.ui.shown[0].text.startsWith(QStringLiteral("處理程序: (LoadFG\r\npvSQL:Select  ItemName")));
+        QCOMPARE(run.status.caption(), QStringLiteral("當日無資料"));
+    }
+
     void failureInsideIsReported_data() { addDatabaseRows(); }
     void failureInsideIsReported()
     {

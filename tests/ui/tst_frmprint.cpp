@@ -108,6 +108,7 @@ private slots:
     void init();
     void captionAndToolbar();
     void exportButtonsFollowResetPage();
+    void builtInCsvExport();
     void paging();
     void onePageDocument();
     void bandClickTogglesDisplayMode();
@@ -162,6 +163,7 @@ void TestFrmPrint::captionAndToolbar()
     QCOMPARE(w->palette().color(QPalette::Window), QColor(0, 0, 128));
     QCOMPARE(w->vsFrame->height(), qRound(600 * w->logicalDpiY() / 1440.0));
 
+    frmPrint::setExportHandlers({}, [](ReportPreview &, const QString &) {});
     buildReport(w->preview(), 5);
     w->showPreview();
     QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -183,9 +185,15 @@ void TestFrmPrint::exportButtonsFollowResetPage()
     w->preview().ResetPage();
     QVERIFY(!w->cmdSaveXLS->isVisible());
     QVERIFY(!w->cmdSaveDoc->isVisible());
+    // Without a workbook writer the XLS button stays hidden; CSV is built in.
+    w->preview().ResetPage(20);
+    QVERIFY(!w->cmdSaveXLS->isVisible());
+    QVERIFY(w->cmdSaveDoc->isVisible());
+    frmPrint::setExportHandlers({}, [](ReportPreview &, const QString &) {});
     w->preview().ResetPage(20);
     QVERIFY(w->cmdSaveXLS->isVisible());
     QVERIFY(w->cmdSaveDoc->isVisible());
+    frmPrint::setExportHandlers({}, {});
     w->preview().ResetPage(10);
     QVERIFY(w->cmdSaveDoc->isVisible());
     w->preview().ResetPage();
@@ -371,6 +379,33 @@ void TestFrmPrint::missingPrinter()
     QCOMPARE(w->preview().vsp().previewPage(), 5);
     QVERIFY(w->isVisible());
     w->hide();
+}
+
+void TestFrmPrint::builtInCsvExport()
+{
+    test::RecordingUi ui;
+    frmPrint *w = frmPrint::instance();
+    ReportPreview &p = w->preview();
+    p.ResetPage(3);
+    p.AddFGLine(QStringLiteral("標題"));
+    p.AddFGLine(QString());
+    p.vsp().setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
+    p.AddFGLine(QStringLiteral("a,b|\"q\"|c|dropped;"));
+    QTemporaryDir dir;
+    QString answer = dir.filePath(QStringLiteral("out.csv"));
+    frmPrint::setSaveFileDialog([&](QWidget *, const QString &, const QString &, const QString &) { return answer; });
+
+    w->cmdSaveDoc_Click();
+    QCOMPARE(test::TestInstall::readFile(answer),
+             QStringLiteral("標題,,\r\n,,\r\n\"a,b\",\"\"\"q\"\"\",c\r\n").toUtf8());
+    QVERIFY(ui.shown.isEmpty());
+
+    // A folder that does not exist: reported with the button's label, nothing written.
+    answer = dir.filePath(QStringLiteral("missing/out.csv"));
+    w->cmdSaveDoc_Click();
+    QCOMPARE(ui.shown.size(), 1);
+    QVERIFY(ui.shown[0].text.startsWith(QStringLiteral("處理程序: (frmPrint_cmdSaveDoc_Click)")));
+    frmPrint::setSaveFileDialog({});
 }
 
 void TestFrmPrint::exportDialogs()

@@ -5,6 +5,7 @@
 #include "common/Twips.h"
 #include "output/PreviewHost.h"
 #include "output/ReportFonts.h"
+#include "common/GridModel.h"
 #include "output/ReportPreview.h"
 #include "output/ui/PageView.h"
 #include "output/ui/ReportPrinter.h"
@@ -122,6 +123,17 @@ void frmPrint::setExportHandlers(ExportHandler csv, ExportHandler xls)
 {
     csvHandler() = std::move(csv);
     xlsHandler() = std::move(xls);
+    if (frmPrint *window = theInstance())
+        window->updateExportButtons();
+}
+
+void frmPrint::updateExportButtons()
+{
+    const bool available = m_preview->exportAvailable();
+    // Without a workbook writer installed the button would only ask for a
+    // file name and write nothing; keep it out of sight instead.
+    cmdSaveXLS->setVisible(available && bool(xlsHandler()));
+    cmdSaveDoc->setVisible(available);
 }
 
 frmPrint::frmPrint(QWidget *parent)
@@ -229,10 +241,7 @@ frmPrint::frmPrint(QWidget *parent)
     connect(cmdPrint, &QPushButton::clicked, this, &frmPrint::cmdPrint_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmPrint::cmdExit_Click);
 
-    connect(m_preview, &ReportPreview::exportAvailableChanged, this, [this](bool available) {
-        cmdSaveXLS->setVisible(available);
-        cmdSaveDoc->setVisible(available);
-    });
+    connect(m_preview, &ReportPreview::exportAvailableChanged, this, &frmPrint::updateExportButtons);
     connect(m_preview, &ReportPreview::displayModeChanged, this, &frmPrint::applyDisplayMode);
     connect(m_preview, &ReportPreview::documentEnded, this, &frmPrint::refreshView);
 
@@ -434,6 +443,9 @@ void frmPrint::cmdSaveDoc_Click()
             return;
         if (csvHandler())
             csvHandler()(*m_preview, file);
+        else
+            // The export list as comma-separated text, one line per row.
+            m_preview->fgList().saveCsv(file);
         emit saveCsvRequested(file);
     } catch (...) {
         ReportError(QStringLiteral("frmPrint_cmdSaveDoc_Click"));

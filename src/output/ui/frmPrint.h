@@ -90,6 +90,7 @@ protected:
     void reject() override;
 
 private:
+    void updateExportButtons();
     explicit frmPrint(QWidget *parent = nullptr);
     void Form_Load();
     void showPage(int page);
