@@ -11,7 +11,7 @@ PACKAGES=(
   libgl-dev
   # databases and drivers
   libsqlite3-dev unixodbc-dev tdsodbc odbc-postgresql postgresql postgresql-client
-  mdbtools-dev
+  mdbtools-dev mdbtools
   # spreadsheet container
   libgsf-1-dev
   # Traditional Chinese fonts for screens and printed reports
@@ -20,6 +20,7 @@ PACKAGES=(
   fonts-liberation2
   # headless display, printing and test readers
   xvfb xauth poppler-utils cups-client python3 python3-xlrd libspreadsheet-parseexcel-perl
+  libspreadsheet-writeexcel-perl
   iproute2
   # the throwaway print server of the printing tests and its PDF printer
   cups printer-driver-cups-pdf

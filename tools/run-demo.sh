@@ -26,11 +26,26 @@ if [ ! -f "$demo/DAT/IDPARAM.INI" ]; then
     > "$demo/DAT/IDPARAM.INI"
 fi
 
+# The message catalogue beside the program and the menu database with the
+# demo user's rights (user DEMO in group HQ, every right on HOF0318).
+if [ ! -f "$demo/BIN/IDMSG.MDB" ]; then
+  build-release/tools/hof-menudb --catalogue "$demo/BIN/IDMSG.MDB"
+fi
+menudb="$demo/DAT/menu.db"
+if [ ! -f "$menudb" ]; then
+  build-release/tools/hof-menudb --menu "$menudb" --user DEMO --group HQ --apid ZM --prog HOF0318 --flags YYYYYY
+fi
+
 # The hand-over values the suite's menu program leaves for a report program.
+# The program clears the menu database, group and user after reading them,
+# so they are written again before every start.
 setting=build-release/tools/hof-setting
 "$setting" SYS ID APID ZM
 "$setting" ID_KIT ADOCntStr ZM "Provider=SQLite;Data Source=$db"
 "$setting" ID_KIT DBPWD ZM ""
+"$setting" SYS ID IDMENUCNTSTR "Provider=SQLite;Data Source=$menudb"
+"$setting" SYS ID GrpID HQ
+"$setting" SYS ID UserID DEMO
 
 if [ "${1:-}" = "--no-start" ]; then
   echo "Demo installation ready: $demo/BIN/HOF0318"

@@ -50,6 +50,8 @@ QString BatchOptions::helpText(const QString &program)
                "  --basis amount|quantity\n"
                "                      basis of the scrap and loss rate (default: the remembered choice)\n"
                "  --csv FILE          write the report's lines as comma-separated text (as 存檔CSV)\n"
+               "  --xls FILE          write the report's lines as an Excel 97-2003 workbook (as 存檔XLS;\n"
+               "                      appended to a copy of Report.xls when the program folder has one)\n"
                "  --pdf FILE          write the whole document, header and footer stamped, as PDF\n"
                "  --connect TEXT      connection string of the chain database for this run only\n"
                "  --help              show this text\n"
@@ -90,7 +92,7 @@ std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QS
         static const QStringList withValue = {
             QStringLiteral("--batch"), QStringLiteral("--begin"), QStringLiteral("--end"),
             QStringLiteral("--stores"), QStringLiteral("--types"), QStringLiteral("--basis"),
-            QStringLiteral("--csv"), QStringLiteral("--pdf"), QStringLiteral("--connect")};
+            QStringLiteral("--csv"), QStringLiteral("--xls"), QStringLiteral("--pdf"), QStringLiteral("--connect")};
         if (!withValue.contains(name))
             return fail(QStringLiteral("unknown option: %1").arg(arguments[i]));
         if (!inlineValue) {
@@ -130,6 +132,8 @@ std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QS
                 return fail(QStringLiteral("--basis takes amount or quantity"));
         } else if (name == QLatin1String("--csv")) {
             o.csvFile = value;
+        } else if (name == QLatin1String("--xls")) {
+            o.xlsFile = value;
         } else if (name == QLatin1String("--pdf")) {
             o.pdfFile = value;
         } else if (name == QLatin1String("--connect")) {

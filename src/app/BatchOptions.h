@@ -9,7 +9,7 @@ namespace hof {
 // The command line of a headless batch run:
 //   HOF0318 --batch REPORT [--begin TEXT] [--end TEXT] [--stores all|ID,...]
 //           [--types all|NO,...] [--basis amount|quantity] [--csv FILE]
-//           [--pdf FILE] [--connect TEXT]
+//           [--xls FILE] [--pdf FILE] [--connect TEXT]
 struct BatchOptions
 {
     enum class Report { SingleDay, StorePeriod };
@@ -23,6 +23,7 @@ struct BatchOptions
     QStringList types;
     std::optional<bool> byAmount; // empty: the remembered choice
     QString csvFile;
+    QString xlsFile;
     QString pdfFile;
     std::optional<QString> connect;
 

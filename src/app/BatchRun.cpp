@@ -10,7 +10,11 @@
 #include "common/GridModel.h"
 #include "common/LoadFG.h"
 #include "common/StderrStatus.h"
+#include "common/UiService.h"
+#include "db/MessageCatalogue.h"
+#include "db/RightsCheck.h"
 #include "output/PreviewHost.h"
+#include "output/ReportExport.h"
 #include "output/ReportFonts.h"
 #include "output/ReportPreview.h"
 #include "reports/ReportRequest.h"
@@ -21,6 +25,7 @@
 #include "reports/WorkGrid.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 
 namespace hof {
@@ -98,7 +103,7 @@ int BatchRun::run(const QStringList &arguments)
 {
     QString error;
     bool help = false;
-    const std::optional<BatchOptions> options = BatchOptions::parse(arguments, &error, &help);
+    std::optional<BatchOptions> options = BatchOptions::parse(arguments, &error, &help);
     if (help) {
         printTo(stdout, error);
         return BatchOptions::kProduced;
@@ -108,9 +113,31 @@ int BatchRun::run(const QStringList &arguments)
         return BatchOptions::kUsage;
     }
 
+    // Output files are named relative to where the run was started; start-up
+    // moves the current folder to the program folder.
+    for (QString *file : {&options->csvFile, &options->pdfFile, &options->xlsFile}) {
+        if (!file->isEmpty())
+            *file = QFileInfo(*file).absoluteFilePath();
+    }
+
     ReportFonts::install();
     if (!Startup::PrepareProgram(options->connect.value_or(QString())))
         return BatchOptions::kRefused;
+
+    // The same rights check as the window program, without a window.
+    if (!SetRight(gsExeName, gsMsg)) {
+        gsMsg = gsMsg + QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
+        ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
+        return BatchOptions::kRefused;
+    }
+    // A batch run exists to print a report, so the print right governs it
+    // as it governs the window's print button.
+    if (gsPFlag != QLatin1String("Y")) {
+        gsMsg = QStringLiteral("沒有列印權限: 群組 ") + gsGrpID + QStringLiteral(" 的 ") +
+                gsExeName.toUpper() + QStringLiteral(" 列印權限 (PFlag) 不是 Y, 批次報表不產生。");
+        ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
+        return BatchOptions::kRefused;
+    }
 
     // The lists as the main window loads them.
     GridModel fgStore;
@@ -146,6 +173,10 @@ int BatchRun::run(const QStringList &arguments)
             preview.writePdf(options->pdfFile);
         if (!options->csvFile.isEmpty())
             preview.fgList().saveCsv(options->csvFile);
+        // The export reports its own failures (on standard error here).
+        if (!options->xlsFile.isEmpty()
+            && !ReportExport::cmdSaveXLS(preview, options->xlsFile))
+            return BatchOptions::kRefused;
     } catch (const Failure &failure) {
         LogError(QStringLiteral("BatchRun"), failure);
         printTo(stderr, QStringLiteral("HOF0318: ") + failure.description());

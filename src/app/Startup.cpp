@@ -4,10 +4,12 @@
 #include "app/ErrorReport.h"
 #include "app/Globals.h"
 #include "app/HeadOffice.h"
+#include "app/SettingsStore.h"
 #include "db/ConnectionString.h"
 #include "db/DbConnection.h"
 #include "db/DbSetup.h"
 #include "db/Dialect.h"
+#include "db/MessageCatalogue.h"
 #include "common/UiService.h"
 
 #include <QDir>
@@ -36,10 +38,18 @@ bool Startup::PrepareProgram(const QString &connectOverride)
 
     InitGlobal(QStringLiteral("IDPARAM.INI"));
 
+    // A catalogue that cannot be opened has shown its own box; its texts are
+    // then empty for the run.
+    InitMsgDB();
+
     bool connected = false;
     if (connectOverride.isEmpty()) {
         connected = InitGCNT();
     } else {
+        // Only the chain connection is replaced; the rights are still those
+        // of the application id the menu program handed over.
+        gsAPID =
+            SettingsStore::GetSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID"));
         gsGCNT = connectOverride;
         connected = ConnectADO(gsGCNT, gCnn);
         if (connected) {

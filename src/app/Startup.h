@@ -8,11 +8,11 @@ namespace hof {
 //   1. single-instance test (SingleInstance)       — bmHOF0318 / batch run
 //   2. the program folder becomes the current folder
 //   3. InitGlobal with "IDPARAM.INI"
-//   4. the message catalogue (joins with the catalogue reader)
+//   4. InitMsgDB: the message catalogue
 //   5. InitGCNT: the shared connection gCnn and the dialect
 //   6. InitHOF: business date and head-office settings
 //   7. the main window is created                    — bmHOF0318 only
-//   8. the user's rights (joins with the rights check)
+//   8. SetRight: the user's rights               — bmHOF0318 / batch run
 //   9. FormToBottomRight, 10. show                   — bmHOF0318 only
 // Steps 2 to 6 are shared by the window program and batch runs.
 class Startup

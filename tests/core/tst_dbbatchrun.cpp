@@ -1,6 +1,7 @@
 // The program as a user or a scheduler starts it: the real executable in a
 // BIN/DAT/LOG installation, on an SQLite chain and on the PostgreSQL server.
 #include "db/DemoChain.h"
+#include "db/MenuDemoData.h"
 
 #include "TestEnv.h"
 
@@ -37,13 +38,45 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_sqliteFile;
+    QString m_workDir; // where runs start; empty: the test's own folder
     QString m_pgConnect;
 
     QString root() const { return m_dir.path(); }
     QString program() const { return root() + QStringLiteral("/BIN/HOF0318"); }
 
-    Run run(const QStringList &args, const QString &trace = QString(), const QString &exe = QString()) const
+    // The menu program's hand-over values; the program clears them after
+    // reading, so every start needs them again.
+    void handOver(const QString &group = QStringLiteral("G1"),
+                  const QString &user = QStringLiteral("T01")) const
     {
+        setting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("IDMENUCNTSTR"),
+                QStringLiteral("Provider=SQLite;Data Source=") + root() + QStringLiteral("/DAT/menu.db"));
+        setting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("GrpID"), group);
+        setting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID"), user);
+    }
+
+    void addRight(const QString &group, const QString &prog, const QString &rFlag, const QString &pFlag) const
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("menu"));
+            db.setDatabaseName(root() + QStringLiteral("/DAT/menu.db"));
+            QVERIFY(db.open());
+            MenuRight r;
+            r.grpId = group;
+            r.apId = QStringLiteral("ZM");
+            r.progId = prog;
+            r.rFlag = rFlag;
+            r.pFlag = pFlag;
+            MenuDemoData::addRight(db, r);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("menu"));
+    }
+
+    Run run(const QStringList &args, const QString &trace = QString(), const QString &exe = QString(),
+            const QString &group = QStringLiteral("G1"), const QString &user = QStringLiteral("T01")) const
+    {
+        handOver(group, user);
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), root() + QStringLiteral("/config"));
@@ -52,6 +85,8 @@ private:
         if (!trace.isEmpty())
             env.insert(QStringLiteral("HOF_SQL_TRACE"), trace);
         p.setProcessEnvironment(env);
+        if (!m_workDir.isEmpty())
+            p.setWorkingDirectory(m_workDir);
         p.start(exe.isEmpty() ? program() : exe, args);
         Run r;
         if (!p.waitForFinished(120000)) {
@@ -141,6 +176,24 @@ private slots:
                               .arg(pg.port)
                               .arg(pg.user);
         }
+
+        // The message catalogue beside the program and the menu database:
+        // user T01 in group G1 may run and print; group GN may not run,
+        // group GP may run but not print.
+        MenuDemoData::writeMessageCatalogue(root() + QStringLiteral("/BIN/IDMSG.MDB"),
+                                            MenuDemoData::standardMessages());
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("menu"));
+            db.setDatabaseName(root() + QStringLiteral("/DAT/menu.db"));
+            QVERIFY(db.open());
+            MenuDemoData::createMenuTables(db);
+            MenuDemoData::addUser(db, QStringLiteral("T01"), QString());
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("menu"));
+        addRight(QStringLiteral("G1"), QStringLiteral("HOF0318"), QStringLiteral("Y"), QStringLiteral("Y"));
+        addRight(QStringLiteral("GN"), QStringLiteral("HOF0318"), QStringLiteral("N"), QStringLiteral("Y"));
+        addRight(QStringLiteral("GP"), QStringLiteral("HOF0318"), QStringLiteral("Y"), QStringLiteral("N"));
 
         setting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID"), QStringLiteral("ZM"));
         setting(QStringLiteral("ID_KIT"), QStringLiteral("ADOCntStr"), QStringLiteral("ZM"),
@@ -261,6 +314,22 @@ private slots:
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
     }
 
+    void relativeOutputNamesFollowTheCallersFolder()
+    {
+        const QString here = root() + QStringLiteral("/reports");
+        QVERIFY(QDir().mkpath(here));
+        m_workDir = here;
+        const Run r = run({QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--end"),
+                           QStringLiteral("2026/12/11"), QStringLiteral("--stores"), QStringLiteral("all"),
+                           QStringLiteral("--types"), QStringLiteral("all"), QStringLiteral("--csv"),
+                           QStringLiteral("day.csv"), QStringLiteral("--pdf"), QStringLiteral("sub/../day.pdf")});
+        m_workDir.clear();
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY(QFile::exists(here + QStringLiteral("/day.csv")));
+        QVERIFY(QFile::exists(here + QStringLiteral("/day.pdf")));
+        QVERIFY(!QFile::exists(root() + QStringLiteral("/BIN/day.csv")));
+    }
+
     void storePeriodOnPostgres()
     {
         if (m_pgConnect.isEmpty())
@@ -275,6 +344,62 @@ private slots:
         const QString text = readText(csv);
         QVERIFY(text.contains(QStringLiteral("日期：2026/12/09-2026/12/11")));
         QVERIFY(text.contains(QStringLiteral("類別,項目名稱,分店,單價,上期,")));
+    }
+
+    void rightsRefusalsExitWithOne_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("message");
+        const auto text = [](const char *id) {
+            for (const auto &m : MenuDemoData::standardMessages()) {
+                if (m.first == QLatin1String(id))
+                    return m.second.toString();
+            }
+            return QString();
+        };
+        const QString stop = QStringLiteral("\n") + text("ProgStopRun");
+        QTest::newRow("run flag N") << QStringLiteral("GN") << QStringLiteral("T01")
+                                    << text("ErrorNoRunRight") + stop;
+        QTest::newRow("no rights row")
+            << QStringLiteral("GX") << QStringLiteral("T01") << text("ErrorNoRightRec") + stop;
+        QTest::newRow("unknown user")
+            << QStringLiteral("G1") << QStringLiteral("T99") << text("ErrorNoUserRec") + stop;
+        QTest::newRow("print flag N")
+            << QStringLiteral("GP") << QStringLiteral("T01")
+            << QStringLiteral("沒有列印權限: 群組 GP 的 HOF0318 列印權限 (PFlag) 不是 Y");
+    }
+    void rightsRefusalsExitWithOne()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, user);
+        QFETCH(QString, message);
+        const Run r = run({QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--stores"),
+                           QStringLiteral("all"), QStringLiteral("--types"), QStringLiteral("all")},
+                QString(), QString(), group, user);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY(!r.err.contains(QStringLiteral("資料整理中")));
+    }
+
+    void secondStartWithoutHandOverIsRefused()
+    {
+        handOver();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root() + QStringLiteral("/config"));
+        env.remove(QStringLiteral("HOF_DEVENV"));
+        p.setProcessEnvironment(env);
+        const QStringList args{QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--end"),
+                               QStringLiteral("2001/01/01"), QStringLiteral("--stores"), QStringLiteral("all")};
+        p.start(program(), args);
+        QVERIFY(p.waitForFinished(120000));
+        QVERIFY(!QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("無法連線主選單資料庫!")));
+        // The values were taken by the first start.
+        p.start(program(), args);
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("無法連線主選單資料庫!")));
     }
 
     void unreachableServerIsReportedAndEnds()
@@ -297,6 +422,8 @@ private slots:
         const QString exe = root() + QStringLiteral("/BIN/") + id;
         QVERIFY(QFile::copy(program(), exe));
         const QString runLog = root() + QStringLiteral("/LOG/") + id + QStringLiteral(".LOG");
+        addRight(QStringLiteral("G1"), id, QStringLiteral("Y"), QStringLiteral("Y"));
+        handOver();
         QProcess first;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), root() + QStringLiteral("/config"));

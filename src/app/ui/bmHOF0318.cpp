@@ -7,7 +7,10 @@
 #include "app/ui/WidgetUiService.h"
 #include "common/UiService.h"
 #include "common/ui/WindowHelpers.h"
+#include "db/MessageCatalogue.h"
+#include "db/RightsCheck.h"
 #include "output/ReportFonts.h"
+#include "output/ui/ExportHandlers.h"
 #include "output/ui/frmPrint.h"
 #include "reports/ui/fmHOF0318.h"
 
@@ -22,6 +25,14 @@ fmHOF0318 *g_mainWindow = nullptr;
 fmHOF0318 *bmHOF0318::mainWindow()
 {
     return g_mainWindow;
+}
+
+HideControl bmHOF0318::controlHider(QWidget *window)
+{
+    return [window](const QString &name) {
+        if (auto *w = window->findChild<QWidget *>(name))
+            w->setVisible(false);
+    };
 }
 
 int bmHOF0318::Main(QApplication &app)
@@ -39,8 +50,10 @@ int bmHOF0318::Main(QApplication &app)
     ReportFonts::install();
     app.setFont(ReportFonts::uiFont(11.25));
     frmPrint::installPreviewHost();
+    ExportHandlers::install();
 
-    // 2 to 6: program folder, configuration, connection, head-office settings.
+    // 2 to 6: program folder, configuration, message catalogue, connection,
+    // head-office settings.
     if (!Startup::PrepareProgram())
         return 1;
 
@@ -48,6 +61,25 @@ int bmHOF0318::Main(QApplication &app)
         // 7. The main window; its load step fills the lists and shows it.
         g_mainWindow = new fmHOF0318;
         g_mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+    } catch (...) {
+        ReportError(QStringLiteral("sub_Main"));
+        return 1;
+    }
+
+    // 8. The user's rights, before the load step so that it sees the user
+    // and the flags. A refused user sees one box and the program ends.
+    if (!SetRight(gsExeName, gsMsg, controlHider(g_mainWindow))) {
+        try {
+            gsMsg = gsMsg + QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
+            ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
+        } catch (...) {
+            ReportError(QStringLiteral("sub_Main"));
+        }
+        ui().exitProgram(1);
+        return 1;
+    }
+
+    try {
         g_mainWindow->Form_Load();
         // 9. Placement failures are ignored inside the helper.
         FormToBottomRight(g_mainWindow);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "db/RightsCheck.h"
+
 class QApplication;
+class QWidget;
 
 namespace hof {
 
@@ -18,6 +21,10 @@ public:
 
     // The main window once start-up created it.
     static fmHOF0318 *mainWindow();
+
+    // How the rights check hides a button of a window: the child widget of
+    // that object name, if the window has one, is made invisible.
+    static HideControl controlHider(QWidget *window);
 };
 
 } // namespace hof

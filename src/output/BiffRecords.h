@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+
+namespace hof {
+
+// The record layer of Excel's BIFF8 format: records are a 16-bit type, a
+// 16-bit length and at most 8224 bytes of data; longer contents go on in
+// CONTINUE records.
+class BiffRecords
+{
+public:
+    struct Record
+    {
+        quint16 type = 0;
+        QByteArray data;
+        qint64 offset = 0; // position in the stream it was read from
+    };
+
+    static constexpr quint16 kBof = 0x0809;
+    static constexpr quint16 kEof = 0x000A;
+    static constexpr quint16 kContinue = 0x003C;
+    static constexpr quint16 kBoundSheet = 0x0085;
+    static constexpr quint16 kSst = 0x00FC;
+    static constexpr quint16 kExtSst = 0x00FF;
+    static constexpr quint16 kDimensions = 0x0200;
+    static constexpr quint16 kLabelSst = 0x00FD;
+    static constexpr quint16 kIndex = 0x020B;
+    static constexpr quint16 kFilePass = 0x002F;
+    static constexpr int kMaxData = 8224;
+
+    // Splits a stream into records. Throws Failure on a truncated record.
+    static QList<Record> parse(const QByteArray &stream);
+
+    static void append(QByteArray &out, quint16 type, const QByteArray &data);
+    static void put16(QByteArray &out, quint16 value);
+    static void put32(QByteArray &out, quint32 value);
+    static quint16 get16(const QByteArray &data, qsizetype at);
+    static quint32 get32(const QByteArray &data, qsizetype at);
+    static void set32(QByteArray &data, qsizetype at, quint32 value);
+
+    // A BIFF8 unicode string: length (8 or 16 bits), option byte, characters
+    // as Latin-1 bytes when every character allows it, UTF-16LE otherwise.
+    static QByteArray unicodeString(const QString &text, bool longLength);
+
+    // Appends strings to a shared string table held as SST + CONTINUE
+    // records (at least the SST record with its 8-byte header), filling the
+    // last record first and splitting characters across CONTINUE records
+    // the way Excel does. The header counts are left to the caller. With
+    // starts, each string's record index and offset in the record's data are
+    // appended there (for the table's index, EXTSST).
+    static void appendSstStrings(QList<Record> &sst, const QStringList &strings,
+                                 QList<std::pair<qsizetype, qsizetype>> *starts = nullptr);
+
+    // Record for a text cell pointing into the shared string table.
+    static QByteArray labelSst(int row, int col, int xf, quint32 index);
+};
+
+} // namespace hof

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace hof {
+
+// A new Excel 97-2003 workbook (BIFF8 in an OLE2 compound file) of
+// worksheets holding text cells. Empty texts leave the cell empty.
+class BiffWorkbook
+{
+public:
+    static constexpr int kMaxRows = 65536;
+    static constexpr int kMaxCols = 256;
+    static constexpr int kMaxText = 32767;
+    // The cell style every text cell uses (the first one after the 15 style
+    // records).
+    static constexpr int kCellXf = 15;
+
+    // Returns the sheet index. Throws Failure on a name Excel refuses.
+    int addSheet(const QString &name);
+    // Throws Failure outside the sheet's 65,536 rows × 256 columns or for a
+    // text longer than a cell holds.
+    void setCell(int sheet, int row, int col, const QString &text);
+    // Appends a row below the sheet's last row; throws like setCell.
+    void appendRow(int sheet, const QStringList &cells);
+    int rowCount(int sheet) const;
+
+    // The "Workbook" stream.
+    QByteArray workbookStream() const;
+    // The whole file image. Throws Failure.
+    QByteArray toBytes() const;
+
+    // Writes through a temporary file in the target folder that replaces the
+    // target only when complete. Throws Failure.
+    void save(const QString &file) const;
+    // The same for any file image.
+    static void writeFileAtomically(const QString &file, const QByteArray &bytes);
+
+private:
+    struct Sheet
+    {
+        QString name;
+        QList<QStringList> rows;
+    };
+    QList<Sheet> m_sheets;
+};
+
+} // namespace hof

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace hof {
+
+class GridModel;
+class ReportPreview;
+
+// The preview window's two exports of the export list: comma-separated text
+// and an Excel 97-2003 workbook, either new or a copy of the template
+// "Report.xls" in the program folder with the rows appended to its sheet
+// REPORT. Each routine reports its own failures and returns false after
+// them.
+class ReportExport
+{
+public:
+    // "存檔CSV" after the save dialog: a name without a folder (what a
+    // cancelled dialog gives) writes nothing.
+    static bool cmdSaveDoc(ReportPreview &preview, const QString &file);
+    // "存檔XLS" after the save dialog: the template path when the template
+    // exists, a new workbook otherwise; the program folder is the current
+    // folder again afterwards.
+    static bool cmdSaveXLS(ReportPreview &preview, const QString &file);
+
+    // A new workbook with the sheet REPORT: a row of column names F0..F(k-1)
+    // and then the grid's rows.
+    static bool Save2XLS(const GridModel &grid, const QString &file);
+    // Appends the grid's rows below the rows in use of the sheet REPORT of
+    // the workbook file.
+    static bool Save2SampleXLS(const GridModel &grid, const QString &file);
+
+    // The template workbook: the program folder followed by "/Report.xls".
+    static QString templateFile();
+    // A grid row as workbook cells: every text trimmed of leading and
+    // trailing blanks, as the database text literals of the export did.
+    static QStringList workbookCells(const GridModel &grid, int row);
+};
+
+} // namespace hof

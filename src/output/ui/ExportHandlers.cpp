@@ -1,0 +1,15 @@
+#include "output/ui/ExportHandlers.h"
+
+#include "output/ReportExport.h"
+#include "output/ui/frmPrint.h"
+
+namespace hof {
+
+void ExportHandlers::install()
+{
+    frmPrint::setExportHandlers(
+        [](ReportPreview &preview, const QString &file) { ReportExport::cmdSaveDoc(preview, file); },
+        [](ReportPreview &preview, const QString &file) { ReportExport::cmdSaveXLS(preview, file); });
+}
+
+} // namespace hof

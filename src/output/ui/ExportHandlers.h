@@ -1,0 +1,12 @@
+#pragma once
+
+namespace hof {
+
+// Connects the preview window's export buttons to the exports.
+class ExportHandlers
+{
+public:
+    static void install();
+};
+
+} // namespace hof

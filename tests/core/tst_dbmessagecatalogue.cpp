@@ -1,0 +1,276 @@
+// The message catalogue: opening it from the program folder, lookups by id,
+// placeholders, and what a missing or broken catalogue leaves behind. Also
+// the Jet table reader on a real Access file.
+#include "app/Globals.h"
+#include "common/Failure.h"
+#include "common/TextCodec.h"
+#include "db/JetTable.h"
+#include "db/MenuDemoData.h"
+#include "db/MessageCatalogue.h"
+
+#include "RecordingUi.h"
+#include "TestEnv.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace hof;
+using namespace hof::test;
+
+namespace {
+
+const QVariant kNullText = QVariant(QMetaType::fromType<QString>());
+
+QString errorLog()
+{
+    return TextCodec::fromLocale(TestInstall::readFile(gsErrFile));
+}
+
+QList<QPair<QString, QVariant>> testMessages()
+{
+    return {
+        {QStringLiteral("ProgStopRun"), QStringLiteral("程式停止執行!")},
+        {QStringLiteral("Pair"), QStringLiteral("%%1/%%2")},
+        {QStringLiteral("Three"), QStringLiteral("%%1-%%2-%%3 %%1")},
+        {QStringLiteral("NullText"), kNullText},
+        {QStringLiteral("Lower"), QStringLiteral("%%1 stays, %%a too")},
+    };
+}
+
+} // namespace
+
+class tst_DbMessageCatalogue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { CloseMsgDB(); }
+
+    void missingCatalogueShowsOneBoxAndLookupsLogOnly()
+    {
+        TestInstall install;
+        RecordingUi ui;
+        QVERIFY(!InitMsgDB());
+        QCOMPARE(ui.shown.size(), 1);
+        QCOMPARE(ui.shown[0].text,
+                 QStringLiteral("Error Open MSGDB:") + install.binDir() + QStringLiteral("/IDMSG.MDB"));
+        QCOMPARE(ui.shown[0].icon, MsgIcon::Information);
+        QCOMPARE(gsMsg, ui.shown[0].text);
+
+        QCOMPARE(LocalMsg(QStringLiteral("ProgStopRun")), QString());
+        QCOMPARE(IDMSG(QStringLiteral("Connect_IDMENU_Fail"), QStringLiteral("x")), QString());
+        QCOMPARE(ui.shown.size(), 1); // lookups show nothing
+        const QString log = errorLog();
+        QCOMPARE(log.count(QStringLiteral("處理程序: (LocalMsg)")), 1);
+        QCOMPARE(log.count(QStringLiteral("處理程序: (IDMSG)")), 1);
+    }
+
+    void configuredNameIsLookedForInTheProgramFolder()
+    {
+        TestInstall install;
+        install.writeIni(QStringLiteral("[PARAM]\nIDMSG=OTHER.DB\n"));
+        RecordingUi ui;
+        // In the data folder it does not count.
+        MenuDemoData::writeMessageCatalogue(install.datDir() + QStringLiteral("/OTHER.DB"), testMessages());
+        MenuDemoData::writeMessageCatalogue(install.binDir() + QStringLiteral("/IDMSG.MDB"), testMessages());
+        QVERIFY(!InitMsgDB());
+        QCOMPARE(ui.shown.size(), 1);
+        QCOMPARE(ui.shown[0].text,
+                 QStringLiteral("Error Open MSGDB:") + install.binDir() + QStringLiteral("/OTHER.DB"));
+
+        MenuDemoData::writeMessageCatalogue(install.binDir() + QStringLiteral("/OTHER.DB"), testMessages());
+        ui.clear();
+        QVERIFY(InitMsgDB());
+        QCOMPARE(ui.shown.size(), 0);
+        QCOMPARE(LocalMsg(QStringLiteral("ProgStopRun")), QStringLiteral("程式停止執行!"));
+    }
+
+    void lookups_data()
+    {
+        using V = std::optional<QVariant>;
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<V>("v1");
+        QTest::addColumn<V>("v2");
+        QTest::addColumn<V>("v3");
+        QTest::addColumn<QString>("expected");
+        const V none;
+        auto v = [](const char *text) { return V(QVariant(QString::fromUtf8(text))); };
+        QTest::newRow("no row gives the id")
+            << QStringLiteral("NoSuchMsg") << v("a") << none << none << QStringLiteral("NoSuchMsg");
+        QTest::newRow("plain text") << QStringLiteral("ProgStopRun") << none << none << none
+                                    << QStringLiteral("程式停止執行!");
+        QTest::newRow("id in other letter case")
+            << QStringLiteral("progstoprun") << none << none << none << QStringLiteral("程式停止執行!");
+        QTest::newRow("a and b") << QStringLiteral("Pair") << v("a") << v("b") << none
+                                 << QStringLiteral("a/b");
+        QTest::newRow("a alone") << QStringLiteral("Pair") << v("a") << none << none
+                                 << QStringLiteral("a/%%2");
+        QTest::newRow("no values") << QStringLiteral("Pair") << none << none << none
+                                   << QStringLiteral("%%1/%%2");
+        QTest::newRow("value 1 omitted, 2 given")
+            << QStringLiteral("Pair") << none << v("b") << none << QStringLiteral("%%1/%%2");
+        QTest::newRow("value 2 omitted, 3 given")
+            << QStringLiteral("Three") << v("a") << none << v("c") << QStringLiteral("a-%%2-%%3 a");
+        QTest::newRow("all three, every occurrence")
+            << QStringLiteral("Three") << v("a") << v("b") << v("c") << QStringLiteral("a-b-c a");
+        QTest::newRow("value holding a later placeholder")
+            << QStringLiteral("Pair") << v("%%2") << v("x") << none << QStringLiteral("x/x");
+        QTest::newRow("value holding an earlier placeholder")
+            << QStringLiteral("Pair") << v("a") << v("%%1") << none << QStringLiteral("a/%%1");
+        QTest::newRow("numbers as values") << QStringLiteral("Pair") << V(QVariant(12)) << V(QVariant(3.5))
+                                           << none << QStringLiteral("12/3.5");
+        QTest::newRow("only exact placeholders")
+            << QStringLiteral("Lower") << v("x") << none << none << QStringLiteral("x stays, %%a too");
+        QTest::newRow("null text") << QStringLiteral("NullText") << none << none << none << QString();
+        QTest::newRow("null text with values")
+            << QStringLiteral("NullText") << v("a") << v("b") << v("c") << QString();
+    }
+    void lookups()
+    {
+        using V = std::optional<QVariant>;
+        QFETCH(QString, id);
+        QFETCH(V, v1);
+        QFETCH(V, v2);
+        QFETCH(V, v3);
+        QFETCH(QString, expected);
+        TestInstall install;
+        RecordingUi ui;
+        MenuDemoData::writeMessageCatalogue(install.binDir() + QStringLiteral("/IDMSG.MDB"), testMessages());
+        QVERIFY(InitMsgDB());
+        QCOMPARE(LocalMsg(id, v1, v2, v3), expected);
+        QCOMPARE(IDMSG(id, v1, v2, v3), expected);
+        QCOMPARE(ui.shown.size(), 0);
+        QCOMPARE(errorLog(), QString());
+    }
+
+    void idWithApostropheIsAParameter()
+    {
+        TestInstall install;
+        RecordingUi ui;
+        MenuDemoData::writeMessageCatalogue(install.binDir() + QStringLiteral("/IDMSG.MDB"),
+                                            {{QStringLiteral("It's"), QStringLiteral("found")}});
+        QVERIFY(InitMsgDB());
+        QCOMPARE(LocalMsg(QStringLiteral("It's")), QStringLiteral("found"));
+        QCOMPARE(LocalMsg(QStringLiteral("x' Or '1'='1")), QStringLiteral("x' Or '1'='1"));
+    }
+
+    void brokenCataloguesAreReported_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("jet");
+        QTest::newRow("not a database") << QByteArray("this is no database file\n") << false;
+        QTest::newRow("empty file") << QByteArray() << false;
+        QTest::newRow("SQLite file without Msg")
+            << QByteArray() << false; // replaced below by an SQLite file with another table
+        QTest::newRow("Jet file without Msg") << QByteArray() << true;
+    }
+    void brokenCataloguesAreReported()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, jet);
+        TestInstall install;
+        RecordingUi ui;
+        const QString path = install.binDir() + QStringLiteral("/IDMSG.MDB");
+        if (jet) {
+            QVERIFY(QFile::copy(QStringLiteral(HOF_SHARED_TESTDATA "/jet4-datetest.mdb"), path));
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        } else if (QByteArray(QTest::currentDataTag()).startsWith("SQLite")) {
+            MenuDemoData::writeMessageCatalogue(install.datDir() + QStringLiteral("/x.db"), {});
+            QVERIFY(QFile::copy(install.datDir() + QStringLiteral("/x.db"), path));
+            // Same file, table of another name.
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rename"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery(db).exec(QStringLiteral("ALTER TABLE Msg RENAME TO Messages"));
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("rename"));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        QVERIFY(!InitMsgDB());
+        QCOMPARE(ui.shown.size(), 1);
+        QVERIFY2(ui.shown[0].text.contains(QStringLiteral("處理程序: (InitMsgDB)")),
+                 qPrintable(ui.shown[0].text));
+        QCOMPARE(ui.beeps, 1);
+        // Nothing is left open: lookups fail quietly.
+        QCOMPARE(LocalMsg(QStringLiteral("ProgStopRun")), QString());
+        QCOMPARE(ui.shown.size(), 1);
+        QVERIFY(errorLog().contains(QStringLiteral("處理程序: (LocalMsg)")));
+    }
+
+    void jetTableReadsARealAccessFile()
+    {
+        if (!JetTable::available())
+            QSKIP("built without mdbtools");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("date test.mdb"));
+        QVERIFY(QFile::copy(QStringLiteral(HOF_SHARED_TESTDATA "/jet4-datetest.mdb"), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+
+        QCOMPARE(JetTable::tableNames(file), QStringList{QStringLiteral("DateTest")});
+        const JetTable t = JetTable::read(file, QStringLiteral("datetest")); // names ignore letter case
+        QCOMPARE(t.name(), QStringLiteral("DateTest"));
+        QCOMPARE(t.columns(), (QStringList{QStringLiteral("IDCol"), QStringLiteral("DateTimeCol"),
+                                           QStringLiteral("DateCol"), QStringLiteral("TimeCol"),
+                                           QStringLiteral("LongTextCol"), QStringLiteral("ShortTextCol")}));
+        // As mdb-export shows them.
+        QCOMPARE(t.rowCount(), 6);
+        QList<qlonglong> ids;
+        for (int r = 0; r < t.rowCount(); ++r)
+            ids.append(t.value(r, QStringLiteral("IDCol")).toLongLong());
+        QCOMPARE(ids, (QList<qlonglong>{1, 2, 3, 4, 5, 6}));
+        QCOMPARE(t.value(0, QStringLiteral("DateTimeCol")).toDateTime(),
+                 QDateTime(QDate(2021, 12, 2), QTime(0, 0)));
+        QCOMPARE(t.value(0, QStringLiteral("longtextcol")).toString(), QStringLiteral("Hello"));
+        QCOMPARE(t.value(1, QStringLiteral("LongTextCol")).toString(), QStringLiteral("Year 9999"));
+        QCOMPARE(t.value(1, QStringLiteral("ShortTextCol")).toString(), QStringLiteral("Year 1999"));
+        QCOMPARE(t.value(4, QStringLiteral("ShortTextCol")).toString(),
+                 QStringLiteral("Escaped new line \\r\\n in field"));
+        QCOMPARE(t.value(5, QStringLiteral("LongTextCol")).toString(),
+                 QStringLiteral("New line\r\nin field"));
+        QCOMPARE(t.value(5, QStringLiteral("ShortTextCol")).toString(), QStringLiteral("No new line"));
+        // Years the library's own text form cannot show come from the stored
+        // day number (mdb-export agrees where it can show them: 1900-01-01).
+        const auto day = [&t](int row, const char *column) {
+            return t.value(row, QString::fromLatin1(column)).toDateTime();
+        };
+        QCOMPARE(day(1, "DateTimeCol"), QDateTime(QDate(9999, 1, 1), QTime(0, 0)));
+        QCOMPARE(day(2, "DateTimeCol"), QDateTime(QDate(1898, 1, 1), QTime(0, 0)));
+        QCOMPARE(day(2, "DateCol"), QDateTime(QDate(1899, 1, 1), QTime(0, 0)));
+        QCOMPARE(day(2, "TimeCol"), QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+        QCOMPARE(day(3, "DateTimeCol"), QDateTime(QDate(632, 1, 1), QTime(0, 0)));
+        QCOMPARE(day(3, "TimeCol"), QDateTime(QDate(634, 1, 1), QTime(0, 0)));
+        // Out of range reads are null, never a crash.
+        QVERIFY(t.value(6, 0).isNull());
+        QVERIFY(t.value(0, QStringLiteral("NoSuchColumn")).isNull());
+    }
+
+    void jetTableFailures()
+    {
+        if (!JetTable::available())
+            QSKIP("built without mdbtools");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("x.mdb"));
+        QVERIFY(QFile::copy(QStringLiteral(HOF_SHARED_TESTDATA "/jet4-datetest.mdb"), file));
+        QVERIFY_THROWS_EXCEPTION(Failure, JetTable::read(file, QStringLiteral("Msg")));
+        QVERIFY_THROWS_EXCEPTION(
+            Failure, JetTable::read(dir.filePath(QStringLiteral("none.mdb")), QStringLiteral("Msg")));
+        QFile junk(dir.filePath(QStringLiteral("junk.mdb")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(8192, 'x'));
+        junk.close();
+        QVERIFY_THROWS_EXCEPTION(Failure, JetTable::read(junk.fileName(), QStringLiteral("Msg")));
+    }
+};
+
+Q_DECLARE_METATYPE(std::optional<QVariant>)
+
+QTEST_GUILESS_MAIN(tst_DbMessageCatalogue)
+#include "tst_dbmessagecatalogue.moc"

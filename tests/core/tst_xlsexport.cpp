@@ -1,0 +1,739 @@
+#include "app/Globals.h"
+#include "common/GridModel.h"
+#include "output/BiffRecords.h"
+#include "output/BiffSheetAppender.h"
+#include "output/BiffWorkbook.h"
+#include "output/CompoundFile.h"
+#include "output/ReportExport.h"
+#include "output/ReportPreview.h"
+
+#include "RecordingUi.h"
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace hof;
+using hof::test::RecordingUi;
+using hof::test::TestInstall;
+
+namespace {
+
+// Sheets as the independent readers see them: name -> rows of cell texts,
+// trailing empty cells and rows dropped so that both readers compare alike.
+using Sheets = QMap<QString, QList<QStringList>>;
+
+const char *kXlrdReader = R"(
+import json, sys, xlrd
+book = xlrd.open_workbook(sys.argv[1])
+out = []
+for sh in book.sheets():
+    rows = [[str(sh.cell_value(r, c)) for c in range(sh.ncols)] for r in range(sh.nrows)]
+    out.append([sh.name, rows])
+print(json.dumps(out))
+)";
+
+const char *kParseExcelReader = R"(
+use strict;
+use Spreadsheet::ParseExcel;
+use JSON::PP;
+my $parser = Spreadsheet::ParseExcel->new;
+my $book = $parser->parse($ARGV[0]) or die $parser->error() . "\n";
+my @out;
+for my $sheet ($book->worksheets()) {
+    my ($rmin, $rmax) = $sheet->row_range();
+    my ($cmin, $cmax) = $sheet->col_range();
+    my @rows;
+    for my $r (0 .. $rmax) {
+        my @cells;
+        for my $c (0 .. $cmax) {
+            my $cell = $sheet->get_cell($r, $c);
+            push @cells, defined $cell ? $cell->value() . "" : "";
+        }
+        push @rows, \@cells;
+    }
+    push @out, [$sheet->get_name(), \@rows];
+}
+print JSON::PP->new->ascii->encode(\@out);
+)";
+
+QList<QStringList> normalised(QList<QStringList> rows)
+{
+    for (QStringList &row : rows)
+        while (!row.isEmpty() && row.last().isEmpty())
+            row.removeLast();
+    while (!rows.isEmpty() && rows.last().isEmpty())
+        rows.removeLast();
+    return rows;
+}
+
+// Runs one reader on the file; order of sheets is kept in *order.
+Sheets readWith(const QString &program, const char *script, const QString &file, QStringList *order = nullptr)
+{
+    QProcess p;
+    const QString flag =
+        program.endsWith(QStringLiteral("perl")) ? QStringLiteral("-e") : QStringLiteral("-c");
+    p.start(program, {flag, QString::fromUtf8(script), file});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        qWarning().noquote() << program << "failed:" << QString::fromUtf8(p.readAllStandardError());
+        return {};
+    }
+    Sheets sheets;
+    const QJsonArray all = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    for (const QJsonValue &s : all) {
+        const QJsonArray pair = s.toArray();
+        QList<QStringList> rows;
+        for (const QJsonValue &row : pair.at(1).toArray()) {
+            QStringList cells;
+            for (const QJsonValue &cell : row.toArray())
+                cells.append(cell.toString());
+            rows.append(cells);
+        }
+        sheets.insert(pair.at(0).toString(), normalised(rows));
+        if (order)
+            order->append(pair.at(0).toString());
+    }
+    return sheets;
+}
+
+Sheets readXlrd(const QString &file, QStringList *order = nullptr)
+{
+    // The distribution's interpreter has the xlrd package; one found first on
+    // PATH (a private Python) may not.
+    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3"))
+                               ? QStringLiteral("/usr/bin/python3")
+                               : QStringLiteral("python3");
+    return readWith(python, kXlrdReader, file, order);
+}
+
+Sheets readParseExcel(const QString &file, QStringList *order = nullptr)
+{
+    return readWith(QStringLiteral("perl"), kParseExcelReader, file, order);
+}
+
+void fillList(GridModel &grid, const QList<QStringList> &rows)
+{
+    for (const QStringList &row : rows)
+        grid.addRow(row);
+}
+
+QStringList columnNames(int k)
+{
+    QStringList names;
+    for (int c = 0; c < k; ++c)
+        names.append(QStringLiteral("F%1").arg(c));
+    return names;
+}
+
+QList<QStringList> trimmedRows(const QList<QStringList> &rows, int k)
+{
+    QList<QStringList> out;
+    for (const QStringList &row : rows) {
+        QStringList cells;
+        for (int c = 0; c < k; ++c)
+            cells.append(c < row.size() ? row[c].trimmed() : QString());
+        out.append(cells);
+    }
+    return normalised(out);
+}
+
+// Report lines as the builders add them: title, parameters, blank line,
+// captions, rows in Chinese, totals; plus the awkward cells.
+QList<QStringList> reportLines(int k)
+{
+    QList<QStringList> rows;
+    rows.append({QStringLiteral("分店產銷存日報表(預製生產)")});
+    rows.append({QStringLiteral("營業日期: 2024/03/05"), QString(), QStringLiteral("分店: 全部")});
+    rows.append(QStringList());
+    QStringList caption;
+    for (int c = 0; c < k; ++c)
+        caption.append(QStringLiteral("欄位%1").arg(c));
+    rows.append(caption);
+    rows.append({QStringLiteral("O'Neil"), QStringLiteral("  前後空白  "), QString(),
+                 QStringLiteral("a,b \"q\""), QStringLiteral("Café"), QStringLiteral("   ")});
+    // Enough distinct texts that the shared string table runs over several
+    // CONTINUE records, with wide characters split across them.
+    for (int i = 0; i < 1500; ++i) {
+        QStringList row;
+        row.append(QStringLiteral("滷牛腱%1號").arg(i));
+        row.append(QString::number(i * 3));
+        row.append(QStringLiteral("item %1 latin").arg(i));
+        rows.append(row);
+    }
+    rows.append({QString(20000, QChar(0x5927))}); // one text longer than a record
+    rows.append({QStringLiteral("合計"), QStringLiteral("4498500")});
+    return rows;
+}
+
+QByteArray readAll(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TstXlsExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newWorkbookReadsBackInBothReaders();
+    void existingFileIsReplaced();
+    void stringTableIndex();
+    void rowLimit_data();
+    void rowLimit();
+    void templateAppend_data();
+    void templateAppend();
+    void appendToExcelMadeWorkbook();
+    void templateIsNeverTheTarget();
+    void emptyReportSheet();
+    void badTemplate_data();
+    void badTemplate();
+    void templateRowLimit_data();
+    void templateRowLimit();
+    void unwritableTarget_data();
+    void unwritableTarget();
+    void csvExport();
+    void speed();
+};
+
+void TstXlsExport::newWorkbookReadsBackInBothReaders()
+{
+    TestInstall install;
+    RecordingUi ui;
+    const int k = 20;
+    ReportPreview preview;
+    preview.ResetPage(k);
+    const QList<QStringList> lines = reportLines(k);
+    fillList(preview.fgList(), lines);
+    const QString file = install.root() + QStringLiteral("/分店報表.xls");
+    QVERIFY(ReportExport::cmdSaveXLS(preview, file));
+    QVERIFY(ui.shown.isEmpty());
+    QCOMPARE(QDir::currentPath(), QDir(gsAppPath).absolutePath());
+
+    QList<QStringList> expected{columnNames(k)};
+    expected.append(trimmedRows(lines, k));
+    for (const Sheets &sheets : {readXlrd(file), readParseExcel(file)}) {
+        QCOMPARE(sheets.keys(), QStringList{QStringLiteral("REPORT")});
+        const QList<QStringList> got = sheets.value(QStringLiteral("REPORT"));
+        QCOMPARE(got.size(), expected.size());
+        for (qsizetype r = 0; r < got.size(); ++r)
+            QCOMPARE(got[r], expected[r]);
+        QCOMPARE(got[5][0], QStringLiteral("O'Neil"));
+        QCOMPARE(got[5][1], QStringLiteral("前後空白"));
+        QCOMPARE(got[5][2], QString());
+    }
+    // The export list itself keeps its blanks.
+    QCOMPARE(preview.fgList().text(4, 1), QStringLiteral("  前後空白  "));
+}
+
+void TstXlsExport::existingFileIsReplaced()
+{
+    TestInstall install;
+    RecordingUi ui;
+    const QString file = install.root() + QStringLiteral("/out.xls");
+    {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(100000, 'x'));
+    }
+    for (const QString &text : {QStringLiteral("第一次"), QStringLiteral("第二次")}) {
+        GridModel grid;
+        grid.setFixedRows(0);
+        grid.setCols(2);
+        grid.addRow({text, QStringLiteral("b")});
+        QVERIFY(ReportExport::Save2XLS(grid, file));
+        const Sheets sheets = readXlrd(file);
+        QCOMPARE(
+            sheets.value(QStringLiteral("REPORT")),
+            (QList<QStringList>{{QStringLiteral("F0"), QStringLiteral("F1")}, {text, QStringLiteral("b")}}));
+    }
+    QVERIFY(ui.shown.isEmpty());
+    // No temporary files are left beside the target.
+    QCOMPARE(QDir(install.root()).entryList({QStringLiteral("*.xls*")}, QDir::Files),
+             QStringList{QStringLiteral("out.xls")});
+}
+
+void TstXlsExport::stringTableIndex()
+{
+    // Enough strings, narrow and wide, that the table spans many CONTINUE
+    // records: every index entry must point at the head of its string.
+    BiffWorkbook book;
+    const int sheet = book.addSheet(QStringLiteral("REPORT"));
+    QStringList texts;
+    for (int i = 0; i < 3000; ++i)
+        texts.append(i % 3 ? QStringLiteral("品項名稱%1").arg(i) : QStringLiteral("item-%1").arg(i));
+    for (const QString &text : texts)
+        book.appendRow(sheet, {text});
+    const QByteArray stream = book.workbookStream();
+    QHash<qint64, quint16> typeAt;
+    QByteArray extSst;
+    for (const BiffRecords::Record &r : BiffRecords::parse(stream)) {
+        typeAt.insert(r.offset, r.type);
+        if (r.type == BiffRecords::kExtSst)
+            extSst = r.data;
+    }
+    QVERIFY(extSst.size() >= 2);
+    const int perBucket = BiffRecords::get16(extSst, 0);
+    const int buckets = int((extSst.size() - 2) / 8);
+    QCOMPARE(buckets, int((texts.size() + perBucket - 1) / perBucket));
+    QVERIFY(buckets <= 128);
+    for (int b = 0; b < buckets; ++b) {
+        const quint32 ib = BiffRecords::get32(extSst, 2 + b * 8);
+        const quint16 cbOffset = BiffRecords::get16(extSst, 6 + b * 8);
+        const quint16 recordType = typeAt.value(qint64(ib) - cbOffset);
+        QVERIFY(recordType == BiffRecords::kSst || recordType == BiffRecords::kContinue);
+        QCOMPARE(int(BiffRecords::get16(stream, ib)), int(texts[b * perBucket].size()));
+    }
+}
+
+void TstXlsExport::rowLimit_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("fits");
+    // The column-name row takes one of the 65,536 rows.
+    QTest::newRow("65535 report lines fit") << 65535 << true;
+    QTest::newRow("65536 report lines do not") << 65536 << false;
+    QTest::newRow("70000 report lines") << 70000 << false;
+}
+
+void TstXlsExport::rowLimit()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, fits);
+    TestInstall install;
+    RecordingUi ui;
+    GridModel grid;
+    grid.setFixedRows(0);
+    grid.setCols(1);
+    grid.setRows(rows);
+    grid.setText(rows - 1, 0, QStringLiteral("最後一列"));
+    const QString file = install.root() + QStringLiteral("/big.xls");
+    QFile::remove(file);
+    QCOMPARE(ReportExport::Save2XLS(grid, file), fits);
+    if (fits) {
+        QVERIFY(ui.shown.isEmpty());
+        const QList<QStringList> sheet = readXlrd(file).value(QStringLiteral("REPORT"));
+        QCOMPARE(sheet.size(), 65536);
+        QCOMPARE(sheet.last(), QStringList{QStringLiteral("最後一列")});
+    } else {
+        QCOMPARE(ui.shown.size(), 1);
+        QVERIFY(ui.shown[0].text.contains(QStringLiteral("(frmVSPBlank_Save2XLS)")));
+        QVERIFY(ui.shown[0].text.contains(QStringLiteral("65536")));
+        // Nothing half written.
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(QDir(install.root()).entryList(QDir::Files), QStringList());
+    }
+}
+
+namespace {
+
+const QList<QStringList> kCover{
+    {QStringLiteral("封面"), QStringLiteral("總公司")}, {}, {QString(), QStringLiteral("製表人: 王小明")}};
+const QList<QStringList> kReportTop{{QStringLiteral("分店產銷存日報表")},
+                                    {QStringLiteral("日期"), QStringLiteral("2024/03/05")},
+                                    {QString(), QString(), QStringLiteral("單位: 份")}};
+const QList<QStringList> kNotes{{QStringLiteral("備註"), QStringLiteral("notes")}};
+
+// A template like the ones users keep: a cover sheet, REPORT with three rows
+// in use, and a sheet after it whose position moves when REPORT grows.
+void writeTemplate(const QString &file)
+{
+    BiffWorkbook book;
+    const int cover = book.addSheet(QStringLiteral("封面"));
+    const int report = book.addSheet(QStringLiteral("REPORT"));
+    const int notes = book.addSheet(QStringLiteral("備註"));
+    for (const QStringList &row : kCover)
+        book.appendRow(cover, row);
+    for (const QStringList &row : kReportTop)
+        book.appendRow(report, row);
+    for (const QStringList &row : kNotes)
+        book.appendRow(notes, row);
+    book.save(file);
+}
+
+const char *kWriteExcelTemplate = R"(
+use strict;
+use utf8;
+use Spreadsheet::WriteExcel;
+my $book = Spreadsheet::WriteExcel->new($ARGV[0]) or die "cannot create\n";
+my $bold = $book->add_format(bold => 1, num_format => '0.00');
+my $cover = $book->add_worksheet("封面");
+$cover->write_string(0, 0, "封面");
+$cover->write_number(1, 1, 123.5, $bold);
+$cover->write_formula(2, 0, '=B2*2');
+my $report = $book->add_worksheet('REPORT');
+$report->write_string(0, 0, "分店產銷存日報表", $bold);
+$report->write_string(1, 0, "日期");
+$report->write_number(1, 3, 42);
+$report->write_blank(2, 5, $bold);
+my $notes = $book->add_worksheet("備註");
+$notes->write_string(0, 0, "備註");
+$notes->write_string(0, 1, "notes");
+$book->close() or die "cannot write\n";
+)";
+
+bool writeTemplateWithWriteExcel(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("perl"), {QStringLiteral("-e"), QString::fromUtf8(kWriteExcelTemplate), file});
+    return p.waitForFinished(60000) && p.exitCode() == 0 && QFile::exists(file);
+}
+
+} // namespace
+
+void TstXlsExport::templateAppend_data()
+{
+    QTest::addColumn<bool>("ownWriter");
+    QTest::newRow("template from our writer") << true;
+    // Another writer's records: formulas, numbers, formatted blanks, several
+    // fonts and formats, external references and a string table index.
+    QTest::newRow("template from Spreadsheet::WriteExcel") << false;
+}
+
+void TstXlsExport::templateAppend()
+{
+    QFETCH(bool, ownWriter);
+    TestInstall install;
+    RecordingUi ui;
+    const QString sample = ReportExport::templateFile();
+    if (ownWriter)
+        writeTemplate(sample);
+    else if (!writeTemplateWithWriteExcel(sample))
+        QSKIP("Spreadsheet::WriteExcel is not installed");
+    const QByteArray sampleBytes = readAll(sample);
+    QStringList sampleOrder;
+    const Sheets before[2] = {readXlrd(sample, &sampleOrder), readParseExcel(sample)};
+    QCOMPARE(sampleOrder,
+             (QStringList{QStringLiteral("封面"), QStringLiteral("REPORT"), QStringLiteral("備註")}));
+    // Three rows in use; the WriteExcel one ends in a formatted blank cell,
+    // which counts as in use although the readers show no value there.
+    const int inUse = 3;
+
+    const int k = 20;
+    ReportPreview preview;
+    preview.ResetPage(k);
+    const QList<QStringList> lines = reportLines(k);
+    fillList(preview.fgList(), lines);
+    // An existing target is replaced by a fresh copy of the template.
+    const QString file = install.root() + QStringLiteral("/範本輸出.xls");
+    {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("not a workbook");
+    }
+    QVERIFY(ReportExport::cmdSaveXLS(preview, file));
+    QVERIFY2(ui.shown.isEmpty(), qPrintable(ui.shown.value(0).text));
+    QCOMPARE(readAll(sample), sampleBytes);
+
+    const QList<QStringList> added = trimmedRows(lines, k);
+    for (int reader = 0; reader < 2; ++reader) {
+        QStringList order;
+        const Sheets sheets = reader == 0 ? readXlrd(file, &order) : readParseExcel(file, &order);
+        QCOMPARE(order, sampleOrder);
+        QCOMPARE(sheets.value(QStringLiteral("封面")), before[reader].value(QStringLiteral("封面")));
+        QCOMPARE(sheets.value(QStringLiteral("備註")), before[reader].value(QStringLiteral("備註")));
+        QList<QStringList> expected = before[reader].value(QStringLiteral("REPORT"));
+        QVERIFY(expected.size() <= inUse);
+        while (expected.size() < inUse)
+            expected.append(QStringList());
+        expected.append(added);
+        const QList<QStringList> got = sheets.value(QStringLiteral("REPORT"));
+        QCOMPARE(got.size(), expected.size());
+        for (qsizetype r = 0; r < got.size(); ++r)
+            QCOMPARE(got[r], expected[r]);
+    }
+
+    // Exporting again appends to a fresh copy, not to the previous result.
+    QVERIFY(ReportExport::cmdSaveXLS(preview, file));
+    QCOMPARE(readXlrd(file).value(QStringLiteral("REPORT")).size(), inUse + added.size());
+}
+
+void TstXlsExport::appendToExcelMadeWorkbook()
+{
+    // A workbook saved by Excel itself (row blocks with their index, names,
+    // a string table index), shipped with the xlrd documentation.
+    const QString excelFile = QStringLiteral("/usr/share/doc/python3-xlrd/examples/namesdemo.xls");
+    if (!QFile::exists(excelFile))
+        QSKIP("no Excel-made workbook at hand");
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/copy.xls");
+    CompoundFile book = CompoundFile::read(excelFile);
+    const QList<QStringList> rows{{QStringLiteral("新增"), QString(), QStringLiteral("O'Neil")},
+                                  {QString(), QStringLiteral("第二列")}};
+    QStringList order;
+    const Sheets before = readXlrd(excelFile, &order);
+    const QString sheet = order.value(0);
+    book.setStream(QStringLiteral("Workbook"),
+                   BiffSheetAppender::appendRows(*book.stream(QStringLiteral("Workbook")), sheet, rows));
+    BiffWorkbook::writeFileAtomically(file, book.toBytes());
+    // Stream positions kept in the workbook still point at their records:
+    // sheets at their BOF, row block indexes at DBCELL and DEFCOLWIDTH.
+    {
+        const QList<BiffRecords::Record> records =
+            BiffRecords::parse(*book.stream(QStringLiteral("Workbook")));
+        QHash<qint64, quint16> typeAt;
+        for (const BiffRecords::Record &r : records)
+            typeAt.insert(r.offset, r.type);
+        int indexes = 0;
+        for (const BiffRecords::Record &r : records) {
+            if (r.type == BiffRecords::kBoundSheet)
+                QCOMPARE(typeAt.value(BiffRecords::get32(r.data, 0)), BiffRecords::kBof);
+            if (r.type == BiffRecords::kIndex) {
+                ++indexes;
+                QCOMPARE(typeAt.value(BiffRecords::get32(r.data, 12)), quint16(0x0055));
+                for (qsizetype f = 16; f + 4 <= r.data.size(); f += 4)
+                    QCOMPARE(typeAt.value(BiffRecords::get32(r.data, f)), quint16(0x00D7));
+            }
+        }
+        QVERIFY(indexes > 0);
+    }
+    for (int reader = 0; reader < 2; ++reader) {
+        const Sheets beforeNow = reader == 0 ? before : readParseExcel(excelFile);
+        const Sheets after = reader == 0 ? readXlrd(file) : readParseExcel(file);
+        QCOMPARE(after.keys(), beforeNow.keys());
+        for (const QString &name : after.keys()) {
+            QList<QStringList> expected = beforeNow.value(name);
+            if (name == sheet) {
+                const int used = BiffSheetAppender::usedRows(
+                    *CompoundFile::read(excelFile).stream(QStringLiteral("Workbook")), sheet);
+                while (expected.size() < used)
+                    expected.append(QStringList());
+                expected.append(rows);
+            }
+            QCOMPARE(after.value(name), normalised(expected));
+        }
+    }
+}
+
+void TstXlsExport::templateIsNeverTheTarget()
+{
+    TestInstall install;
+    RecordingUi ui;
+    const QString sample = ReportExport::templateFile();
+    writeTemplate(sample);
+    const QByteArray before = readAll(sample);
+    ReportPreview preview;
+    preview.ResetPage(3);
+    preview.fgList().addRow({QStringLiteral("a")});
+    QVERIFY(!ReportExport::cmdSaveXLS(preview, install.binDir() + QStringLiteral("/../BIN/Report.xls")));
+    QCOMPARE(ui.shown.size(), 1);
+    QVERIFY(ui.shown[0].text.contains(QStringLiteral("(frmPrint_cmdSaveXLS_Click)")));
+    QCOMPARE(readAll(sample), before);
+}
+
+void TstXlsExport::emptyReportSheet()
+{
+    TestInstall install;
+    RecordingUi ui;
+    {
+        BiffWorkbook book;
+        book.appendRow(book.addSheet(QStringLiteral("封面")), {QStringLiteral("封面")});
+        book.addSheet(QStringLiteral("REPORT"));
+        book.save(ReportExport::templateFile());
+    }
+    ReportPreview preview;
+    preview.ResetPage(2);
+    preview.fgList().addRow({QStringLiteral("第一列"), QStringLiteral(" b ")});
+    const QString file = install.root() + QStringLiteral("/out.xls");
+    QVERIFY(ReportExport::cmdSaveXLS(preview, file));
+    QVERIFY(ui.shown.isEmpty());
+    const QList<QStringList> expected{{QStringLiteral("第一列"), QStringLiteral("b")}};
+    QCOMPARE(readXlrd(file).value(QStringLiteral("REPORT")), expected);
+    QCOMPARE(readParseExcel(file).value(QStringLiteral("REPORT")), expected);
+}
+
+void TstXlsExport::badTemplate_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("description");
+    // Not a workbook at all: the copy cannot be opened as one.
+    QTest::newRow("text file") << QStringLiteral("text") << QString() << QString();
+    QTest::newRow("no sheet REPORT") << QStringLiteral("nosheet") << QStringLiteral("(frmVSPBlank_Save2XLS)")
+                                     << QStringLiteral("REPORT");
+    QTest::newRow("Excel 95 workbook") << QStringLiteral("biff5") << QStringLiteral("(frmVSPBlank_Save2XLS)")
+                                       << QStringLiteral("Excel 97-2003");
+}
+
+void TstXlsExport::badTemplate()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, label);
+    QFETCH(QString, description);
+    TestInstall install;
+    RecordingUi ui;
+    const QString sample = ReportExport::templateFile();
+    if (kind == QLatin1String("text")) {
+        QFile f(sample);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("REPORT\r\n");
+    } else if (kind == QLatin1String("nosheet")) {
+        BiffWorkbook book;
+        book.appendRow(book.addSheet(QStringLiteral("其他")), {QStringLiteral("x")});
+        book.save(sample);
+    } else {
+        const QString excel95 =
+            QStringLiteral("/usr/share/doc/libspreadsheet-parseexcel-perl/examples/sample/Excel/Test95.xls");
+        if (!QFile::exists(excel95))
+            QSKIP("no Excel 95 workbook at hand");
+        QVERIFY(QFile::copy(excel95, sample));
+    }
+    const QByteArray sampleBytes = readAll(sample);
+    ReportPreview preview;
+    preview.ResetPage(2);
+    preview.fgList().addRow({QStringLiteral("a"), QStringLiteral("b")});
+    const QString file = install.root() + QStringLiteral("/out.xls");
+    QVERIFY(!ReportExport::cmdSaveXLS(preview, file));
+    QCOMPARE(ui.shown.size(), 1);
+    if (label.isEmpty()) {
+        QCOMPARE(ui.shown[0].kind, RecordingUi::Shown::Dialog);
+        QCOMPARE(ui.shown[0].dialog.message, QStringLiteral("無法開啟輸出檔:") + file);
+    } else {
+        QCOMPARE(ui.shown[0].kind, RecordingUi::Shown::Box);
+        QVERIFY(ui.shown[0].text.contains(label));
+        QVERIFY2(ui.shown[0].text.contains(description), qPrintable(ui.shown[0].text));
+    }
+    // Nothing was written into the copy.
+    QCOMPARE(readAll(file), sampleBytes);
+}
+
+void TstXlsExport::templateRowLimit_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("fits");
+    // Three rows of the template are in use.
+    QTest::newRow("up to the last row") << 65533 << true;
+    QTest::newRow("one row too many") << 65534 << false;
+}
+
+void TstXlsExport::templateRowLimit()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, fits);
+    TestInstall install;
+    RecordingUi ui;
+    writeTemplate(ReportExport::templateFile());
+    const QByteArray sampleBytes = readAll(ReportExport::templateFile());
+    ReportPreview preview;
+    preview.ResetPage(1);
+    preview.fgList().setRows(rows);
+    preview.fgList().setText(rows - 1, 0, QStringLiteral("最後一列"));
+    const QString file = install.root() + QStringLiteral("/out.xls");
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(ReportExport::cmdSaveXLS(preview, file), fits);
+    if (fits) {
+        qInfo("%d rows appended to the template copy in %lld ms", rows, timer.elapsed());
+        QVERIFY(ui.shown.isEmpty());
+        const QList<QStringList> sheet = readXlrd(file).value(QStringLiteral("REPORT"));
+        QCOMPARE(sheet.size(), 65536);
+        QCOMPARE(sheet.last(), QStringList{QStringLiteral("最後一列")});
+    } else {
+        QCOMPARE(ui.shown.size(), 1);
+        QVERIFY(ui.shown[0].text.contains(QStringLiteral("(frmVSPBlank_Save2XLS)")));
+        // The target stays the untouched template copy.
+        QCOMPARE(readAll(file), sampleBytes);
+    }
+}
+
+void TstXlsExport::unwritableTarget_data()
+{
+    QTest::addColumn<bool>("withTemplate");
+    QTest::addColumn<QString>("label");
+    // A new workbook that cannot be created is the "cannot open" message;
+    // with a template, copying it there already fails.
+    QTest::newRow("new workbook") << false << QString();
+    QTest::newRow("template copy") << true << QStringLiteral("(frmPrint_cmdSaveXLS_Click)");
+}
+
+void TstXlsExport::unwritableTarget()
+{
+    QFETCH(bool, withTemplate);
+    QFETCH(QString, label);
+    TestInstall install;
+    RecordingUi ui;
+    if (withTemplate)
+        writeTemplate(ReportExport::templateFile());
+    ReportPreview preview;
+    preview.ResetPage(2);
+    preview.fgList().addRow({QStringLiteral("a"), QStringLiteral("b")});
+    const QString file = install.root() + QStringLiteral("/沒有這個資料夾/out.xls");
+    QVERIFY(!ReportExport::cmdSaveXLS(preview, file));
+    QCOMPARE(ui.shown.size(), 1);
+    if (label.isEmpty()) {
+        QCOMPARE(ui.shown[0].kind, RecordingUi::Shown::Dialog);
+        QCOMPARE(ui.shown[0].dialog.message, QStringLiteral("無法開啟輸出檔:") + file);
+        QCOMPARE(ui.shown[0].dialog.title, QString());
+        QCOMPARE(ui.shown[0].dialog.answerKind, QStringLiteral("N"));
+    } else {
+        QCOMPARE(ui.shown[0].kind, RecordingUi::Shown::Box);
+        QVERIFY(ui.shown[0].text.contains(label));
+    }
+    QCOMPARE(QDir::currentPath(), QDir(gsAppPath).absolutePath());
+}
+
+void TstXlsExport::csvExport()
+{
+    TestInstall install;
+    RecordingUi ui;
+    ReportPreview preview;
+    preview.ResetPage(3);
+    preview.fgList().addRow({QStringLiteral(" a "), QStringLiteral("O'Neil")});
+    preview.fgList().addRow({QStringLiteral("x,y")});
+    // A cancelled dialog gives a name without a folder.
+    QDir::setCurrent(install.root());
+    QVERIFY(!ReportExport::cmdSaveDoc(preview, QStringLiteral("分店報表")));
+    QVERIFY(!QFile::exists(install.root() + QStringLiteral("/分店報表")));
+    const QString file = install.root() + QStringLiteral("/out.csv");
+    QVERIFY(ReportExport::cmdSaveDoc(preview, file));
+    // Blanks stay in the text file; every line has k - 1 commas.
+    QCOMPARE(readAll(file), QByteArray(" a ,O'Neil,\r\n\"x,y\",,\r\n"));
+    QVERIFY(!ReportExport::cmdSaveDoc(preview, install.root() + QStringLiteral("/nofolder/out.csv")));
+    QCOMPARE(ui.shown.size(), 1);
+    QVERIFY(ui.shown[0].text.contains(QStringLiteral("(frmPrint_cmdSaveDoc_Click)")));
+}
+
+void TstXlsExport::speed()
+{
+    TestInstall install;
+    RecordingUi ui;
+    GridModel grid;
+    grid.setFixedRows(0);
+    grid.setCols(20);
+    grid.setRows(60000);
+    for (int r = 0; r < 60000; ++r)
+        for (int c = 0; c < 20; ++c)
+            grid.setText(r, c, c == 0 ? QStringLiteral("分店%1").arg(r % 50) : QString::number(r * 20 + c));
+    const QString file = install.root() + QStringLiteral("/big.xls");
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(ReportExport::Save2XLS(grid, file));
+    qInfo("60000 rows x 20 columns written in %lld ms, %lld bytes", timer.elapsed(),
+          qlonglong(QFileInfo(file).size()));
+    const QList<QStringList> sheet = readXlrd(file).value(QStringLiteral("REPORT"));
+    QCOMPARE(sheet.size(), 60001);
+    QCOMPARE(sheet.last().value(19), QString::number(59999 * 20 + 19));
+
+    // The same rows appended to a template copy.
+    writeTemplate(ReportExport::templateFile());
+    const QString copy = install.root() + QStringLiteral("/copy.xls");
+    QVERIFY(QFile::copy(ReportExport::templateFile(), copy));
+    timer.restart();
+    QVERIFY(ReportExport::Save2SampleXLS(grid, copy));
+    qInfo("60000 rows x 20 columns appended to a template in %lld ms", timer.elapsed());
+    const QList<QStringList> appended = readXlrd(copy).value(QStringLiteral("REPORT"));
+    QCOMPARE(appended.size(), 3 + 60000);
+    QCOMPARE(appended.last().value(19), QString::number(59999 * 20 + 19));
+}
+
+QTEST_GUILESS_MAIN(TstXlsExport)
+#include "tst_xlsexport.moc"
