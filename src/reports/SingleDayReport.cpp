@@ -1,4 +1,5 @@
 #include "reports/PreviewRun.h"
+#include "reports/StoreReportDocument.h"
 #include "reports/SingleDayReport.h"
 
 #include "app/ErrorReport.h"
@@ -238,35 +239,11 @@ void SingleDayReport::printDocument(ReportPreview &frmPrint)
     ReportDocument &vsp = frmPrint.vsp();
     const QColor yellow = vbColor(0x0000FFFF);
 
-    frmPrint.fvHeader = QStringLiteral("分店進銷存日報表");
-    frmPrint.fvProgID = appTitle();
-    frmPrint.ResetPage(20);
-    vsp.setOrientation(QPageLayout::Landscape);
-    vsp.startDoc();
-    frmPrint.AddFGLine(frmPrint.fvHeader);
-    frmPrint.AddFGLine(QString());
-
-    vsp.setFontBold(false);
-    vsp.setTextAlign(ReportDocument::taLeftTop);
-    vsp.setFontSize(12);
-    QString line = QStringLiteral("分店：") + m_t.txtStoreList;
-    vsp.paragraph(line);
-    frmPrint.AddFGLine(line);
-    line = QStringLiteral("盤點日期：") + m_request.dateEText;
-    vsp.paragraph(line);
-    frmPrint.AddFGLine(line);
-    frmPrint.AddFGLine(QString());
-
-    vsp.setCurrentY(vsp.currentY() + 300);
-    vsp.setFontSize(8);
-    vsp.setTextAlign(ReportDocument::taCenterTop);
-    vsp.setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
-
+    StoreReportDocument::begin(frmPrint, m_t.txtStoreList, QStringLiteral("盤點日期：") + m_request.dateEText);
     const QString format = tableFormat();
     const QString caption = captionLine();
-    vsp.addTable(format, QString(), caption, QColor(), yellow, true);
-    frmPrint.AddFGLine(caption);
-    vsp.setTableBorder(ReportDocument::tbAll);
+    StoreReportDocument::openTable(frmPrint, format, caption);
+    QString line;
 
     ReportProgress progress(m_t.elaMsg);
     const int rows = fg1.rows();

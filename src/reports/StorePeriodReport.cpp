@@ -1,4 +1,5 @@
 #include "reports/PreviewRun.h"
+#include "reports/StoreReportDocument.h"
 #include "reports/StorePeriodReport.h"
 
 #include "app/ErrorReport.h"
@@ -265,43 +266,28 @@ bool StorePeriodReport::QryDataStore(const QString &dateB, const QString &dateE)
             }
         }
 
-        gsSQL = openingSql(dateB, stores.sql, itemList);
-        {
+        // Opening stock on the first day, closing stock on the last: the same
+        // walk over (store, item) records, the last record read winning.
+        auto fillStock = [&](const QString &sql, const char *qtyField, int qtyCol, int amtCol, int step) {
+            gsSQL = sql;
             RecordSet rs = gCnn.execute(gsSQL);
-            const int fStore = field(rs, "StoreID"), fItem = field(rs, "ItemName"), fQty = field(rs, "BBQty");
+            const int fStore = field(rs, "StoreID"), fItem = field(rs, "ItemName"), fQty = field(rs, qtyField);
             qint64 records = 0;
             while (!rs.eof()) {
                 const int row = rowOf(rs, fStore, fItem);
                 if (row >= 0) {
                     const double price = NumberText::cellValue(fg1.text(row, WorkGrid::Price));
                     const double qty = number(rs, fQty);
-                    put(row, cOpenQty, qty);
-                    put(row, cOpenAmt, price * qty);
+                    put(row, qtyCol, qty);
+                    put(row, amtCol, price * qty);
                 }
                 rs.moveNext();
-                showStep(1, ++records);
+                showStep(step, ++records);
                 progress.pumpEvents();
             }
-        }
-
-        gsSQL = closingSql(dateE, stores.sql, itemList);
-        {
-            RecordSet rs = gCnn.execute(gsSQL);
-            const int fStore = field(rs, "StoreID"), fItem = field(rs, "ItemName"), fQty = field(rs, "PCQty");
-            qint64 records = 0;
-            while (!rs.eof()) {
-                const int row = rowOf(rs, fStore, fItem);
-                if (row >= 0) {
-                    const double price = NumberText::cellValue(fg1.text(row, WorkGrid::Price));
-                    const double qty = number(rs, fQty);
-                    put(row, cCloseQty, qty);
-                    put(row, cCloseAmt, price * qty);
-                }
-                rs.moveNext();
-                showStep(2, ++records);
-                progress.pumpEvents();
-            }
-        }
+        };
+        fillStock(openingSql(dateB, stores.sql, itemList), "BBQty", cOpenQty, cOpenAmt, 1);
+        fillStock(closingSql(dateE, stores.sql, itemList), "PCQty", cCloseQty, cCloseAmt, 2);
 
         if (fg1.rows() < 2) {
             gsMsg = QStringLiteral("期間無資料");
@@ -337,34 +323,11 @@ void StorePeriodReport::printDocument(ReportPreview &frmPrint)
     const GridModel &fg1 = m_t.fg1;
     ReportDocument &vsp = frmPrint.vsp();
 
-    frmPrint.fvHeader = QStringLiteral("分店進銷存日報表");
-    frmPrint.fvProgID = appTitle();
-    frmPrint.ResetPage(20);
-    vsp.setOrientation(QPageLayout::Landscape);
-    vsp.startDoc();
-    frmPrint.AddFGLine(frmPrint.fvHeader);
-    frmPrint.AddFGLine(QString());
-
-    vsp.setFontBold(false);
-    vsp.setTextAlign(ReportDocument::taLeftTop);
-    vsp.setFontSize(12);
-    QString line = QStringLiteral("分店：") + m_t.txtStoreList;
-    vsp.paragraph(line);
-    frmPrint.AddFGLine(line);
-    line = QStringLiteral("日期：") + m_request.dateBText + QLatin1Char('-') + m_request.dateEText;
-    vsp.paragraph(line);
-    frmPrint.AddFGLine(line);
-    vsp.setCurrentY(vsp.currentY() + 300);
-    frmPrint.AddFGLine(QString());
-
-    vsp.setFontSize(8);
-    vsp.setTextAlign(ReportDocument::taCenterTop);
-    vsp.setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
+    StoreReportDocument::begin(frmPrint, m_t.txtStoreList, QStringLiteral("日期：") + m_request.dateBText + QLatin1Char('-') + m_request.dateEText);
     const QString format = tableFormat();
     const QString caption = captionLine();
-    vsp.addTable(format, QString(), caption, QColor(), vbColor(0x0000FFFF), true);
-    frmPrint.AddFGLine(caption);
-    vsp.setTableBorder(ReportDocument::tbAll);
+    StoreReportDocument::openTable(frmPrint, format, caption);
+    QString line;
 
     ReportProgress progress(m_t.elaMsg);
     const int rows = fg1.rows();

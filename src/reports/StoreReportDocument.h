@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace hof {
+
+class ReportPreview;
+
+// The parts of the printed document the store reports share: the title
+// "分店進銷存日報表" in landscape with its store and date lines, and the
+// yellow caption row that opens the table.
+class StoreReportDocument
+{
+public:
+    // Title, 20 export columns, landscape, a fresh document; "分店：" with
+    // the store list and the date line as paragraphs, each also in the
+    // export list, then an empty export line and 300 twips of space.
+    static void begin(ReportPreview &frmPrint, const QString &storeList, const QString &dateLine);
+    // 8 point, centred, separators "|;": the caption line as a yellow table
+    // row that later rows continue, and in the export list; border style 7.
+    static void openTable(ReportPreview &frmPrint, const QString &format, const QString &caption);
+};
+
+} // namespace hof
