@@ -40,6 +40,12 @@ QString BatchOptions::helpText(const QString &program)
                "REPORT:\n"
                "  single-day          單日列印: the chosen stores added together for the --end date\n"
                "  store-period        分店別列印: every item of the chosen categories per store, --begin to --end\n"
+               "  gross-profit        分店產銷毛利表: shipped, received, scrapped and sold per dish and store,\n"
+               "                      --begin to --end (only where head office's CustApp is RT)\n"
+               "  production-usage    生產用料分析表(A): every material's usage by the items produced,\n"
+               "                      --begin to --end\n"
+               "  distribution-usage  配送用料分析表(C): every material's usage by the items planned for\n"
+               "                      distribution (by order date), --begin to --end\n"
                "\n"
                "Options:\n"
                "  --begin TEXT        begin date as typed in the window (display form, e.g. 2026/12/01)\n"
@@ -49,6 +55,10 @@ QString BatchOptions::helpText(const QString &program)
                "  --types all|NO,...  all: tick 選擇全部的類別; a list marks those category numbers\n"
                "  --basis amount|quantity\n"
                "                      basis of the scrap and loss rate (default: the remembered choice)\n"
+               "  --materials all|NO,...\n"
+               "                      material usage: mark every material, or those material numbers\n"
+               "  --print-select      material usage: list the marked materials only (只列印選擇主料)\n"
+               "  --print-detail      material usage: a line per item under each material (列印各品項明細)\n"
                "  --csv FILE          write the report's lines as comma-separated text (as 存檔CSV)\n"
                "  --xls FILE          write the report's lines as an Excel 97-2003 workbook (as 存檔XLS;\n"
                "                      appended to a copy of Report.xls when the program folder has one)\n"
@@ -89,10 +99,16 @@ std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QS
             *error = helpText(arguments.value(0, QStringLiteral("HOF0318")));
             return std::nullopt;
         }
+        if (!inlineValue &&
+            (name == QLatin1String("--print-select") || name == QLatin1String("--print-detail"))) {
+            (name == QLatin1String("--print-select") ? o.printSelect : o.printDetail) = true;
+            continue;
+        }
         static const QStringList withValue = {
-            QStringLiteral("--batch"), QStringLiteral("--begin"), QStringLiteral("--end"),
-            QStringLiteral("--stores"), QStringLiteral("--types"), QStringLiteral("--basis"),
-            QStringLiteral("--csv"), QStringLiteral("--xls"), QStringLiteral("--pdf"), QStringLiteral("--connect")};
+            QStringLiteral("--batch"),   QStringLiteral("--begin"),    QStringLiteral("--end"),
+            QStringLiteral("--stores"),  QStringLiteral("--types"),    QStringLiteral("--basis"),
+            QStringLiteral("--csv"),     QStringLiteral("--xls"),      QStringLiteral("--pdf"),
+            QStringLiteral("--connect"), QStringLiteral("--materials")};
         if (!withValue.contains(name))
             return fail(QStringLiteral("unknown option: %1").arg(arguments[i]));
         if (!inlineValue) {
@@ -106,8 +122,16 @@ std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QS
                 o.report = Report::SingleDay;
             else if (value == QLatin1String("store-period"))
                 o.report = Report::StorePeriod;
+            else if (value == QLatin1String("gross-profit"))
+                o.report = Report::GrossProfit;
+            else if (value == QLatin1String("production-usage"))
+                o.report = Report::ProductionUsage;
+            else if (value == QLatin1String("distribution-usage"))
+                o.report = Report::DistributionUsage;
             else
-                return fail(QStringLiteral("unknown report: %1 (single-day or store-period)").arg(value));
+                return fail(QStringLiteral("unknown report: %1 (single-day, store-period, gross-profit, "
+                                           "production-usage or distribution-usage)")
+                                .arg(value));
             haveReport = true;
         } else if (name == QLatin1String("--begin")) {
             o.beginText = value;
@@ -123,6 +147,11 @@ std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QS
             o.types = o.allTypes ? QStringList() : splitIds(value);
             if (!o.allTypes && o.types.isEmpty())
                 return fail(QStringLiteral("--types needs \"all\" or category numbers"));
+        } else if (name == QLatin1String("--materials")) {
+            o.allMaterials = value.trimmed().compare(QLatin1String("all"), Qt::CaseInsensitive) == 0;
+            o.materials = o.allMaterials ? QStringList() : splitIds(value);
+            if (!o.allMaterials && o.materials.isEmpty())
+                return fail(QStringLiteral("--materials needs \"all\" or material numbers"));
         } else if (name == QLatin1String("--basis")) {
             if (value == QLatin1String("amount"))
                 o.byAmount = true;
@@ -141,7 +170,8 @@ std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QS
         }
     }
     if (!haveReport)
-        return fail(QStringLiteral("--batch REPORT is required (single-day or store-period)"));
+        return fail(QStringLiteral("--batch REPORT is required (single-day, store-period, gross-profit, "
+                                   "production-usage or distribution-usage)"));
     return o;
 }
 

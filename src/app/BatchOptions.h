@@ -10,9 +10,10 @@ namespace hof {
 //   HOF0318 --batch REPORT [--begin TEXT] [--end TEXT] [--stores all|ID,...]
 //           [--types all|NO,...] [--basis amount|quantity] [--csv FILE]
 //           [--xls FILE] [--pdf FILE] [--connect TEXT]
+//           [--materials all|NO,...] [--print-select] [--print-detail]
 struct BatchOptions
 {
-    enum class Report { SingleDay, StorePeriod };
+    enum class Report { SingleDay, StorePeriod, GrossProfit, ProductionUsage, DistributionUsage };
 
     Report report = Report::SingleDay;
     std::optional<QString> beginText; // as a user would type it; empty: the window's default
@@ -22,6 +23,10 @@ struct BatchOptions
     bool allTypes = false;
     QStringList types;
     std::optional<bool> byAmount; // empty: the remembered choice
+    bool allMaterials = false;    // material usage: every row of the material list marked
+    QStringList materials;        // material usage: the material numbers marked
+    bool printSelect = false;     // material usage: marked materials only
+    bool printDetail = false;     // material usage: one line per contributing item
     QString csvFile;
     QString xlsFile;
     QString pdfFile;

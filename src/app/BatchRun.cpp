@@ -3,6 +3,7 @@
 #include "app/BatchOptions.h"
 #include "app/ErrorReport.h"
 #include "app/Globals.h"
+#include "app/HeadOffice.h"
 #include "app/SettingsStore.h"
 #include "app/Startup.h"
 #include "common/Clock.h"
@@ -17,6 +18,8 @@
 #include "output/ReportExport.h"
 #include "output/ReportFonts.h"
 #include "output/ReportPreview.h"
+#include "reports/GrossProfitReport.h"
+#include "reports/MaterialUsageReport.h"
 #include "reports/ReportRequest.h"
 #include "reports/ReportTargets.h"
 #include "reports/SelectionLists.h"
@@ -67,6 +70,44 @@ QList<SelectionRow> rowsOf(const GridModel &grid)
     for (int r = grid.fixedRows(); r < grid.rows(); ++r)
         rows.append(SelectionRow{grid.text(r, 0), grid.text(r, 1), false});
     return rows;
+}
+
+bool isMaterialUsage(BatchOptions::Report report)
+{
+    return report == BatchOptions::Report::ProductionUsage ||
+           report == BatchOptions::Report::DistributionUsage;
+}
+
+// The material page as the window loads it, with the material options
+// applied; its dates are the same --begin and --end.
+bool fillMaterials(const BatchOptions &options, ReportRequest &request, QString *error)
+{
+    GridModel fgMat;
+    fgMat.setFormatString(QStringLiteral("編號|類別|主料|計量單位|單價|備註說明"));
+    LoadFG(fgMat,
+           QStringLiteral(
+               "SELECT MatNo, MatType, MatName,MatUnit, MatPrice, Remark FROM MATLIST Order BY MatNo "));
+    request.qryDateBText = request.dateBText;
+    request.qryDateEText = request.dateEText;
+    for (int r = fgMat.fixedRows(); r < fgMat.rows(); ++r)
+        request.materials.append(
+            MaterialRow{fgMat.text(r, 0), fgMat.text(r, 2), fgMat.text(r, 3), options.allMaterials});
+    for (const QString &no : options.materials) {
+        bool found = false;
+        for (MaterialRow &m : request.materials) {
+            if (m.matNo == no) {
+                m.marked = true;
+                found = true;
+            }
+        }
+        if (!found) {
+            *error = QStringLiteral("material %1 is not in the list").arg(no);
+            return false;
+        }
+    }
+    request.printSelect = options.printSelect;
+    request.printDetail = options.printDetail;
+    return true;
 }
 
 } // namespace
@@ -148,7 +189,8 @@ int BatchRun::run(const QStringList &arguments)
     LoadFG(fgType, SelectionLists::typeSql());
 
     ReportRequest request;
-    if (!fillRequest(*options, fgStore, fgType, request, &error)) {
+    if (!fillRequest(*options, fgStore, fgType, request, &error) ||
+        (isMaterialUsage(options->report) && !fillMaterials(*options, request, &error))) {
         printTo(stderr, QStringLiteral("HOF0318: ") + error);
         return BatchOptions::kUsage;
     }
@@ -160,10 +202,30 @@ int BatchRun::run(const QStringList &arguments)
     const ReportTargets targets{fg1, elaMsg, txtStoreList};
 
     bool produced = false;
-    if (options->report == BatchOptions::Report::SingleDay)
+    if (options->report == BatchOptions::Report::SingleDay) {
         produced = SingleDayReport(request, targets).cmdPrint_Click();
-    else
+    } else if (options->report == BatchOptions::Report::StorePeriod) {
         produced = StorePeriodReport(request, targets).cmdPrintStore_Click();
+    } else if (isMaterialUsage(options->report)) {
+        GridModel fg3;
+        fg3.setFormatString(QStringLiteral("ItemName|UQty1|ProdQty|ItemUseQty"));
+        MaterialUsageReport report(request, MaterialTargets{fg3, elaMsg, {}});
+        produced = options->report == BatchOptions::Report::ProductionUsage ? report.cmdPrintA_Click()
+                                                                            : report.cmdPrintC_Click();
+    } else {
+        // The window offers this report only to installations set up for it.
+        QString custApp;
+        getParamValue(QStringLiteral("CustApp"), custApp);
+        if (custApp.toUpper() != QLatin1String("RT")) {
+            printTo(stderr,
+                    QStringLiteral("HOF0318: 分店產銷毛利表 is not offered here (CustApp is not RT)"));
+            return BatchOptions::kRefused;
+        }
+        GridModel fg4;
+        WorkGrid::setUpFg4(fg4);
+        produced =
+            GrossProfitReport(request, GrossProfitTargets{fg4, elaMsg, txtStoreList}).cmdPrintSaleNet_Click();
+    }
     if (!produced)
         return BatchOptions::kRefused;
 

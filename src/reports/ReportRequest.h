@@ -14,6 +14,15 @@ struct SelectionRow
     bool marked = false;
 };
 
+// One row of the material list fgMat as the user left it.
+struct MaterialRow
+{
+    QString matNo;   // column 0
+    QString matName; // column 2
+    QString matUnit; // column 3
+    bool marked = false;
+};
+
 // What the store reports read from the main window, copied from its controls
 // at the click. The window and the headless batch run fill one of these and
 // hand it to the same builder.
@@ -29,6 +38,13 @@ struct ReportRequest
     bool selectAllTypes = false; // chkSelectAllType
 
     bool byAmount = true; // optByODAmt selected (else optByODQty)
+
+    // The material usage page.
+    QString qryDateBText;         // txtQryDateB as displayed / typed
+    QString qryDateEText;         // txtQryDateE as displayed / typed
+    QList<MaterialRow> materials; // fgMat rows from row 1, in grid order
+    bool printSelect = false;     // chkPrintSelect: marked materials only
+    bool printDetail = false;     // chkPrintDetail: one line per contributing item
 };
 
 } // namespace hof

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace hof {
 
 class GridModel;
@@ -16,6 +18,24 @@ struct ReportTargets
     GridModel &fg1;
     StatusTarget &elaMsg;
     QString &txtStoreList;
+};
+
+// The same for the gross-profit report, which builds in the work grid fg4.
+struct GrossProfitTargets
+{
+    GridModel &fg4;
+    StatusTarget &elaMsg;
+    QString &txtStoreList;
+};
+
+// What the material usage analysis writes into: the work grid fg3, the
+// status bar, and the window, which stays disabled while the analysis and
+// its preview run (no window in a batch run: enableWindow left empty).
+struct MaterialTargets
+{
+    GridModel &fg3;
+    StatusTarget &elaMsg;
+    std::function<void(bool enabled)> enableWindow;
 };
 
 } // namespace hof

@@ -10,8 +10,14 @@ namespace hof {
 
 void StoreReportDocument::begin(ReportPreview &frmPrint, const QString &storeList, const QString &dateLine)
 {
+    begin(frmPrint, QStringLiteral("分店進銷存日報表"), storeList, dateLine);
+}
+
+void StoreReportDocument::begin(ReportPreview &frmPrint, const QString &header, const QString &storeList,
+                                const QString &dateLine)
+{
     ReportDocument &vsp = frmPrint.vsp();
-    frmPrint.fvHeader = QStringLiteral("分店進銷存日報表");
+    frmPrint.fvHeader = header;
     frmPrint.fvProgID = appTitle();
     frmPrint.ResetPage(20);
     vsp.setOrientation(QPageLayout::Landscape);

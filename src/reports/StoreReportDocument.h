@@ -16,6 +16,9 @@ public:
     // the store list and the date line as paragraphs, each also in the
     // export list, then an empty export line and 300 twips of space.
     static void begin(ReportPreview &frmPrint, const QString &storeList, const QString &dateLine);
+    // The same under another title.
+    static void begin(ReportPreview &frmPrint, const QString &header, const QString &storeList,
+                      const QString &dateLine);
     // 8 point, centred, separators "|;": the caption line as a yellow table
     // row that later rows continue, and in the export list; border style 7.
     static void openTable(ReportPreview &frmPrint, const QString &format, const QString &caption);

@@ -18,4 +18,17 @@ void WorkGrid::setUpFg1(GridModel &fg1)
     fg1.setColHidden(Key, true);
 }
 
+QString WorkGrid::fg4Header()
+{
+    return QStringLiteral("類別|品名|售價|進貨價|工廠出貨量|出貨金額|工廠報廢|報廢金額|門市進貨量|進貨金額|"
+                          "銷售數量|銷售金額|毛利額|報廢量|報廢金額|銷售毛利額|分店別|KEY");
+}
+
+void WorkGrid::setUpFg4(GridModel &fg4)
+{
+    fg4.setRows(fg4.rows() > 0 ? 1 : 0);
+    fg4.setFormatString(fg4Header());
+    fg4.setColHidden(Fg4Key, true);
+}
+
 } // namespace hof

@@ -330,6 +330,38 @@ private slots:
         QVERIFY(!QFile::exists(root() + QStringLiteral("/BIN/day.csv")));
     }
 
+    void otherReportsProduceCsv_data()
+    {
+        QTest::addColumn<QStringList>("report");
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("gross-profit") << QStringList{QStringLiteral("gross-profit")}
+                                      << QStringLiteral("分店產銷毛利表");
+        QTest::newRow("production-usage")
+            << QStringList{QStringLiteral("production-usage"), QStringLiteral("--materials"), QStringLiteral("all")}
+            << QString();
+        QTest::newRow("distribution-usage")
+            << QStringList{QStringLiteral("distribution-usage"), QStringLiteral("--materials"), QStringLiteral("all")}
+            << QString();
+    }
+    void otherReportsProduceCsv()
+    {
+        QFETCH(QStringList, report);
+        QFETCH(QString, firstLine);
+        const QString csv = root() + QStringLiteral("/other.csv");
+        QFile::remove(csv);
+        QStringList args{QStringLiteral("--batch")};
+        args << report.first() << QStringLiteral("--begin") << QStringLiteral("2026/12/09") << QStringLiteral("--end")
+             << QStringLiteral("2026/12/11") << QStringLiteral("--stores") << QStringLiteral("all")
+             << QStringLiteral("--types") << QStringLiteral("all") << QStringLiteral("--csv") << csv;
+        args << report.mid(1);
+        const Run r = run(args);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QString text = readText(csv);
+        QVERIFY(!text.isEmpty());
+        if (!firstLine.isEmpty())
+            QVERIFY2(text.startsWith(firstLine), qPrintable(text.left(80)));
+    }
+
     void storePeriodOnPostgres()
     {
         if (m_pgConnect.isEmpty())

@@ -16,6 +16,8 @@
 #include "common/ui/WindowHelpers.h"
 #include "db/DbConnection.h"
 #include "dialogs/ui/frmFgDate.h"
+#include "reports/GrossProfitReport.h"
+#include "reports/MaterialUsageReport.h"
 #include "reports/ReportProgress.h"
 #include "reports/ReportTargets.h"
 #include "reports/SingleDayReport.h"
@@ -532,12 +534,6 @@ GridModel *fmHOF0318::fg4() const
     return m_fg4->grid();
 }
 
-QString fmHOF0318::fg4Header()
-{
-    return QStringLiteral("類別|品名|售價|進貨價|工廠出貨量|出貨金額|工廠報廢|報廢金額|門市進貨量|進貨金額|"
-                          "銷售數量|銷售金額|毛利額|報廢量|報廢金額|銷售毛利額|分店別|KEY");
-}
-
 void fmHOF0318::setDatePicker(DatePicker picker)
 {
     m_datePicker = picker ? std::move(picker) : DatePicker(&calendarPick);
@@ -614,10 +610,7 @@ void fmHOF0318::InitForm()
         mat.autoSize(0, 5, m_fgMat->font());
 
         WorkGrid::setUpFg1(*fg1());
-        GridModel &work4 = *fg4();
-        work4.setRows(work4.rows() > 0 ? 1 : 0);
-        work4.setFormatString(fg4Header());
-        work4.setColHidden(17, true);
+        WorkGrid::setUpFg4(*fg4());
 
         if (m_custApp == QLatin1String("RT"))
             m_cmdPrintSaleNet->setVisible(true);
@@ -715,13 +708,48 @@ void fmHOF0318::cmdPrintStore_Click()
                    });
 }
 
-// The gross-profit report and the two material usage analyses have no
-// builder in this program yet; their buttons start nothing.
-void fmHOF0318::cmdPrintSaleNet_Click() {}
+void fmHOF0318::cmdPrintSaleNet_Click()
+{
+    runStoreReport(QStringLiteral("fmHOF0318_cmdPrintSaleNet_Click"),
+                   [this](const ReportRequest &request, const ReportTargets &targets) {
+                       const GrossProfitTargets fg4Targets{*fg4(), targets.elaMsg, targets.txtStoreList};
+                       GrossProfitReport(request, fg4Targets).cmdPrintSaleNet_Click();
+                   });
+}
 
-void fmHOF0318::cmdPrintA_Click() {}
+// The material page's choices on top of the store page's request.
+static ReportRequest withMaterials(ReportRequest request, const fmHOF0318 &form)
+{
+    request.qryDateBText = form.txtQryDateB()->text();
+    request.qryDateEText = form.txtQryDateE()->text();
+    const GridModel *mat = form.fgMat();
+    for (int row = 1; row < mat->rows(); ++row)
+        request.materials.append(
+            MaterialRow{mat->text(row, 0), mat->text(row, 2), mat->text(row, 3), mat->isSelected(row)});
+    request.printSelect = form.chkPrintSelect()->isChecked();
+    request.printDetail = form.chkPrintDetail()->isChecked();
+    return request;
+}
 
-void fmHOF0318::cmdPrintC_Click() {}
+void fmHOF0318::cmdPrintA_Click()
+{
+    runStoreReport(QStringLiteral("fmHOF0318_cmdPrintA_Click"), [this](const ReportRequest &request,
+                                                                       const ReportTargets &targets) {
+        const ReportRequest matRequest = withMaterials(request, *this);
+        const MaterialTargets matTargets{*fg3(), targets.elaMsg, [this](bool on) { setEnabled(on); }};
+        MaterialUsageReport(matRequest, matTargets).cmdPrintA_Click();
+    });
+}
+
+void fmHOF0318::cmdPrintC_Click()
+{
+    runStoreReport(QStringLiteral("fmHOF0318_cmdPrintC_Click"), [this](const ReportRequest &request,
+                                                                       const ReportTargets &targets) {
+        const ReportRequest matRequest = withMaterials(request, *this);
+        const MaterialTargets matTargets{*fg3(), targets.elaMsg, [this](bool on) { setEnabled(on); }};
+        MaterialUsageReport(matRequest, matTargets).cmdPrintC_Click();
+    });
+}
 
 void fmHOF0318::cmdExit_Click()
 {

@@ -109,9 +109,6 @@ public:
     GridView *fg3View() const { return m_fg3; }
     GridView *fg4View() const { return m_fg4; }
 
-    // The header captions of the work grid fg4.
-    static QString fg4Header();
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

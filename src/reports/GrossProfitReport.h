@@ -1,0 +1,56 @@
+#pragma once
+
+#include "reports/ReportRequest.h"
+#include "reports/ReportTargets.h"
+
+#include <QString>
+
+namespace hof {
+
+class ReportPreview;
+
+// The store production-sales gross-profit report: every dish of the chosen
+// categories in every chosen store over a period, with what the factory
+// shipped, what the store received, scrapped and sold, their values at the
+// dish's purchase price and the gross profit on sales.
+// QryData_StoreNetSales fills the work grid fg4; cmdPrintSaleNet_Click is
+// the whole "分店產銷毛利表" click.
+class GrossProfitReport
+{
+public:
+    GrossProfitReport(const ReportRequest &request, const GrossProfitTargets &targets);
+
+    // The statements, piece by piece as the database has always received
+    // them. typeList and dishList are wrapped "( ... )" lists; an empty
+    // dishList means no dish filter. storeList is the quoted store list.
+    static QString dishSql(const QString &typeList);
+    static QString purchasePriceSql(const QString &dishName);
+    static QString shipmentSql(const QString &dateB, const QString &dateE, const QString &storeList,
+                               const QString &dishList);
+    static QString productionSql(const QString &dateB, const QString &dateE, const QString &storeList,
+                                 const QString &dishList);
+
+    static QString captionLine();
+    static QString tableFormat();
+    static QString header() { return QStringLiteral("分店產銷毛利表"); }
+
+    // Builds the report for the period (database date texts) into fg4, which
+    // must have its 18-column layout (WorkGrid::setUpFg4). False when there
+    // is nothing to print; the reason has been shown or reported.
+    bool QryData_StoreNetSales(const QString &dateB, const QString &dateE);
+
+    // The "分店產銷毛利表" click: fresh work grid, the builder for the two
+    // date fields, then the document in the preview, which is then shown.
+    // True when it was shown.
+    bool cmdPrintSaleNet_Click();
+
+    // Lays fg4 out in the preview's document and export list (after a
+    // successful build). Throws Failure.
+    void printDocument(ReportPreview &frmPrint);
+
+private:
+    const ReportRequest &m_request;
+    GrossProfitTargets m_t;
+};
+
+} // namespace hof

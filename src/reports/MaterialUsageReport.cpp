@@ -1,0 +1,270 @@
+#include "reports/MaterialUsageReport.h"
+
+#include "app/ErrorReport.h"
+#include "app/Globals.h"
+#include "common/DateText.h"
+#include "common/GridModel.h"
+#include "common/LoadFG.h"
+#include "common/NumberText.h"
+#include "common/StatusMessage.h"
+#include "common/StatusTarget.h"
+#include "common/UiService.h"
+#include "db/DbConnection.h"
+#include "db/Dialect.h"
+#include "db/RecordSet.h"
+#include "output/PreviewHost.h"
+#include "output/ReportDocument.h"
+#include "output/ReportPreview.h"
+#include "reports/ReportProgress.h"
+
+#include <QColor>
+
+namespace hof {
+
+namespace {
+
+// Work grid columns after the usage statement.
+enum : int {
+    cItemName = 0,
+    cUQty1 = 1,
+    cProdQty = 2,
+    cItemUseQty = 3,
+};
+
+const QString kProd = QStringLiteral("PROD");
+const QString kSend = QStringLiteral("SEND");
+
+std::optional<QDate> dayOf(const QString &databaseDate)
+{
+    if (databaseDate.isEmpty())
+        return std::nullopt;
+    const std::optional<QDateTime> when = ParseDateValue(QVariant(databaseDate));
+    if (!when)
+        return std::nullopt;
+    return when->date();
+}
+
+} // namespace
+
+MaterialUsageReport::MaterialUsageReport(const ReportRequest &request, const MaterialTargets &targets)
+    : m_request(request), m_t(targets)
+{
+}
+
+QString MaterialUsageReport::prodQtySql(const QString &dateB, const QString &dateE, const QString &itemName)
+{
+    return QStringLiteral("select sum(Qty) as ProdQty ") + QStringLiteral(" From ProdRPT ") +
+           QStringLiteral(" where ItemName = ") + QuotStr(itemName) + QStringLiteral("   And ProdDate >= ") +
+           QuotDate(dateB) + QStringLiteral("   And ProdDate <= ") + QuotDate(dateE);
+}
+
+QString MaterialUsageReport::sendQtySql(const QString &dateB, const QString &dateE, const QString &itemName)
+{
+    return QStringLiteral("select sum(Qty) as ProdQty ") + QStringLiteral(" From ProdPlan ") +
+           QStringLiteral(" where ItemName = ") + QuotStr(itemName) + QStringLiteral("   And orderDate >= ") +
+           QuotDate(dateB) + QStringLiteral("   And orderDate <= ") + QuotDate(dateE);
+}
+
+QString MaterialUsageReport::usageSql(const QString &matName)
+{
+    return QStringLiteral("select ItemName, UQty1, '' as ProdQty, '' as ItemUseQty ") +
+           QStringLiteral(" From MATUSAGE ") + QStringLiteral(" where MatName = ") + QuotStr(matName) +
+           QStringLiteral(" Order By ItemName ");
+}
+
+QString MaterialUsageReport::captionLine()
+{
+    return QStringLiteral("物料(編號)|單位|總用量;");
+}
+
+QString MaterialUsageReport::tableFormat()
+{
+    return QStringLiteral("2500|>700|>1100;");
+}
+
+QString MaterialUsageReport::detailFormat()
+{
+    return QStringLiteral(">3200|<1100;");
+}
+
+double MaterialUsageReport::quantity(const QString &sql, const QString &label)
+{
+    try {
+        gsSQL = sql;
+        RecordSet rs = gCnn.execute(gsSQL);
+        double qty = 0;
+        if (!rs.eof())
+            qty = NumberText::cellValue(rs.text(0));
+        rs.close();
+        return qty;
+    } catch (...) {
+        ReportError(label);
+        return 0;
+    }
+}
+
+double MaterialUsageReport::GetProdQty(const QString &dateB, const QString &dateE, const QString &itemName)
+{
+    return quantity(prodQtySql(dateB, dateE, itemName), QStringLiteral("fmHOF0318_GetProdQty"));
+}
+
+double MaterialUsageReport::GetSendQty(const QString &dateB, const QString &dateE, const QString &itemName)
+{
+    return quantity(sendQtySql(dateB, dateE, itemName), QStringLiteral("fmHOF0318_GetSendQty"));
+}
+
+void MaterialUsageReport::printDocument(ReportPreview &frmPrint, const QString &dateB, const QString &dateE,
+                                        const QString &title, const QString &mode)
+{
+    ReportDocument &vsp = frmPrint.vsp();
+    GridModel &fg3 = m_t.fg3;
+
+    vsp.startDoc();
+    frmPrint.AddFGLine(title);
+    vsp.setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
+    vsp.setPageColumns(2);
+
+    vsp.setFontSize(11);
+    vsp.setFontBold(true);
+    vsp.setTextAlign(ReportDocument::taLeftTop);
+    const QString period = QStringLiteral("期間: ") + dateB + QLatin1Char('-') + dateE;
+    vsp.paragraph(period);
+    frmPrint.AddFGLine(period);
+
+    vsp.setFontSize(10);
+    vsp.setFontBold(false);
+
+    const QString format = tableFormat();
+    const QString caption = captionLine();
+    vsp.addTable(format, QString(), caption);
+    frmPrint.AddFGLine(caption);
+
+    ReportProgress progress(m_t.elaMsg);
+    const qsizetype materials = m_request.materials.size();
+    for (qsizetype m = 0; m < materials; ++m) {
+        const MaterialRow &material = m_request.materials[m];
+        progress.show(m, materials);
+        progress.pumpEvents();
+        if (m_request.printSelect && !material.marked)
+            continue;
+
+        double total = 0;
+        // A failed usage statement leaves the grid as it was; the material
+        // then counts as one without items rather than with another's.
+        if (!LoadFG(fg3, usageSql(material.matName)))
+            fg3.setRows(fg3.fixedRows());
+        for (int i = 1; i < fg3.rows(); ++i) {
+            const QString item = fg3.text(i, cItemName);
+            const double perUnit = NumberText::cellValue(fg3.text(i, cUQty1));
+            double qty = 0;
+            if (mode == kProd)
+                qty = GetProdQty(dateB, dateE, item);
+            else if (mode == kSend)
+                qty = GetSendQty(dateB, dateE, item);
+            const double usage = perUnit * qty;
+            fg3.setText(i, cProdQty, NumberText::plain(qty));
+            fg3.setText(i, cItemUseQty, NumberText::plain(usage));
+            total += usage;
+        }
+
+        const QString line = material.matNo + QLatin1Char('-') + material.matName + QLatin1Char('|') +
+                             material.matUnit + QLatin1Char('|') + NumberText::plain(total) +
+                             QLatin1Char(';');
+        vsp.addTable(format, caption, line, QColor(), QColor(), true);
+        frmPrint.AddFGLine(line);
+
+        if (total != 0 && m_request.printDetail) {
+            for (int i = 1; i < fg3.rows(); ++i) {
+                if (NumberText::cellValue(fg3.text(i, cProdQty)) == 0)
+                    continue;
+                const QString detail = QStringLiteral("  ") + fg3.text(i, cItemName) + QLatin1Char('(') +
+                                       fg3.text(i, cProdQty) + QLatin1Char(')') + QStringLiteral("=>") +
+                                       fg3.text(i, cItemUseQty) + QStringLiteral("|;");
+                vsp.addTable(detailFormat(), QString(), detail);
+                frmPrint.AddFGLine(detail);
+            }
+        }
+    }
+
+    vsp.setPageColumns(1);
+    vsp.endDoc();
+}
+
+bool MaterialUsageReport::PrintMatUse(const QString &dateB, const QString &dateE, const QString &title,
+                                      const QString &suffix, const QString &mode)
+{
+    try {
+        PreviewHost &host = previewHost();
+        ReportPreview &frmPrint = host.loadPreview();
+        frmPrint.fvHeader = title;
+        frmPrint.fvProgID = appTitle() + suffix;
+        frmPrint.ResetPage(10);
+        printDocument(frmPrint, dateB, dateE, title, mode);
+        host.showPreview(true);
+        ui().setBusyCursor(false);
+        return true;
+    } catch (...) {
+        ReportError(QStringLiteral("fmHOF0318_PrintMatUse"));
+        return false;
+    }
+}
+
+bool MaterialUsageReport::runClick(const QString &label, const QString &title, const QString &suffix,
+                                   const QString &mode)
+{
+    ReportBuildLock lock;
+    if (!lock.acquired())
+        return false;
+    // From the first check on, every way out leaves the window usable.
+    struct Restore
+    {
+        const MaterialTargets &t;
+        ~Restore()
+        {
+            if (t.enableWindow)
+                t.enableWindow(true);
+            ui().setBusyCursor(false);
+        }
+    } restore{m_t};
+    try {
+        const QString textB = m_request.qryDateBText.trimmed();
+        const QString textE = m_request.qryDateEText.trimmed();
+        if (textB.isEmpty() || textE.isEmpty()) {
+            DispElaMsg(m_t.elaMsg, QStringLiteral("請輸入日期區間"));
+            return false;
+        }
+        const QString dateB = DBDateSave(textB);
+        const QString dateE = DBDateSave(textE);
+        const std::optional<QDate> dayB = dayOf(dateB);
+        const std::optional<QDate> dayE = dayOf(dateE);
+        if (!dayB || !dayE) {
+            DispElaMsg(m_t.elaMsg, QStringLiteral("日期區間的格式錯誤"));
+            return false;
+        }
+        if (*dayB > *dayE) {
+            DispElaMsg(m_t.elaMsg, QStringLiteral("日期區間的開始日大於結束日"));
+            return false;
+        }
+        if (m_t.enableWindow)
+            m_t.enableWindow(false);
+        ui().setBusyCursor(true);
+        return PrintMatUse(dateB, dateE, title, suffix, mode);
+    } catch (...) {
+        ReportError(label);
+        return false;
+    }
+}
+
+bool MaterialUsageReport::cmdPrintA_Click()
+{
+    return runClick(QStringLiteral("fmHOF0318_cmdPrintA_Click"), QStringLiteral("生產用料分析表"),
+                    QStringLiteral("(A)"), kProd);
+}
+
+bool MaterialUsageReport::cmdPrintC_Click()
+{
+    return runClick(QStringLiteral("fmHOF0318_cmdPrintC_Click"), QStringLiteral("配送用料分析表"),
+                    QStringLiteral("(C)"), kSend);
+}
+
+} // namespace hof

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "reports/ReportRequest.h"
+#include "reports/ReportTargets.h"
+
+#include <QString>
+
+namespace hof {
+
+class ReportPreview;
+
+// The material usage analyses of the "用料分析" page: for every listed
+// material, each item that uses it, the item's quantity in the period times
+// its usage per unit, summed into the material's total. Analysis A takes
+// the items' production (ProdRPT), analysis C their planned distribution
+// (ProdPlan); the chain is taken as a whole.
+class MaterialUsageReport
+{
+public:
+    MaterialUsageReport(const ReportRequest &request, const MaterialTargets &targets);
+
+    // The statements, piece by piece as the database has always received
+    // them. Dates are database date texts.
+    static QString prodQtySql(const QString &dateB, const QString &dateE, const QString &itemName);
+    static QString sendQtySql(const QString &dateB, const QString &dateE, const QString &itemName);
+    static QString usageSql(const QString &matName);
+
+    static QString captionLine();
+    static QString tableFormat();
+    static QString detailFormat();
+
+    // The item's quantity in the period; 0 when there is none or the
+    // statement fails (reported).
+    double GetProdQty(const QString &dateB, const QString &dateE, const QString &itemName);
+    double GetSendQty(const QString &dateB, const QString &dateE, const QString &itemName);
+
+    // Walks the materials, lays the document out in the preview window and
+    // shows it, waiting until the user leaves it. mode is "PROD" or "SEND".
+    // True when the preview was shown.
+    bool PrintMatUse(const QString &dateB, const QString &dateE, const QString &title, const QString &suffix,
+                     const QString &mode);
+
+    // The "生產用料分析表(A)" and "配送用料分析表(C)" clicks. True when the
+    // preview was shown.
+    bool cmdPrintA_Click();
+    bool cmdPrintC_Click();
+
+private:
+    bool runClick(const QString &label, const QString &title, const QString &suffix, const QString &mode);
+    double quantity(const QString &sql, const QString &label);
+    void printDocument(ReportPreview &frmPrint, const QString &dateB, const QString &dateE,
+                       const QString &title, const QString &mode);
+
+    const ReportRequest &m_request;
+    MaterialTargets m_t;
+};
+
+} // namespace hof
