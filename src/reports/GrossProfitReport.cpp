@@ -13,6 +13,8 @@
 #include "db/RecordSet.h"
 #include "output/ReportDocument.h"
 #include "output/ReportPreview.h"
+#include "reports/BuildGuards.h"
+#include "reports/PeriodSelection.h"
 #include "reports/PreviewRun.h"
 #include "reports/ReportProgress.h"
 #include "reports/StorePeriodReport.h"
@@ -67,31 +69,6 @@ constexpr int kPrintedCols[] = {WorkGrid::Fg4StoreId,
 // not sums of anything.
 constexpr int kSummedCols[] = {cShipQty, cShipAmt, cFactoryOD, cFactoryODAmt, cRecvQty, cRecvAmt,
                                cSaleQty, cSaleAmt, cODQty,     cODAmt,        cProfit};
-
-struct ArrowOnExit
-{
-    ~ArrowOnExit() { ui().setBusyCursor(false); }
-};
-
-struct RedrawOffFor
-{
-    GridModel &grid;
-    bool was;
-    explicit RedrawOffFor(GridModel &g) : grid(g), was(g.redraw()) { grid.setRedraw(false); }
-    ~RedrawOffFor() { grid.setRedraw(was); }
-};
-
-DialogMessage infoDialog(const QString &text)
-{
-    DialogMessage m;
-    m.message = text;
-    m.title = QStringLiteral("訊息視窗");
-    m.answerKind = QStringLiteral("N");
-    m.okCaption = QStringLiteral("確定");
-    m.cancelCaption = QStringLiteral("取消");
-    m.shortSize = false;
-    return m;
-}
 
 QString dishFilter(const QString &dishList)
 {
@@ -167,26 +144,12 @@ bool GrossProfitReport::QryData_StoreNetSales(const QString &dateB, const QStrin
     ArrowOnExit arrow;
     GridModel &fg4 = m_t.fg4;
     try {
-        if (dateB.isEmpty() || !IsDate(dateB) || dateE.isEmpty() || !IsDate(dateE)) {
-            gsMsg = QStringLiteral("請指定查詢日期");
-            ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::Exclamation, appTitle());
+        const std::optional<PeriodSelection> selection =
+            CheckPeriodSelection(m_request, dateB, dateE, m_t.elaMsg, m_t.txtStoreList);
+        if (!selection)
             return false;
-        }
-
-        const StoreList stores = StoreSelection::stores(m_request);
-        if (stores.isEmpty()) {
-            gsMsg = QStringLiteral("請先指定分店代號或選擇全部的分店..");
-            DispElaMsg(m_t.elaMsg, gsMsg);
-            return false;
-        }
-        m_t.txtStoreList = stores.display;
-
-        const QString types = StoreSelection::typeNumbers(m_request);
-        if (types.isEmpty()) {
-            gsMsg = QStringLiteral("請先點選要列印的菜式類別(可多選)..");
-            ui().dialogMessage(infoDialog(gsMsg));
-            return false;
-        }
+        const StoreList &stores = selection->stores;
+        const QString &types = selection->types;
 
         RedrawOffFor redrawOff(fg4);
 
@@ -205,7 +168,7 @@ bool GrossProfitReport::QryData_StoreNetSales(const QString &dateB, const QStrin
             if (rs.eof()) {
                 rs.close();
                 gsMsg = QStringLiteral("所選擇的類別無菜式");
-                ui().dialogMessage(infoDialog(gsMsg));
+                ui().dialogMessage(InfoDialog(gsMsg));
                 return false;
             }
             const int fName = field(rs, "ItemName");

@@ -1,3 +1,4 @@
+#include "reports/BuildGuards.h"
 #include "reports/PreviewRun.h"
 #include "reports/StoreReportDocument.h"
 #include "reports/SingleDayReport.h"
@@ -30,11 +31,6 @@ constexpr int kSalesAmtCol = 13;
 // Quantity column → the column holding its value at the menu price.
 constexpr int kPricedCols[][2] = {{1, 2}, {3, 4}, {8, 9}, {10, 11}, {14, 15}};
 
-// The mouse pointer goes back to the arrow on every way out of a build.
-struct ArrowOnExit
-{
-    ~ArrowOnExit() { ui().setBusyCursor(false); }
-};
 
 double firstValue(RecordSet &rs, const QString &field)
 {

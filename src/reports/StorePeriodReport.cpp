@@ -1,3 +1,5 @@
+#include "reports/BuildGuards.h"
+#include "reports/PeriodSelection.h"
 #include "reports/PreviewRun.h"
 #include "reports/StoreReportDocument.h"
 #include "reports/StorePeriodReport.h"
@@ -51,31 +53,6 @@ constexpr int kPrintedCols[] = {
     WorkGrid::StoreId, WorkGrid::Price, cOpenQty, cOpenAmt, cQty,  cQtyAmt,  cInQty,
     cOutQty,           cTQty,           cODQty,   cODAmt,   cGQty, cSaleQty, cCloseQty,
     cCloseAmt,         cAdjust};
-
-struct ArrowOnExit
-{
-    ~ArrowOnExit() { ui().setBusyCursor(false); }
-};
-
-struct RedrawOffFor
-{
-    GridModel &grid;
-    bool was;
-    explicit RedrawOffFor(GridModel &g) : grid(g), was(g.redraw()) { grid.setRedraw(false); }
-    ~RedrawOffFor() { grid.setRedraw(was); }
-};
-
-DialogMessage infoDialog(const QString &text)
-{
-    DialogMessage m;
-    m.message = text;
-    m.title = QStringLiteral("訊息視窗");
-    m.answerKind = QStringLiteral("N");
-    m.okCaption = QStringLiteral("確定");
-    m.cancelCaption = QStringLiteral("取消");
-    m.shortSize = false;
-    return m;
-}
 
 QString storeAndItemFilter(const QString &storeList, const QString &itemList)
 {
@@ -157,26 +134,12 @@ bool StorePeriodReport::QryDataStore(const QString &dateB, const QString &dateE)
     ArrowOnExit arrow;
     GridModel &fg1 = m_t.fg1;
     try {
-        if (dateB.isEmpty() || !IsDate(dateB) || dateE.isEmpty() || !IsDate(dateE)) {
-            gsMsg = QStringLiteral("請指定查詢日期");
-            ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::Exclamation, appTitle());
+        const std::optional<PeriodSelection> selection =
+            CheckPeriodSelection(m_request, dateB, dateE, m_t.elaMsg, m_t.txtStoreList);
+        if (!selection)
             return false;
-        }
-
-        const StoreList stores = StoreSelection::stores(m_request);
-        if (stores.isEmpty()) {
-            gsMsg = QStringLiteral("請先指定分店代號或選擇全部的分店..");
-            DispElaMsg(m_t.elaMsg, gsMsg);
-            return false;
-        }
-        m_t.txtStoreList = stores.display;
-
-        const QString types = StoreSelection::typeNumbers(m_request);
-        if (types.isEmpty()) {
-            gsMsg = QStringLiteral("請先點選要列印的菜式類別(可多選)..");
-            ui().dialogMessage(infoDialog(gsMsg));
-            return false;
-        }
+        const StoreList &stores = selection->stores;
+        const QString &types = selection->types;
 
         RedrawOffFor redrawOff(fg1);
 
@@ -188,7 +151,7 @@ bool StorePeriodReport::QryDataStore(const QString &dateB, const QString &dateE)
             if (rs.eof()) {
                 rs.close();
                 gsMsg = QStringLiteral("所選擇的類別無菜式");
-                ui().dialogMessage(infoDialog(gsMsg));
+                ui().dialogMessage(InfoDialog(gsMsg));
                 return false;
             }
             const int fName = field(rs, "ItemName");
