@@ -270,4 +270,14 @@ bool RecordSet::isNumberField(int index) const
     return index >= 0 && index < m_types.size() && isNumberType(m_types[index]);
 }
 
+double RecordSet::number(int index) const
+{
+    return NumberText::cellValue(text(index));
+}
+
+double RecordSet::number(const QString &name) const
+{
+    return NumberText::cellValue(text(name));
+}
+
 } // namespace hof

@@ -54,6 +54,10 @@ public:
     // The value as text: null as empty text, everything else as Qt writes it.
     QString text(const QString &name) const;
     QString text(int index) const;
+    // The numeric value of a field: the number its text begins with, 0 for
+    // a null or a text without one (the grid cells' rule).
+    double number(int index) const;
+    double number(const QString &name) const;
     bool isNull(const QString &name) const;
 
     // What the database says the column holds, for callers that convert

@@ -52,6 +52,21 @@ QImage ReportPreview::builtinLogo()
     return QImage(QStringLiteral(":/hof/logo.png"));
 }
 
+// The document settings every report starts from; loading the window gives
+// all of them but the bold switch and the alignment, which ResetPage adds.
+void ReportPreview::applyDocumentDefaults()
+{
+    m_vsp.setPreviewPage(1);
+    m_vsp.setTableSeparators(QLatin1Char('#'), QLatin1Char(';'));
+    m_vsp.setTableBorder(ReportDocument::tbAll);
+    m_vsp.setMarginTop(1200);
+    m_vsp.setMarginBottom(1000);
+    m_vsp.setFontName(kFontName);
+    m_vsp.setFontSize(10);
+    m_vsp.setZoom(80);
+    setDisplayMode(3);
+}
+
 void ReportPreview::Load()
 {
     m_logo = builtinLogo();
@@ -63,15 +78,7 @@ void ReportPreview::Load()
             m_logo = picture;
     }
     try {
-        m_vsp.setPreviewPage(1);
-        m_vsp.setTableSeparators(QLatin1Char('#'), QLatin1Char(';'));
-        m_vsp.setTableBorder(ReportDocument::tbAll);
-        m_vsp.setMarginTop(1200);
-        m_vsp.setMarginBottom(1000);
-        m_vsp.setFontName(kFontName);
-        m_vsp.setFontSize(10);
-        m_vsp.setZoom(80);
-        setDisplayMode(3);
+        applyDocumentDefaults();
     } catch (...) {
         ReportError(QStringLiteral("frmPrint_Form_Load"));
     }
@@ -80,16 +87,8 @@ void ReportPreview::Load()
 void ReportPreview::ResetPage(std::optional<int> pvFGCols)
 {
     try {
-        m_vsp.setPreviewPage(1);
-        m_vsp.setTableSeparators(QLatin1Char('#'), QLatin1Char(';'));
-        m_vsp.setTableBorder(ReportDocument::tbAll);
-        m_vsp.setMarginTop(1200);
-        m_vsp.setMarginBottom(1000);
-        m_vsp.setFontName(kFontName);
-        m_vsp.setFontSize(10);
+        applyDocumentDefaults();
         m_vsp.setFontBold(false);
-        m_vsp.setZoom(80);
-        setDisplayMode(3);
         m_vsp.setTextAlign(ReportDocument::taLeftBaseline);
 
         m_fgList->setClipSeparators(m_vsp.tableColumnSeparator(), m_vsp.tableRowSeparator());

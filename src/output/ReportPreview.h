@@ -77,6 +77,7 @@ signals:
     void documentEnded();
 
 private:
+    void applyDocumentDefaults();
     void stampPages();
 
     ReportDocument m_vsp;

@@ -75,17 +75,6 @@ QString dishFilter(const QString &dishList)
     return dishList.isEmpty() ? QString() : QStringLiteral(" AND ItemName in ") + dishList;
 }
 
-double number(const RecordSet &rs, int field)
-{
-    return NumberText::cellValue(rs.text(field));
-}
-
-// A missing field fails the first read the way a lookup by name would.
-int field(const RecordSet &rs, const char *name)
-{
-    return rs.indexOf(QString::fromLatin1(name));
-}
-
 } // namespace
 
 GrossProfitReport::GrossProfitReport(const ReportRequest &request, const GrossProfitTargets &targets)
@@ -171,11 +160,11 @@ bool GrossProfitReport::QryData_StoreNetSales(const QString &dateB, const QStrin
                 ui().dialogMessage(InfoDialog(gsMsg));
                 return false;
             }
-            const int fName = field(rs, "ItemName");
-            const int fPrice = field(rs, "Price1");
-            const int fType = field(rs, "TypeName");
+            const int fName = rs.indexOf(QStringLiteral("ItemName"));
+            const int fPrice = rs.indexOf(QStringLiteral("Price1"));
+            const int fType = rs.indexOf(QStringLiteral("TypeName"));
             while (!rs.eof()) {
-                menu.append(Dish{rs.text(fName), number(rs, fPrice), rs.text(fType)});
+                menu.append(Dish{rs.text(fName), rs.number(fPrice), rs.text(fType)});
                 rs.moveNext();
             }
         }
@@ -237,13 +226,13 @@ bool GrossProfitReport::QryData_StoreNetSales(const QString &dateB, const QStrin
         gsSQL = shipmentSql(dateB, dateE, stores.sql, dishList);
         {
             RecordSet rs = gCnn.execute(gsSQL);
-            const int fStore = field(rs, "sourceid"), fItem = field(rs, "ItemName"),
-                      fQty = field(rs, "SumQty");
+            const int fStore = rs.indexOf(QStringLiteral("sourceid")), fItem = rs.indexOf(QStringLiteral("ItemName")),
+                      fQty = rs.indexOf(QStringLiteral("SumQty"));
             qint64 records = 0;
             while (!rs.eof()) {
                 const int row = rowOf(rs, fStore, fItem);
                 if (row >= 0) {
-                    const double received = number(rs, fQty);
+                    const double received = rs.number(fQty);
                     put(row, cRecvQty, received);
                     put(row, cRecvAmt, value(row, cBuyPrice) * received);
                 }
@@ -257,12 +246,12 @@ bool GrossProfitReport::QryData_StoreNetSales(const QString &dateB, const QStrin
         gsSQL = productionSql(dateB, dateE, stores.sql, dishList);
         {
             RecordSet rs = gCnn.execute(gsSQL);
-            const int fStore = field(rs, "StoreID"), fItem = field(rs, "ItemName"),
-                      fQty = field(rs, "SumQty"), fOD = field(rs, "SumODQty"),
-                      fSale = field(rs, "SumSaleQty");
+            const int fStore = rs.indexOf(QStringLiteral("StoreID")), fItem = rs.indexOf(QStringLiteral("ItemName")),
+                      fQty = rs.indexOf(QStringLiteral("SumQty")), fOD = rs.indexOf(QStringLiteral("SumODQty")),
+                      fSale = rs.indexOf(QStringLiteral("SumSaleQty"));
             qint64 records = 0;
             while (!rs.eof()) {
-                const double shipped = number(rs, fQty), scrapped = number(rs, fOD), sold = number(rs, fSale);
+                const double shipped = rs.number(fQty), scrapped = rs.number(fOD), sold = rs.number(fSale);
                 const int row = rowOf(rs, fStore, fItem);
                 if (row >= 0) {
                     const double buyPrice = value(row, cBuyPrice), received = value(row, cRecvQty),

@@ -94,7 +94,7 @@ double MaterialUsageReport::quantity(const QString &sql, const QString &label)
         RecordSet rs = gCnn.execute(gsSQL);
         double qty = 0;
         if (!rs.eof())
-            qty = NumberText::cellValue(rs.text(0));
+            qty = rs.number(0);
         rs.close();
         return qty;
     } catch (...) {

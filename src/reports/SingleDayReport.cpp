@@ -34,7 +34,7 @@ constexpr int kPricedCols[][2] = {{1, 2}, {3, 4}, {8, 9}, {10, 11}, {14, 15}};
 
 double firstValue(RecordSet &rs, const QString &field)
 {
-    return rs.eof() ? 0.0 : NumberText::cellValue(rs.text(field));
+    return rs.eof() ? 0.0 : rs.number(field);
 }
 
 } // namespace

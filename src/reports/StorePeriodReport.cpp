@@ -62,19 +62,6 @@ QString storeAndItemFilter(const QString &storeList, const QString &itemList)
     return sql;
 }
 
-double number(const RecordSet &rs, int field)
-{
-    return NumberText::cellValue(rs.text(field));
-}
-
-// Field positions of one record set, looked up once per statement.
-int field(const RecordSet &rs, const char *name)
-{
-    const int i = rs.indexOf(QString::fromLatin1(name));
-    // A missing field fails the first read the way a lookup by name would.
-    return i;
-}
-
 } // namespace
 
 StorePeriodReport::StorePeriodReport(const ReportRequest &request, const ReportTargets &targets)
@@ -154,13 +141,13 @@ bool StorePeriodReport::QryDataStore(const QString &dateB, const QString &dateE)
                 ui().dialogMessage(InfoDialog(gsMsg));
                 return false;
             }
-            const int fName = field(rs, "ItemName");
-            const int fPrice = field(rs, "Price1");
-            const int fType = field(rs, "TypeName");
+            const int fName = rs.indexOf(QStringLiteral("ItemName"));
+            const int fPrice = rs.indexOf(QStringLiteral("Price1"));
+            const int fType = rs.indexOf(QStringLiteral("TypeName"));
             QStringList cells;
             while (!rs.eof()) {
                 const QString name = rs.text(fName);
-                const QString price = NumberText::plain(number(rs, fPrice));
+                const QString price = NumberText::plain(rs.number(fPrice));
                 const QString typeName = rs.text(fType);
                 if (!items.isEmpty())
                     items += QLatin1Char(',');
@@ -200,22 +187,22 @@ bool StorePeriodReport::QryDataStore(const QString &dateB, const QString &dateE)
         gsSQL = periodSql(dateB, dateE, stores.sql, itemList);
         {
             RecordSet rs = gCnn.execute(gsSQL);
-            const int fStore = field(rs, "StoreID"), fItem = field(rs, "ItemName");
-            const int fQty = field(rs, "SumQty"), fIn = field(rs, "SumInQty"), fOut = field(rs, "SumOutQty"),
-                      fT = field(rs, "SumTQty"), fOD = field(rs, "SumODQty"), fG = field(rs, "SumGQty"),
-                      fSale = field(rs, "SumSaleQty");
+            const int fStore = rs.indexOf(QStringLiteral("StoreID")), fItem = rs.indexOf(QStringLiteral("ItemName"));
+            const int fQty = rs.indexOf(QStringLiteral("SumQty")), fIn = rs.indexOf(QStringLiteral("SumInQty")), fOut = rs.indexOf(QStringLiteral("SumOutQty")),
+                      fT = rs.indexOf(QStringLiteral("SumTQty")), fOD = rs.indexOf(QStringLiteral("SumODQty")), fG = rs.indexOf(QStringLiteral("SumGQty")),
+                      fSale = rs.indexOf(QStringLiteral("SumSaleQty"));
             qint64 records = 0;
             while (!rs.eof()) {
                 const int row = rowOf(rs, fStore, fItem);
                 if (row >= 0) {
                     const double price = NumberText::cellValue(fg1.text(row, WorkGrid::Price));
-                    const double qty = number(rs, fQty), g = number(rs, fG), od = number(rs, fOD),
-                                 sale = number(rs, fSale);
+                    const double qty = rs.number(fQty), g = rs.number(fG), od = rs.number(fOD),
+                                 sale = rs.number(fSale);
                     put(row, cQty, qty);
                     put(row, cQtyAmt, price * qty);
-                    put(row, cInQty, number(rs, fIn));
-                    put(row, cOutQty, number(rs, fOut));
-                    put(row, cTQty, number(rs, fT));
+                    put(row, cInQty, rs.number(fIn));
+                    put(row, cOutQty, rs.number(fOut));
+                    put(row, cTQty, rs.number(fT));
                     put(row, cGQty, g);
                     put(row, cGAmt, price * g);
                     put(row, cODQty, od);
@@ -231,16 +218,16 @@ bool StorePeriodReport::QryDataStore(const QString &dateB, const QString &dateE)
 
         // Opening stock on the first day, closing stock on the last: the same
         // walk over (store, item) records, the last record read winning.
-        auto fillStock = [&](const QString &sql, const char *qtyField, int qtyCol, int amtCol, int step) {
+        auto fillStock = [&](const QString &sql, const QString &qtyField, int qtyCol, int amtCol, int step) {
             gsSQL = sql;
             RecordSet rs = gCnn.execute(gsSQL);
-            const int fStore = field(rs, "StoreID"), fItem = field(rs, "ItemName"), fQty = field(rs, qtyField);
+            const int fStore = rs.indexOf(QStringLiteral("StoreID")), fItem = rs.indexOf(QStringLiteral("ItemName")), fQty = rs.indexOf(qtyField);
             qint64 records = 0;
             while (!rs.eof()) {
                 const int row = rowOf(rs, fStore, fItem);
                 if (row >= 0) {
                     const double price = NumberText::cellValue(fg1.text(row, WorkGrid::Price));
-                    const double qty = number(rs, fQty);
+                    const double qty = rs.number(fQty);
                     put(row, qtyCol, qty);
                     put(row, amtCol, price * qty);
                 }
@@ -249,8 +236,8 @@ bool StorePeriodReport::QryDataStore(const QString &dateB, const QString &dateE)
                 progress.pumpEvents();
             }
         };
-        fillStock(openingSql(dateB, stores.sql, itemList), "BBQty", cOpenQty, cOpenAmt, 1);
-        fillStock(closingSql(dateE, stores.sql, itemList), "PCQty", cCloseQty, cCloseAmt, 2);
+        fillStock(openingSql(dateB, stores.sql, itemList), QStringLiteral("BBQty"), cOpenQty, cOpenAmt, 1);
+        fillStock(closingSql(dateE, stores.sql, itemList), QStringLiteral("PCQty"), cCloseQty, cCloseAmt, 2);
 
         if (fg1.rows() < 2) {
             gsMsg = QStringLiteral("期間無資料");
