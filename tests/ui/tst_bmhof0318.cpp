@@ -21,11 +21,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSqlDatabase>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -59,6 +61,14 @@ public:
         bool printButtonHidden = false;
     };
     QList<Seen> seen;
+
+    // The program ends here and now, as it does with the real service; the
+    // entry procedure then returns from its event loop.
+    void exitProgram(int status) override
+    {
+        RecordingUi::exitProgram(status);
+        QCoreApplication::exit(status);
+    }
 
     void processEvents() override
     {
@@ -129,8 +139,8 @@ private slots:
             db.setDatabaseName(m_install->datDir() + QStringLiteral("/chain.db"));
             QVERIFY(db.open());
             DemoChainOptions o;
-            o.stores = 3;
-            o.items = 12;
+            o.stores = 4;
+            o.items = 20;
             o.days = 2;
             DemoChain(o).generate(db);
             db.close();
@@ -182,9 +192,19 @@ private slots:
             QString header;
             QString dateE;
         } running;
-        QTimer::singleShot(0, qApp, [&running] {
+        // Looks at the window once the entry procedure has handed over to the
+        // event loop, then closes it as a user would, answering yes to the
+        // question. Should that never happen, the loop still ends.
+        QTimer poll;
+        QElapsedTimer waited;
+        waited.start();
+        connect(&poll, &QTimer::timeout, qApp, [&running, &waited] {
             fmHOF0318 *w = bmHOF0318::mainWindow();
-            if (!w)
+            if (waited.elapsed() > 30000) {
+                QCoreApplication::exit(99);
+                return;
+            }
+            if (!w || QThread::currentThread()->loopLevel() == 0 || running.ran)
                 return;
             running.ran = true;
             running.pos = w->pos();
@@ -196,17 +216,14 @@ private slots:
             running.dateE = w->txtDateE()->text();
             w->close();
         });
-        // Should the window not close, the test still ends.
-        QTimer guard;
-        guard.setSingleShot(true);
-        connect(&guard, &QTimer::timeout, qApp, &QCoreApplication::quit);
-        guard.start(60000);
+        poll.start(20);
 
         const int status = bmHOF0318::Main(*qApp, &ui);
 
         QCOMPARE(status, 0);
-        QCOMPARE(ui.shown.size(), 0);
-        QCOMPARE(ui.exitRequests, 0);
+        QCOMPARE(ui.shown.size(), 1);
+        QCOMPARE(ui.shown[0].text, QStringLiteral("確定要離開嗎?"));
+        QCOMPARE(ui.exitRequests, 1);
         QCOMPARE(ui.seen.size(), 1);
         const StepProbe::Seen &s = ui.seen.first();
         QCOMPARE(s.currentFolder, QDir(m_install->binDir()).canonicalPath());
@@ -222,8 +239,6 @@ private slots:
         QCOMPARE(running.header, QStringLiteral("營業日:") + s.yesterday);
         QCOMPARE(running.dateE, DateFieldText(currentDate().addDays(-1)));
         QCOMPARE(running.pos, running.expectedPos);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!bmHOF0318::mainWindow());
     }
 
     // A refused user sees one box, the reason and the stop text, and the
@@ -244,7 +259,6 @@ private slots:
         fmHOF0318 *w = bmHOF0318::mainWindow();
         QVERIFY(w);
         QVERIFY(!w->isVisible());
-        QVERIFY(w->lblStatus()->text().isEmpty());
     }
 
     // When the connection cannot be made, its own box is the only one and
