@@ -100,8 +100,8 @@ QList<PatternToken> tokenize(const QString &pattern)
     {
         const char *text;
         PatternToken::Kind kind;
-    } fields[] = {{"YYYY", PatternToken::Year4},  {"YY", PatternToken::Year2}, {"CC", PatternToken::RocYear},
-                  {"MM", PatternToken::Month2},   {"DD", PatternToken::Day2},  {"M", PatternToken::Month1},
+    } fields[] = {{"YYYY", PatternToken::Year4}, {"YY", PatternToken::Year2}, {"CC", PatternToken::RocYear},
+                  {"MM", PatternToken::Month2},  {"DD", PatternToken::Day2},  {"M", PatternToken::Month1},
                   {"D", PatternToken::Day1}};
     QList<PatternToken> out;
     int i = 0;
@@ -151,7 +151,8 @@ bool namesWholeDate(const QList<PatternToken> &tokens)
 // century, ROC years take 1911 more. A field that appears twice must agree
 // with itself. compact: the literal characters are left out, as a user types
 // the date as one run of digits.
-std::optional<QDate> readByTokens(const QString &text, const QList<PatternToken> &tokens, bool compact = false)
+std::optional<QDate> readByTokens(const QString &text, const QList<PatternToken> &tokens,
+                                  bool compact = false)
 {
     if (!namesWholeDate(tokens))
         return std::nullopt;

@@ -67,7 +67,8 @@ std::pair<iconv_t, iconv_t> openConverters(const char *target, const QByteArray 
             iconv_close(in);
         if (out != iconv_t(-1))
             iconv_close(out);
-        throw Failure(kFileNotFound, QStringLiteral("Unknown character set '") + QString::fromLatin1(charset) +
+        throw Failure(kFileNotFound, QStringLiteral("Unknown character set '") +
+                                         QString::fromLatin1(charset) +
                                          QStringLiteral("' for Access 97 files (PARAM/Jet3Charset)."));
     }
     return {in, out};
@@ -208,8 +209,8 @@ QString JetTable::decodeJet3Text(const QByteArray &bytes, const QByteArray &char
     const size_t done = iconv(in, &inPtr, &inLeft, &outPtr, &outLeft);
     iconv_close(in);
     if (done == size_t(-1))
-        throw Failure(kFileNotFound, QStringLiteral("Text not in character set '") + QString::fromLatin1(charset) +
-                                         QStringLiteral("'."));
+        throw Failure(kFileNotFound, QStringLiteral("Text not in character set '") +
+                                         QString::fromLatin1(charset) + QStringLiteral("'."));
     return QString::fromUtf8(output.constData(), output.size() - qsizetype(outLeft));
 #else
     Q_UNUSED(bytes);

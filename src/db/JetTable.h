@@ -42,7 +42,8 @@ public:
     static JetTable read(const QString &file, const QString &table,
                          const QByteArray &jet3Charset = QByteArrayLiteral("CP950"));
     // The names of the user tables in the file. Throws Failure.
-    static QStringList tableNames(const QString &file, const QByteArray &jet3Charset = QByteArrayLiteral("CP950"));
+    static QStringList tableNames(const QString &file,
+                                  const QByteArray &jet3Charset = QByteArrayLiteral("CP950"));
     // False when the library was built without mdbtools: read() then throws.
     static bool available();
 

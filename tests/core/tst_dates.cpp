@@ -97,17 +97,20 @@ private slots:
         row("save CCMMDD compact", "CCMMDD", S, Op::Save, txt("940312"), "2005/03/12");
         row("save CCMMDD compact 3-digit year", "CCMMDD", S, Op::Save, txt("1151212"), "2026/12/12");
         row("save CCMMDD typed with separators", "CCMMDD", S, Op::Save, txt("94/03/12"), "2005/03/12");
-        row("save CCMMDD 3-digit year with separators", "CCMMDD", S, Op::Save, txt("115/12/12"), "2026/12/12");
+        row("save CCMMDD 3-digit year with separators", "CCMMDD", S, Op::Save, txt("115/12/12"),
+            "2026/12/12");
         row("save CCMMDD 8 digits", "CCMMDD", S, Op::Save, txt("20050312"), "");
         row("save CCMMDD no such day", "CCMMDD", S, Op::Save, txt("940230"), "");
         row("save CC/MM/DD compact", "CC/MM/DD", S, Op::Save, txt("1000105"), "2011/01/05");
         row("save YYMMDD compact", "YYMMDD", S, Op::Save, txt("051212"), "2005/12/12");
         row("save YYMMDD 7 digits", "YYMMDD", S, Op::Save, txt("0512120"), "");
         row("save YY/MM/DD compact 8 digits", "YY/MM/DD", S, Op::Save, txt("20050312"), "2005/03/12");
-        row("save YY/MM/DD four-digit year from addsep", "YY/MM/DD", S, Op::Save, txt("2005/03/12"), "2005/03/12");
+        row("save YY/MM/DD four-digit year from addsep", "YY/MM/DD", S, Op::Save, txt("2005/03/12"),
+            "2005/03/12");
         row("save YY/MM/DD sep .", "YY/MM/DD", QStringLiteral("."), Op::Save, txt("05.03.12"), "2005/03/12");
         row("save YYYY/MM/DD compact", "YYYY/MM/DD", S, Op::Save, txt("20050312"), "2005/03/12");
-        row("save YYYY/MM/DD sep .", "YYYY/MM/DD", QStringLiteral("."), Op::Save, txt("2005.03.12"), "2005/03/12");
+        row("save YYYY/MM/DD sep .", "YYYY/MM/DD", QStringLiteral("."), Op::Save, txt("2005.03.12"),
+            "2005/03/12");
         row("save YYYY/MM/DD 7 digits", "YYYY/MM/DD", S, Op::Save, txt("2005312"), "");
         // A pattern reads its own form, and nothing it could misread: under
         // a day-first pattern a two-digit year is not given a century.
@@ -117,7 +120,8 @@ private slots:
         row("save pattern no century guess", "DD/MM/YYYY", S, Op::Save, txt("12/03/05"), "");
         row("save pattern no such day", "DD.MM.YYYY", S, Op::Save, txt("30.02.2005"), "");
         row("save pattern ROC", "CC年MM月DD日", S, Op::Save, txt("115年12月12日"), "2026/12/12");
-        row("save pattern ROC typed with separators", "CC年MM月DD日", S, Op::Save, txt("94/03/12"), "2005/03/12");
+        row("save pattern ROC typed with separators", "CC年MM月DD日", S, Op::Save, txt("94/03/12"),
+            "2005/03/12");
         row("save YYYY/MM takes whole dates", "YYYY/MM", S, Op::Save, txt("2005/03/12"), "2005/03/12");
         row("save YYYY/MM month alone", "YYYY/MM", S, Op::Save, txt("2005/03"), "");
 
@@ -186,12 +190,18 @@ private slots:
             const char *compact; // the same date as a run of digits
         };
         const Code codes[] = {
-            {"CC/MM/DD", "/", "115/12/12", "1151212"},  {"CC/MM/DD", "-", "115-12-12", "1151212"},
-            {"CCMMDD", "/", "1151212", "1151212"},      {"YY/MM/DD", "/", "26/12/12", "261212"},
-            {"YY/MM/DD", ".", "26.12.12", "261212"},    {"YYMMDD", "/", "261212", "261212"},
-            {"YYYY/MM/DD", "/", "2026/12/12", "20261212"}, {"YYYY/MM/DD", ".", "2026.12.12", "20261212"},
-            {"YYYY/MM", "/", "2026/12/12", "20261212"}, {"YYYY-MM-DD", "/", "2026-12-12", "20261212"},
-            {"DD/MM/YYYY", "/", "12/12/2026", "12122026"}, {"YYYY年MM月DD日", "/", "2026年12月12日", "20261212"},
+            {"CC/MM/DD", "/", "115/12/12", "1151212"},
+            {"CC/MM/DD", "-", "115-12-12", "1151212"},
+            {"CCMMDD", "/", "1151212", "1151212"},
+            {"YY/MM/DD", "/", "26/12/12", "261212"},
+            {"YY/MM/DD", ".", "26.12.12", "261212"},
+            {"YYMMDD", "/", "261212", "261212"},
+            {"YYYY/MM/DD", "/", "2026/12/12", "20261212"},
+            {"YYYY/MM/DD", ".", "2026.12.12", "20261212"},
+            {"YYYY/MM", "/", "2026/12/12", "20261212"},
+            {"YYYY-MM-DD", "/", "2026-12-12", "20261212"},
+            {"DD/MM/YYYY", "/", "12/12/2026", "12122026"},
+            {"YYYY年MM月DD日", "/", "2026年12月12日", "20261212"},
             {"CC.MM.DD", "/", "115.12.12", "1151212"},
         };
         for (const Code &c : codes)
@@ -199,14 +209,15 @@ private slots:
                 << QString::fromUtf8(c.code) << QString::fromUtf8(c.sep) << QDate(2026, 12, 12)
                 << QString::fromUtf8(c.shown) << QString::fromUtf8(c.compact);
         // Two-digit ROC years, the first day of a year, a leap day.
-        QTest::newRow("CC/MM/DD 2-digit year") << QStringLiteral("CC/MM/DD") << QStringLiteral("/")
-                                               << QDate(2005, 3, 12) << QStringLiteral("94/03/12")
-                                               << QStringLiteral("940312");
-        QTest::newRow("CCMMDD 2-digit year") << QStringLiteral("CCMMDD") << QStringLiteral("/")
-                                             << QDate(2000, 2, 29) << QStringLiteral("890229")
-                                             << QStringLiteral("890229");
-        QTest::newRow("YYMMDD new year") << QStringLiteral("YYMMDD") << QStringLiteral("/") << QDate(2000, 1, 1)
-                                         << QStringLiteral("000101") << QStringLiteral("000101");
+        QTest::newRow("CC/MM/DD 2-digit year")
+            << QStringLiteral("CC/MM/DD") << QStringLiteral("/") << QDate(2005, 3, 12)
+            << QStringLiteral("94/03/12") << QStringLiteral("940312");
+        QTest::newRow("CCMMDD 2-digit year")
+            << QStringLiteral("CCMMDD") << QStringLiteral("/") << QDate(2000, 2, 29)
+            << QStringLiteral("890229") << QStringLiteral("890229");
+        QTest::newRow("YYMMDD new year")
+            << QStringLiteral("YYMMDD") << QStringLiteral("/") << QDate(2000, 1, 1)
+            << QStringLiteral("000101") << QStringLiteral("000101");
     }
     void fieldRoundTrip()
     {

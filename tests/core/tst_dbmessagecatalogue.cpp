@@ -290,7 +290,8 @@ private slots:
     {
         if (!JetTable::available())
             QSKIP("built without mdbtools");
-        QVERIFY_THROWS_EXCEPTION(Failure, JetTable::decodeJet3Text(QByteArray("abc"), QByteArray("NO-SUCH-CP")));
+        QVERIFY_THROWS_EXCEPTION(Failure,
+                                 JetTable::decodeJet3Text(QByteArray("abc"), QByteArray("NO-SUCH-CP")));
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("x.mdb"));
         QVERIFY(QFile::copy(QStringLiteral(HOF_SHARED_TESTDATA "/jet4-datetest.mdb"), file));

@@ -46,8 +46,8 @@ private slots:
     void namesIgnoreLetterCase()
     {
         TestInstall install;
-        QVERIFY(SettingsStore::SaveSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID"),
-                                           QStringLiteral("ZM")));
+        QVERIFY(SettingsStore::SaveSetting(QStringLiteral("SYS"), QStringLiteral("ID"),
+                                           QStringLiteral("APID"), QStringLiteral("ZM")));
         const struct
         {
             const char *app, *section, *key;
@@ -57,19 +57,21 @@ private slots:
                                                QLatin1String(s.key), QStringLiteral("none")),
                      QStringLiteral("ZM"));
 
-        QVERIFY(SettingsStore::SaveSetting(QStringLiteral("sys"), QStringLiteral("id"), QStringLiteral("apid"),
-                                           QStringLiteral("HQ")));
-        QCOMPARE(SettingsStore::GetSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID")),
-                 QStringLiteral("HQ"));
+        QVERIFY(SettingsStore::SaveSetting(QStringLiteral("sys"), QStringLiteral("id"),
+                                           QStringLiteral("apid"), QStringLiteral("HQ")));
+        QCOMPARE(
+            SettingsStore::GetSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID")),
+            QStringLiteral("HQ"));
         // One value, under the spelling it was first stored with.
-        QCOMPARE(QDir(SettingsStore::folder()).entryList(QDir::Files), QStringList{QStringLiteral("SYS.ini")});
+        QCOMPARE(QDir(SettingsStore::folder()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("SYS.ini")});
         QFile file(SettingsStore::fileFor(QStringLiteral("SYS")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()).trimmed(), QStringLiteral("[ID]\nAPID=HQ"));
 
         // Other names stay apart.
-        QCOMPARE(SettingsStore::GetSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID2"),
-                                           QStringLiteral("none")),
+        QCOMPARE(SettingsStore::GetSetting(QStringLiteral("SYS"), QStringLiteral("ID"),
+                                           QStringLiteral("APID2"), QStringLiteral("none")),
                  QStringLiteral("none"));
     }
 

@@ -113,7 +113,8 @@ class tst_bmHOF0318 : public QObject
 
     QString chainConnection() const
     {
-        return QStringLiteral("Provider=SQLite;Data Source=") + m_install->datDir() + QStringLiteral("/chain.db");
+        return QStringLiteral("Provider=SQLite;Data Source=") + m_install->datDir() +
+               QStringLiteral("/chain.db");
     }
 
 private slots:
@@ -252,7 +253,8 @@ private slots:
         QCOMPARE(ui.shown.size(), 1);
         QCOMPARE(ui.shown[0].icon, MsgIcon::Critical);
         QCOMPARE(ui.shown[0].title, gsExeName);
-        QCOMPARE(ui.shown[0].text, messageText("ErrorNoRunRight") + QStringLiteral("\r\n") + messageText("ProgStopRun"));
+        QCOMPARE(ui.shown[0].text,
+                 messageText("ErrorNoRunRight") + QStringLiteral("\r\n") + messageText("ProgStopRun"));
         QCOMPARE(ui.exitRequests, 1);
         QCOMPARE(ui.exitStatus, 1);
         QVERIFY(ui.seen.isEmpty()); // the load step never ran

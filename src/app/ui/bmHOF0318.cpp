@@ -22,7 +22,7 @@ namespace hof {
 namespace {
 // The window deletes itself when closed.
 QPointer<fmHOF0318> g_mainWindow;
-}
+} // namespace
 
 fmHOF0318 *bmHOF0318::mainWindow()
 {
