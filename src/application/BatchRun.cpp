@@ -112,7 +112,7 @@ bool BatchRun::fillRequest(const BatchOptions &options, const GridModel &fgStore
                            ReportRequest &request, QString *error)
 {
     // Both date fields start with yesterday, as the window's do.
-    const QString yesterday = DBDateDisp(QVariant(currentDate().addDays(-1)));
+    const QString yesterday = DateFieldText(QVariant(currentDate().addDays(-1)));
     request.dateBText = options.beginText.value_or(yesterday);
     request.dateEText = options.endText.value_or(yesterday);
 

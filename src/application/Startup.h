@@ -5,7 +5,7 @@
 namespace hof {
 
 // The program's start-up, in this order:
-//   1. single-instance test (SingleInstance)       — bmHOF0318 / batch run
+//   1. single-instance test (SingleInstance)       — bmHOF0318 only
 //   2. the program folder becomes the current folder
 //   3. InitGlobal with "IDPARAM.INI"
 //   4. InitMsgDB: the message catalogue
@@ -14,7 +14,9 @@ namespace hof {
 //   7. the main window is created                    — bmHOF0318 only
 //   8. SetRight: the user's rights               — bmHOF0318 / batch run
 //   9. FormToBottomRight, 10. show                   — bmHOF0318 only
-// Steps 2 to 6 are shared by the window program and batch runs.
+// Steps 2 to 6 are shared by the window program and batch runs. A batch run
+// takes no single-instance lock: scheduled runs may overlap each other and a
+// user's open window.
 class Startup
 {
 public:

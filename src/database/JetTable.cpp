@@ -54,7 +54,44 @@ QString decodeText(MdbHandle *mdb, const char *bytes, qsizetype size)
     return decoder(QByteArrayView(bytes, size));
 }
 
-Handle openFile(const QString &file)
+#if MDBTOOLS_H_HAVE_ICONV_H
+// Converters between the file's code page and the library's target, in the
+// two directions the library keeps. Throws Failure for a code page iconv does
+// not know.
+std::pair<iconv_t, iconv_t> openConverters(const char *target, const QByteArray &charset)
+{
+    const iconv_t in = iconv_open(target, charset.constData());
+    const iconv_t out = iconv_open(charset.constData(), target);
+    if (in == iconv_t(-1) || out == iconv_t(-1)) {
+        if (in != iconv_t(-1))
+            iconv_close(in);
+        if (out != iconv_t(-1))
+            iconv_close(out);
+        throw Failure(kFileNotFound, QStringLiteral("Unknown character set '") +
+                                         QString::fromLatin1(charset) +
+                                         QStringLiteral("' for Access 97 files (PARAM/Jet3Charset)."));
+    }
+    return {in, out};
+}
+#endif
+
+// Jet 3 texts are bytes in a code page the file does not name; the library
+// assumes CP1252 unless told otherwise at open time.
+void applyJet3Charset(MdbHandle *mdb, const QByteArray &charset)
+{
+    if (!IS_JET3(mdb))
+        return;
+#if MDBTOOLS_H_HAVE_ICONV_H
+    const auto [in, out] = openConverters(mdb_target_charset(mdb), charset);
+    mdb_iconv_close(mdb);
+    mdb->iconv_in = in;
+    mdb->iconv_out = out;
+#else
+    Q_UNUSED(charset);
+#endif
+}
+
+Handle openFile(const QString &file, const QByteArray &jet3Charset)
 {
     if (!QFileInfo(file).isFile())
         throw Failure(kFileNotFound, QStringLiteral("Could not find file '") + file + QStringLiteral("'."));
@@ -62,6 +99,7 @@ Handle openFile(const QString &file)
     if (!mdb)
         throw Failure(kFileNotFound,
                       QStringLiteral("Unrecognized database format '") + file + QStringLiteral("'."));
+    applyJet3Charset(mdb.get(), jet3Charset);
     if (!mdb_read_catalog(mdb.get(), MDB_TABLE))
         throw Failure(kFileNotFound, QStringLiteral("Unrecognized database format '") + file +
                                          QStringLiteral("': the catalogue cannot be read."));
@@ -134,10 +172,10 @@ QVariant JetTable::value(int row, const QString &column) const
     return value(row, columnIndex(column));
 }
 
-QStringList JetTable::tableNames(const QString &file)
+QStringList JetTable::tableNames(const QString &file, const QByteArray &jet3Charset)
 {
 #ifdef HOF_HAVE_MDB
-    Handle mdb = openFile(file);
+    Handle mdb = openFile(file, jet3Charset);
     QStringList names;
     for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
         auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
@@ -151,10 +189,40 @@ QStringList JetTable::tableNames(const QString &file)
 #endif
 }
 
-JetTable JetTable::read(const QString &file, const QString &table)
+QByteArray JetTable::jet3Charset(const QString &configured)
+{
+    const QString name = configured.trimmed();
+    return name.isEmpty() ? QByteArrayLiteral("CP950") : name.toLatin1();
+}
+
+QString JetTable::decodeJet3Text(const QByteArray &bytes, const QByteArray &charset)
+{
+#if defined(HOF_HAVE_MDB) && MDBTOOLS_H_HAVE_ICONV_H
+    const auto [in, out] = openConverters("UTF-8", charset);
+    iconv_close(out);
+    QByteArray input = bytes;
+    QByteArray output(bytes.size() * 4 + 4, '\0');
+    char *inPtr = input.data();
+    char *outPtr = output.data();
+    size_t inLeft = size_t(input.size());
+    size_t outLeft = size_t(output.size());
+    const size_t done = iconv(in, &inPtr, &inLeft, &outPtr, &outLeft);
+    iconv_close(in);
+    if (done == size_t(-1))
+        throw Failure(kFileNotFound, QStringLiteral("Text not in character set '") +
+                                         QString::fromLatin1(charset) + QStringLiteral("'."));
+    return QString::fromUtf8(output.constData(), output.size() - qsizetype(outLeft));
+#else
+    Q_UNUSED(bytes);
+    throw Failure(3706, QStringLiteral("Provider cannot be found: this build converts no Jet 3 texts (") +
+                            QString::fromLatin1(charset) + QStringLiteral(")."));
+#endif
+}
+
+JetTable JetTable::read(const QString &file, const QString &table, const QByteArray &jet3Charset)
 {
 #ifdef HOF_HAVE_MDB
-    Handle mdb = openFile(file);
+    Handle mdb = openFile(file, jet3Charset);
     mdb_set_bind_size(mdb.get(), kBindSize);
     mdb_set_boolean_fmt_numbers(mdb.get());
 

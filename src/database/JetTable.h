@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -25,12 +26,24 @@ namespace hof {
 class JetTable
 {
 public:
+    // Access 97 (Jet 3) files keep their texts in the code page of the
+    // Windows that wrote them and do not say which; the suite's files come
+    // from Traditional Chinese Windows. The code page for such texts: the
+    // configured name (PARAM/Jet3Charset, any name iconv knows), or CP950
+    // when none is configured. Jet 4 files hold Unicode and ignore it.
+    static QByteArray jet3Charset(const QString &configured);
+    // A Jet 3 text as read() turns it into text under that code page.
+    // Throws Failure for an unknown code page or bytes not in it.
+    static QString decodeJet3Text(const QByteArray &bytes, const QByteArray &charset);
+
     // Reads every row. Throws Failure when the file cannot be opened as a Jet
-    // database or has no table of that name (letter case ignored, as Jet
-    // names are).
-    static JetTable read(const QString &file, const QString &table);
+    // database, has no table of that name (letter case ignored, as Jet names
+    // are), or is a Jet 3 file and iconv does not know the code page.
+    static JetTable read(const QString &file, const QString &table,
+                         const QByteArray &jet3Charset = QByteArrayLiteral("CP950"));
     // The names of the user tables in the file. Throws Failure.
-    static QStringList tableNames(const QString &file);
+    static QStringList tableNames(const QString &file,
+                                  const QByteArray &jet3Charset = QByteArrayLiteral("CP950"));
     // False when the library was built without mdbtools: read() then throws.
     static bool available();
 

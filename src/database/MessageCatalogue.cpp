@@ -124,6 +124,11 @@ QString MsgDBPath()
     return gsAppPath + QLatin1Char('/') + name;
 }
 
+QByteArray MsgDBJet3Charset()
+{
+    return JetTable::jet3Charset(ReadIni(gsIniFile, QStringLiteral("PARAM"), QStringLiteral("Jet3Charset")));
+}
+
 void CloseMsgDB()
 {
     catalogue().close();
@@ -152,7 +157,7 @@ bool InitMsgDB()
                 throw Failure::fromSqlError(cmd->lastError());
             c.gMsgCmd = std::move(cmd);
         } else {
-            c.jetMsg = JetTable::read(path, QStringLiteral("Msg"));
+            c.jetMsg = JetTable::read(path, QStringLiteral("Msg"), MsgDBJet3Charset());
         }
         result = true;
         return result;

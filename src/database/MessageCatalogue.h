@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -37,6 +38,10 @@ QString FillMsgPlaceholders(const QString &text, const std::optional<QVariant> &
 // The catalogue path InitMsgDB uses: program folder + "/" + the configured
 // name, or "IDMSG.MDB".
 QString MsgDBPath();
+
+// The code page of the texts of an Access 97 catalogue: PARAM/Jet3Charset of
+// the configuration file, or CP950.
+QByteArray MsgDBJet3Charset();
 
 // Forgets the open catalogue (tests; the program keeps it for the whole run).
 void CloseMsgDB();

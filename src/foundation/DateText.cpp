@@ -86,6 +86,210 @@ std::optional<QDateTime> parseDateText(const QString &raw)
     return QDateTime(date, time);
 }
 
+// One field or literal character of a date pattern.
+struct PatternToken
+{
+    enum Kind { Literal, Year4, Year2, RocYear, Month2, Month1, Day2, Day1 };
+    Kind kind;
+    QChar ch; // Literal only
+};
+
+QList<PatternToken> tokenize(const QString &pattern)
+{
+    static const struct
+    {
+        const char *text;
+        PatternToken::Kind kind;
+    } fields[] = {{"YYYY", PatternToken::Year4}, {"YY", PatternToken::Year2}, {"CC", PatternToken::RocYear},
+                  {"MM", PatternToken::Month2},  {"DD", PatternToken::Day2},  {"M", PatternToken::Month1},
+                  {"D", PatternToken::Day1}};
+    QList<PatternToken> out;
+    int i = 0;
+    while (i < pattern.size()) {
+        bool matched = false;
+        for (const auto &f : fields) {
+            const QLatin1String t(f.text);
+            if (pattern.mid(i, t.size()).compare(t, Qt::CaseInsensitive) == 0) {
+                out.append(PatternToken{f.kind, QChar()});
+                i += int(t.size());
+                matched = true;
+                break;
+            }
+        }
+        if (!matched)
+            out.append(PatternToken{PatternToken::Literal, pattern.at(i++)});
+    }
+    return out;
+}
+
+bool isYear(PatternToken::Kind k)
+{
+    return k == PatternToken::Year4 || k == PatternToken::Year2 || k == PatternToken::RocYear;
+}
+bool isMonth(PatternToken::Kind k)
+{
+    return k == PatternToken::Month2 || k == PatternToken::Month1;
+}
+bool isDay(PatternToken::Kind k)
+{
+    return k == PatternToken::Day2 || k == PatternToken::Day1;
+}
+
+// A pattern can carry a query date only when it names year, month and day.
+bool namesWholeDate(const QList<PatternToken> &tokens)
+{
+    bool y = false, m = false, d = false;
+    for (const PatternToken &t : tokens) {
+        y = y || isYear(t.kind);
+        m = m || isMonth(t.kind);
+        d = d || isDay(t.kind);
+    }
+    return y && m && d;
+}
+
+// Reads a text laid out by the tokens. Two-digit years belong to this
+// century, ROC years take 1911 more. A field that appears twice must agree
+// with itself. compact: the literal characters are left out, as a user types
+// the date as one run of digits.
+std::optional<QDate> readByTokens(const QString &text, const QList<PatternToken> &tokens,
+                                  bool compact = false)
+{
+    if (!namesWholeDate(tokens))
+        return std::nullopt;
+    QString re = QStringLiteral("^");
+    QList<PatternToken::Kind> groups;
+    for (const PatternToken &t : tokens) {
+        switch (t.kind) {
+        case PatternToken::Literal:
+            if (!compact)
+                re += QRegularExpression::escape(QString(t.ch));
+            continue;
+        case PatternToken::Year4:
+            re += QStringLiteral("(\\d{4})");
+            break;
+        case PatternToken::RocYear:
+            re += QStringLiteral("(\\d{2,3})");
+            break;
+        case PatternToken::Year2:
+        case PatternToken::Month2:
+        case PatternToken::Day2:
+            re += QStringLiteral("(\\d{2})");
+            break;
+        case PatternToken::Month1:
+        case PatternToken::Day1:
+            re += QStringLiteral("(\\d{1,2})");
+            break;
+        }
+        groups.append(t.kind);
+    }
+    re += QLatin1Char('$');
+    const QRegularExpressionMatch m = QRegularExpression(re).match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    int year = -1, month = -1, day = -1;
+    auto take = [](int &field, int value) {
+        if (field >= 0 && field != value)
+            return false;
+        field = value;
+        return true;
+    };
+    for (int g = 0; g < groups.size(); ++g) {
+        const int v = m.captured(g + 1).toInt();
+        bool ok = true;
+        switch (groups.at(g)) {
+        case PatternToken::Year4:
+            ok = take(year, v);
+            break;
+        case PatternToken::Year2:
+            ok = take(year, 2000 + v);
+            break;
+        case PatternToken::RocYear:
+            ok = take(year, v + 1911);
+            break;
+        case PatternToken::Month2:
+        case PatternToken::Month1:
+            ok = take(month, v);
+            break;
+        default:
+            ok = take(day, v);
+            break;
+        }
+        if (!ok)
+            return std::nullopt;
+    }
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+std::optional<QDate> readByPattern(const QString &text, const QString &pattern, bool compact = false)
+{
+    return readByTokens(text, tokenize(pattern), compact);
+}
+
+// Year, month and day split by the configured separator, with one- or
+// two-digit month and day.
+std::optional<QDate> readSeparated(const QString &text, PatternToken::Kind yearKind, const QString &sep)
+{
+    QList<PatternToken> tokens{{yearKind, QChar()}};
+    auto separator = [&] {
+        for (const QChar c : sep)
+            tokens.append(PatternToken{PatternToken::Literal, c});
+    };
+    separator();
+    tokens.append(PatternToken{PatternToken::Month1, QChar()});
+    separator();
+    tokens.append(PatternToken{PatternToken::Day1, QChar()});
+    return readByTokens(text, tokens);
+}
+
+bool allDigits(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+bool isRocCode(const QString &code)
+{
+    return code.startsWith(QLatin1String("CC"));
+}
+
+// The codes with a reading of their own; every other code is a pattern.
+bool isNamedCode(const QString &code)
+{
+    for (const char *named : {"CC/MM/DD", "CCMMDD", "YYYY/MM/DD", "YY/MM/DD", "YYMMDD", "YYYY/MM"}) {
+        if (code == QLatin1String(named))
+            return true;
+    }
+    return false;
+}
+
+QString databaseForm(const std::optional<QDate> &date)
+{
+    return date ? date->toString(QStringLiteral("yyyy/MM/dd")) : QString();
+}
+
+// The ROC rule: the year is the number the text begins with (two digits, or
+// three from 2011 on) plus 1911; month and day stand at fixed places, so the
+// separator typed between them does not matter. The length counts the text
+// as typed.
+QString rocSeparated(const QString &text, const QString &t)
+{
+    if (text.size() != 8 && text.size() != 9)
+        return QString();
+    const int yearDigits = int(text.size()) - 6;
+    const int year = leadingNumber(t.left(yearDigits)) + 1911;
+    const QString composed =
+        QString::number(year) + QLatin1Char('/') + t.mid(yearDigits + 1, 2) + QLatin1Char('/') + t.right(2);
+    return IsDate(composed) ? composed : QString();
+}
+
 } // namespace
 
 std::optional<QDateTime> ParseDateValue(const QVariant &value)
@@ -125,39 +329,51 @@ QString FormatDatePattern(const QDate &date, const QString &pattern)
         return QString();
     QString out;
     out.reserve(pattern.size() + 4);
-    int i = 0;
-    auto at = [&](const char *token) {
-        const QLatin1String t(token);
-        return pattern.mid(i, t.size()).compare(t, Qt::CaseInsensitive) == 0;
-    };
-    while (i < pattern.size()) {
-        if (at("YYYY")) {
+    for (const PatternToken &t : tokenize(pattern)) {
+        switch (t.kind) {
+        case PatternToken::Year4:
             out += padded(date.year(), 4);
-            i += 4;
-        } else if (at("YY")) {
+            break;
+        case PatternToken::Year2:
             out += twoDigits(qAbs(date.year()) % 100);
-            i += 2;
-        } else if (at("MM")) {
+            break;
+        case PatternToken::RocYear:
+            out += padded(date.year() - 1911, 2);
+            break;
+        case PatternToken::Month2:
             out += twoDigits(date.month());
-            i += 2;
-        } else if (at("DD")) {
-            out += twoDigits(date.day());
-            i += 2;
-        } else if (at("M")) {
+            break;
+        case PatternToken::Month1:
             out += QString::number(date.month());
-            ++i;
-        } else if (at("D")) {
+            break;
+        case PatternToken::Day2:
+            out += twoDigits(date.day());
+            break;
+        case PatternToken::Day1:
             out += QString::number(date.day());
-            ++i;
-        } else {
+            break;
+        case PatternToken::Literal:
             // "/" is the system's date separator, which is "/" on every
             // system the program serves; the configured separator does not
             // apply to pattern-formatted dates.
-            out += pattern.at(i);
-            ++i;
+            out += t.ch;
+            break;
         }
     }
     return out;
+}
+
+QString DateFieldCode()
+{
+    const QString code = calendarCode();
+    if (code == QLatin1String("YYYY/MM") || (!isNamedCode(code) && !namesWholeDate(tokenize(code))))
+        return isRocCode(code) ? QStringLiteral("CC/MM/DD") : QStringLiteral("YYYY/MM/DD");
+    return code;
+}
+
+QString DateFieldText(const QVariant &value)
+{
+    return DBDateDisp(value, DateFieldCode());
 }
 
 QString DBDateDisp(const QVariant &value, const QString &code)
@@ -200,30 +416,59 @@ QString DBDateSave(const QString &text)
     QString result;
     try {
         const QString t = text.trimmed();
-        const QString code = calendarCode();
-        if (code == QLatin1String("CC/MM/DD")) {
-            // The length is checked on the text as typed: "94/03/12" has a
-            // two-digit ROC year; from 2011 on the year has three digits
-            // ("115/12/11"), which is the form DBDateDisp shows, so it has to
-            // read back too.
-            if (text.size() != 8 && text.size() != 9)
-                return result;
-            const int yearDigits = text.size() - 6;
-            const int year = leadingNumber(t.left(yearDigits)) + 1911;
-            const QString composed = QString::number(year) + QLatin1Char('/') + t.mid(yearDigits + 1, 2)
-                                     + QLatin1Char('/') + t.right(2);
-            if (IsDate(composed))
-                result = composed;
+        const QString code = DateFieldCode();
+        const bool roc = isRocCode(code);
+        if (t.isEmpty())
+            return result;
+
+        if (!isNamedCode(code)) {
+            // A pattern code reads back its own form, or that form typed as
+            // one run of digits. Two-digit years are not guessed at here: in
+            // "DD/MM/YYYY" a "20" in front would make the day a year.
+            std::optional<QDate> date = readByPattern(t, code);
+            if (!date && allDigits(t))
+                date = readByPattern(t, code, true);
+            result = databaseForm(date);
+            if (result.isEmpty() && roc)
+                result = rocSeparated(text, t);
+            return result;
+        }
+
+        if (allDigits(t)) {
+            // A compact date: ROC codes take a two- or three-digit year,
+            // the others a two-digit year of this century or four digits.
+            if (roc && (t.size() == 6 || t.size() == 7))
+                result = databaseForm(readByPattern(t, QStringLiteral("CCMMDD")));
+            else if (!roc && t.size() == 6)
+                result = databaseForm(readByPattern(t, QStringLiteral("YYMMDD")));
+            else if (!roc && t.size() == 8)
+                result = databaseForm(readByPattern(t, QStringLiteral("YYYYMMDD")));
+            return result;
+        }
+
+        if (roc) {
+            result = rocSeparated(text, t);
         } else if (code == QLatin1String("YYYY/MM/DD")) {
             if (text.size() != 10)
                 return result;
             if (IsDate(t))
                 result = t;
+            else
+                // A separator the general date parser does not know ("2005.03.12").
+                result = databaseForm(readSeparated(t, PatternToken::Year4, dateSeparator()));
         } else {
             // Two-digit years belong to this century.
             const QString composed = QStringLiteral("20") + t;
-            if (IsDate(composed))
+            if (IsDate(composed)) {
                 result = composed;
+            } else {
+                const QString sep = dateSeparator();
+                std::optional<QDate> date = readSeparated(t, PatternToken::Year2, sep);
+                if (!date)
+                    // What dateAddSep makes of eight digits.
+                    date = readSeparated(t, PatternToken::Year4, sep);
+                result = databaseForm(date);
+            }
         }
         return result;
     } catch (...) {
@@ -237,11 +482,23 @@ QString dateAddSep(const QString &text)
     QString result;
     try {
         const QString sep = dateSeparator();
+        const QString code = DateFieldCode();
         if (text.contains(sep))
             return text;
+        if (!isNamedCode(code)) {
+            // A pattern code has separators of its own: its form stays as it
+            // is and a run of digits gets the pattern's separators.
+            const QString t = text.trimmed();
+            if (readByPattern(t, code))
+                return text;
+            if (allDigits(t)) {
+                if (const std::optional<QDate> date = readByPattern(t, code, true))
+                    return FormatDatePattern(*date, code);
+            }
+        }
         if (text.size() == 6)
             result = text.left(2) + sep + text.mid(2, 2) + sep + text.right(2);
-        else if (text.size() == 7 && calendarCode().startsWith(QLatin1String("CC")))
+        else if (text.size() == 7 && isRocCode(code))
             // A compact ROC date from 2011 on: three-digit year.
             result = text.left(3) + sep + text.mid(3, 2) + sep + text.right(2);
         else if (text.size() == 8)

@@ -15,13 +15,26 @@ namespace hof {
 // when the value is not a date. code defaults to gsCalendar.
 QString DBDateDisp(const QVariant &value, const QString &code = QString());
 // Display text typed by a user into the database form; empty when invalid.
+// Whatever DateFieldText shows reads back to the same date under every
+// calendar code, and so do the compact forms of the code (all digits: 6 or 8
+// for Gregorian codes, 6 or 7 for ROC codes).
 QString DBDateSave(const QString &text);
-// Separators into a compact 6- or 8-character date; text unchanged when it
-// already holds gsDateSep; empty for any other length.
+// Separators into a compact 6- or 8-character date (7 under ROC codes); text
+// unchanged when it already holds gsDateSep or is already in the form of a
+// pattern code; empty for any other length.
 QString dateAddSep(const QString &text);
-// The date-pattern formatter: YYYY, YY, MM, DD (any case) and "/" as the
-// date separator; other characters copied.
+// The date-pattern formatter: YYYY, YY, MM, DD, M, D and CC (the ROC year,
+// at least two digits) in any case, and "/" as the date separator; other
+// characters copied.
 QString FormatDatePattern(const QDate &date, const QString &pattern);
+
+// The code by which date fields show and read dates: the calendar code,
+// except for codes that leave out the year, the month or the day
+// ("YYYY/MM"), which cannot carry a query date; those fields take
+// "YYYY/MM/DD".
+QString DateFieldCode();
+// A date as a date field shows it: DBDateDisp under DateFieldCode.
+QString DateFieldText(const QVariant &value);
 
 // The general date parser: year/month/day with a four-digit year and "/" or
 // "-" separators (one kind throughout), one- or two-digit month and day, an

@@ -16,6 +16,33 @@ QString settingPath(const QString &section, const QString &key)
     k.replace(QLatin1Char('/'), QLatin1Char('_'));
     return s + QLatin1Char('/') + k;
 }
+
+// The name among `names` that equals `name` apart from letter case, or
+// `name` itself when none does: names keep the spelling they were first
+// stored with, as registry keys and values do.
+QString storedSpelling(const QStringList &names, const QString &name)
+{
+    if (names.contains(name))
+        return name;
+    for (const QString &n : names) {
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return n;
+    }
+    return name;
+}
+
+// The path of an existing value whatever the letter case of its section
+// and key; the path as given when the value does not exist yet.
+QString resolvedPath(QSettings &settings, const QString &section, const QString &key)
+{
+    const QString path = settingPath(section, key);
+    const qsizetype slash = path.indexOf(QLatin1Char('/'));
+    const QString group = storedSpelling(settings.childGroups(), path.left(slash));
+    settings.beginGroup(group);
+    const QString name = storedSpelling(settings.childKeys(), path.mid(slash + 1));
+    settings.endGroup();
+    return group + QLatin1Char('/') + name;
+}
 } // namespace
 
 QString SettingsStore::folder()
@@ -30,7 +57,12 @@ QString SettingsStore::fileFor(const QString &app)
 {
     QString name = app;
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    return folder() + QLatin1Char('/') + name + QStringLiteral(".ini");
+    name += QStringLiteral(".ini");
+    // Application names ignore letter case as well.
+    const QDir dir(folder());
+    if (dir.exists())
+        name = storedSpelling(dir.entryList(QDir::Files), name);
+    return dir.filePath(name);
 }
 
 QString SettingsStore::GetSetting(const QString &app, const QString &section, const QString &key,
@@ -40,7 +72,7 @@ QString SettingsStore::GetSetting(const QString &app, const QString &section, co
     if (!QFile::exists(file))
         return defaultValue;
     QSettings settings(file, QSettings::IniFormat);
-    return settings.value(settingPath(section, key), defaultValue).toString();
+    return settings.value(resolvedPath(settings, section, key), defaultValue).toString();
 }
 
 bool SettingsStore::SaveSetting(const QString &app, const QString &section, const QString &key,
@@ -59,7 +91,7 @@ bool SettingsStore::SaveSetting(const QString &app, const QString &section, cons
     }
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     QSettings settings(file, QSettings::IniFormat);
-    settings.setValue(settingPath(section, key), value);
+    settings.setValue(resolvedPath(settings, section, key), value);
     settings.sync();
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     return settings.status() == QSettings::NoError;

@@ -9,7 +9,9 @@ namespace hof {
 // one INI file in the user's configuration folder
 // ($XDG_CONFIG_HOME/hof-suite/APPNAME.ini), each section an INI group. The
 // store holds connection strings, so its folder and files are private to the
-// user.
+// user. Application, section and key names ignore letter case, as registry
+// names do ("apid" finds "APID"); a name keeps the spelling it was first
+// stored with.
 class SettingsStore
 {
 public:

@@ -92,6 +92,38 @@ private slots:
         row("save YY/MM/DD no such day", "YY/MM/DD", S, Op::Save, txt("05/02/30"), "");
         row("save YY/MM/DD empty", "YY/MM/DD", S, Op::Save, txt(""), "");
         row("save YYMMDD with separators", "YYMMDD", S, Op::Save, txt("05/03/12"), "2005/03/12");
+        // Compact dates are split by the code's kind of year before any
+        // length rule: ROC codes take two or three digits of year.
+        row("save CCMMDD compact", "CCMMDD", S, Op::Save, txt("940312"), "2005/03/12");
+        row("save CCMMDD compact 3-digit year", "CCMMDD", S, Op::Save, txt("1151212"), "2026/12/12");
+        row("save CCMMDD typed with separators", "CCMMDD", S, Op::Save, txt("94/03/12"), "2005/03/12");
+        row("save CCMMDD 3-digit year with separators", "CCMMDD", S, Op::Save, txt("115/12/12"),
+            "2026/12/12");
+        row("save CCMMDD 8 digits", "CCMMDD", S, Op::Save, txt("20050312"), "");
+        row("save CCMMDD no such day", "CCMMDD", S, Op::Save, txt("940230"), "");
+        row("save CC/MM/DD compact", "CC/MM/DD", S, Op::Save, txt("1000105"), "2011/01/05");
+        row("save YYMMDD compact", "YYMMDD", S, Op::Save, txt("051212"), "2005/12/12");
+        row("save YYMMDD 7 digits", "YYMMDD", S, Op::Save, txt("0512120"), "");
+        row("save YY/MM/DD compact 8 digits", "YY/MM/DD", S, Op::Save, txt("20050312"), "2005/03/12");
+        row("save YY/MM/DD four-digit year from addsep", "YY/MM/DD", S, Op::Save, txt("2005/03/12"),
+            "2005/03/12");
+        row("save YY/MM/DD sep .", "YY/MM/DD", QStringLiteral("."), Op::Save, txt("05.03.12"), "2005/03/12");
+        row("save YYYY/MM/DD compact", "YYYY/MM/DD", S, Op::Save, txt("20050312"), "2005/03/12");
+        row("save YYYY/MM/DD sep .", "YYYY/MM/DD", QStringLiteral("."), Op::Save, txt("2005.03.12"),
+            "2005/03/12");
+        row("save YYYY/MM/DD 7 digits", "YYYY/MM/DD", S, Op::Save, txt("2005312"), "");
+        // A pattern reads its own form, and nothing it could misread: under
+        // a day-first pattern a two-digit year is not given a century.
+        row("save pattern", "DD.MM.YYYY", S, Op::Save, txt("12.03.2005"), "2005/03/12");
+        row("save pattern compact", "DD.MM.YYYY", S, Op::Save, txt("12032005"), "2005/03/12");
+        row("save pattern wrong order", "DD.MM.YYYY", S, Op::Save, txt("2005.03.12"), "");
+        row("save pattern no century guess", "DD/MM/YYYY", S, Op::Save, txt("12/03/05"), "");
+        row("save pattern no such day", "DD.MM.YYYY", S, Op::Save, txt("30.02.2005"), "");
+        row("save pattern ROC", "CC年MM月DD日", S, Op::Save, txt("115年12月12日"), "2026/12/12");
+        row("save pattern ROC typed with separators", "CC年MM月DD日", S, Op::Save, txt("94/03/12"),
+            "2005/03/12");
+        row("save YYYY/MM takes whole dates", "YYYY/MM", S, Op::Save, txt("2005/03/12"), "2005/03/12");
+        row("save YYYY/MM month alone", "YYYY/MM", S, Op::Save, txt("2005/03"), "");
 
         // Separators into compact dates.
         row("addsep 8 chars", "YYYY/MM/DD", S, Op::AddSep, txt("20050312"), "2005/03/12");
@@ -104,6 +136,10 @@ private slots:
         row("addsep no digit test", "YYYY/MM/DD", S, Op::AddSep, txt("ab12cd"), "ab/12/cd");
         row("addsep sep -", "YYYY/MM/DD", D, Op::AddSep, txt("20050312"), "2005-03-12");
         row("addsep other separator is no separator", "YYYY/MM/DD", D, Op::AddSep, txt("2005/03/12"), "");
+        row("addsep pattern form kept", "YYYY-MM-DD", S, Op::AddSep, txt("2005-03-12"), "2005-03-12");
+        row("addsep pattern compact", "DD.MM.YYYY", S, Op::AddSep, txt("12032005"), "12.03.2005");
+        row("addsep pattern no date", "DD.MM.YYYY", S, Op::AddSep, txt("abcdefgh"), "abcd/ef/gh");
+        row("disp pattern ROC year", "CC.MM.DD", S, Op::Disp, mar12, "94.03.12");
     }
 
     void conversions()
@@ -132,6 +168,102 @@ private slots:
         QCOMPARE(got, expected);
         // A text that is not a date is an answer, not a failure.
         QVERIFY(ui.shown.isEmpty());
+    }
+
+    // What a date field shows under each calendar code reads back to the same
+    // date, straight (the store page, batch runs) and through dateAddSep
+    // (the material page), and what a user types in the compact form of the
+    // code does too. Dates from 2000 on: two-digit years are this century's.
+    void fieldRoundTrip_data()
+    {
+        QTest::addColumn<QString>("calendar");
+        QTest::addColumn<QString>("sep");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("compact");
+
+        struct Code
+        {
+            const char *code;
+            const char *sep;
+            const char *shown;   // 2026/12/12
+            const char *compact; // the same date as a run of digits
+        };
+        const Code codes[] = {
+            {"CC/MM/DD", "/", "115/12/12", "1151212"},
+            {"CC/MM/DD", "-", "115-12-12", "1151212"},
+            {"CCMMDD", "/", "1151212", "1151212"},
+            {"YY/MM/DD", "/", "26/12/12", "261212"},
+            {"YY/MM/DD", ".", "26.12.12", "261212"},
+            {"YYMMDD", "/", "261212", "261212"},
+            {"YYYY/MM/DD", "/", "2026/12/12", "20261212"},
+            {"YYYY/MM/DD", ".", "2026.12.12", "20261212"},
+            {"YYYY/MM", "/", "2026/12/12", "20261212"},
+            {"YYYY-MM-DD", "/", "2026-12-12", "20261212"},
+            {"DD/MM/YYYY", "/", "12/12/2026", "12122026"},
+            {"YYYY年MM月DD日", "/", "2026年12月12日", "20261212"},
+            {"CC.MM.DD", "/", "115.12.12", "1151212"},
+        };
+        for (const Code &c : codes)
+            QTest::addRow("%s sep %s", c.code, c.sep)
+                << QString::fromUtf8(c.code) << QString::fromUtf8(c.sep) << QDate(2026, 12, 12)
+                << QString::fromUtf8(c.shown) << QString::fromUtf8(c.compact);
+        // Two-digit ROC years, the first day of a year, a leap day.
+        QTest::newRow("CC/MM/DD 2-digit year")
+            << QStringLiteral("CC/MM/DD") << QStringLiteral("/") << QDate(2005, 3, 12)
+            << QStringLiteral("94/03/12") << QStringLiteral("940312");
+        QTest::newRow("CCMMDD 2-digit year")
+            << QStringLiteral("CCMMDD") << QStringLiteral("/") << QDate(2000, 2, 29)
+            << QStringLiteral("890229") << QStringLiteral("890229");
+        QTest::newRow("YYMMDD new year")
+            << QStringLiteral("YYMMDD") << QStringLiteral("/") << QDate(2000, 1, 1)
+            << QStringLiteral("000101") << QStringLiteral("000101");
+    }
+    void fieldRoundTrip()
+    {
+        QFETCH(QString, calendar);
+        QFETCH(QString, sep);
+        QFETCH(QDate, date);
+        QFETCH(QString, shown);
+        QFETCH(QString, compact);
+
+        RecordingUi ui;
+        gsCalendar = calendar;
+        gsDateSep = sep;
+        const QString dbForm = date.toString(QStringLiteral("yyyy/MM/dd"));
+        QCOMPARE(DateFieldText(date), shown);
+        const QString saved = DBDateSave(shown);
+        QVERIFY2(ParseDateValue(saved) && ParseDateValue(saved)->date() == date, qPrintable(saved));
+        QCOMPARE(DateFieldText(saved), shown);
+        QCOMPARE(DBDateSave(dateAddSep(shown)), saved);
+        QCOMPARE(DBDateSave(compact), dbForm);
+        QCOMPARE(DBDateSave(dateAddSep(compact)), dbForm);
+        QVERIFY(ui.shown.isEmpty());
+    }
+
+    // Codes that leave out part of a date cannot carry a query date: their
+    // date fields take the whole date of the same calendar.
+    void dateFieldCode_data()
+    {
+        QTest::addColumn<QString>("calendar");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("YYYY/MM") << QStringLiteral("YYYY/MM") << QStringLiteral("YYYY/MM/DD");
+        QTest::newRow("pattern without day") << QStringLiteral("MM-YYYY") << QStringLiteral("YYYY/MM/DD");
+        QTest::newRow("ROC pattern without day") << QStringLiteral("CC/MM") << QStringLiteral("CC/MM/DD");
+        QTest::newRow("pattern without year") << QStringLiteral("MM/DD") << QStringLiteral("YYYY/MM/DD");
+        QTest::newRow("named code") << QStringLiteral("CCMMDD") << QStringLiteral("CCMMDD");
+        QTest::newRow("whole pattern") << QStringLiteral("DD.MM.YYYY") << QStringLiteral("DD.MM.YYYY");
+        QTest::newRow("unset") << QString() << QStringLiteral("YYYY/MM/DD");
+    }
+    void dateFieldCode()
+    {
+        QFETCH(QString, calendar);
+        QFETCH(QString, field);
+        gsCalendar = calendar;
+        QCOMPARE(DateFieldCode(), field);
+        // Labels keep the code itself.
+        if (calendar == QLatin1String("YYYY/MM"))
+            QCOMPARE(DBDateDisp(QDate(2005, 3, 12)), QStringLiteral("2005/03"));
     }
 
     void explicitCodeOverridesConfiguredOne()
@@ -207,6 +339,7 @@ private slots:
         QTest::newRow("any case") << QStringLiteral("yyyy-mm-dd") << QStringLiteral("2005-03-07");
         QTest::newRow("others copied") << QStringLiteral("DD.MM.YY 年") << QStringLiteral("07.03.05 年");
         QTest::newRow("single letters") << QStringLiteral("YYYY/M/D") << QStringLiteral("2005/3/7");
+        QTest::newRow("ROC year") << QStringLiteral("cc/MM/DD") << QStringLiteral("94/03/07");
         QTest::newRow("empty") << QString() << QString();
     }
 

@@ -253,6 +253,53 @@ private slots:
         QVERIFY(t.value(0, QStringLiteral("NoSuchColumn")).isNull());
     }
 
+    // Access 97 catalogues hold Big5 bytes that the reader would take for
+    // CP1252 unless told otherwise; the configuration may name another code
+    // page. "分店" in Big5 is A4 C0 A9 B1.
+    void jet3Charset_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QByteArray>("charset");
+        QTest::addColumn<QString>("decoded");
+        QTest::newRow("no key") << QStringLiteral("[PARAM]\nCustName=x\n") << QByteArray("CP950")
+                                << QStringLiteral("分店");
+        QTest::newRow("no file") << QString() << QByteArray("CP950") << QStringLiteral("分店");
+        QTest::newRow("empty value") << QStringLiteral("[PARAM]\nJet3Charset= \n") << QByteArray("CP950")
+                                     << QStringLiteral("分店");
+        QTest::newRow("other code page") << QStringLiteral("[PARAM]\nJet3Charset=BIG5-HKSCS\n")
+                                         << QByteArray("BIG5-HKSCS") << QStringLiteral("分店");
+        QTest::newRow("western") << QStringLiteral("[PARAM]\nJet3Charset=CP1252\n") << QByteArray("CP1252")
+                                 << QStringLiteral("¤À©±");
+    }
+    void jet3Charset()
+    {
+        QFETCH(QString, ini);
+        QFETCH(QByteArray, charset);
+        QFETCH(QString, decoded);
+        if (!JetTable::available())
+            QSKIP("built without mdbtools");
+        TestInstall install;
+        if (!ini.isNull())
+            install.writeIni(ini);
+        QCOMPARE(MsgDBJet3Charset(), charset);
+        QCOMPARE(JetTable::decodeJet3Text(QByteArray("\xA4\xC0\xA9\xB1", 4), charset), decoded);
+    }
+
+    // A code page iconv does not know is refused where it matters, and a
+    // Jet 4 file (Unicode texts) does not look at it.
+    void unknownJet3CharsetOnlyMattersForJet3()
+    {
+        if (!JetTable::available())
+            QSKIP("built without mdbtools");
+        QVERIFY_THROWS_EXCEPTION(Failure,
+                                 JetTable::decodeJet3Text(QByteArray("abc"), QByteArray("NO-SUCH-CP")));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("x.mdb"));
+        QVERIFY(QFile::copy(QStringLiteral(HOF_SHARED_TESTDATA "/jet4-datetest.mdb"), file));
+        const JetTable t = JetTable::read(file, QStringLiteral("DateTest"), QByteArray("NO-SUCH-CP"));
+        QCOMPARE(t.value(0, QStringLiteral("LongTextCol")).toString(), QStringLiteral("Hello"));
+    }
+
     void jetTableFailures()
     {
         if (!JetTable::available())

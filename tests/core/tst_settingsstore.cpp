@@ -3,6 +3,7 @@
 
 #include "TestEnv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
@@ -37,6 +38,41 @@ private slots:
         const auto perms = QFile::permissions(SettingsStore::fileFor(QStringLiteral("ID_KIT")));
         QVERIFY(!(perms & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)));
         QVERIFY(!(QFile::permissions(SettingsStore::folder()) & (QFile::ReadOther | QFile::ExeOther)));
+    }
+
+    // The menu program and this one do not agree on the letter case of
+    // names; a value is found and replaced under any spelling, and the file
+    // keeps the first one.
+    void namesIgnoreLetterCase()
+    {
+        TestInstall install;
+        QVERIFY(SettingsStore::SaveSetting(QStringLiteral("SYS"), QStringLiteral("ID"),
+                                           QStringLiteral("APID"), QStringLiteral("ZM")));
+        const struct
+        {
+            const char *app, *section, *key;
+        } spellings[] = {{"SYS", "ID", "apid"}, {"SYS", "id", "APID"}, {"sys", "Id", "ApId"}};
+        for (const auto &s : spellings)
+            QCOMPARE(SettingsStore::GetSetting(QLatin1String(s.app), QLatin1String(s.section),
+                                               QLatin1String(s.key), QStringLiteral("none")),
+                     QStringLiteral("ZM"));
+
+        QVERIFY(SettingsStore::SaveSetting(QStringLiteral("sys"), QStringLiteral("id"),
+                                           QStringLiteral("apid"), QStringLiteral("HQ")));
+        QCOMPARE(
+            SettingsStore::GetSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID")),
+            QStringLiteral("HQ"));
+        // One value, under the spelling it was first stored with.
+        QCOMPARE(QDir(SettingsStore::folder()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("SYS.ini")});
+        QFile file(SettingsStore::fileFor(QStringLiteral("SYS")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()).trimmed(), QStringLiteral("[ID]\nAPID=HQ"));
+
+        // Other names stay apart.
+        QCOMPARE(SettingsStore::GetSetting(QStringLiteral("SYS"), QStringLiteral("ID"),
+                                           QStringLiteral("APID2"), QStringLiteral("none")),
+                 QStringLiteral("none"));
     }
 
     void secondInstanceIsRefusedAndCrashLeavesNoLock()

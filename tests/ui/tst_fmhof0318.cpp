@@ -521,6 +521,22 @@ void tst_fmHOF0318::materialDateValidation_data()
                                  << QStringLiteral("94/03/12");
     QTest::newRow("ROC separated stays")
         << roc << QStringLiteral("94/03/12") << QStringLiteral("click") << true << QStringLiteral("94/03/12");
+    // Under the other codes a date comes back in the code's own form.
+    const QString tab = QStringLiteral("tab");
+    QTest::newRow("compact ROC code")
+        << QStringLiteral("CCMMDD") << QStringLiteral("940312") << tab << true << QStringLiteral("940312");
+    QTest::newRow("compact ROC code, 3-digit year") << QStringLiteral("CCMMDD") << QStringLiteral("115/12/12")
+                                                    << tab << true << QStringLiteral("1151212");
+    QTest::newRow("compact ROC code, no such day")
+        << QStringLiteral("CCMMDD") << QStringLiteral("940230") << tab << false << QStringLiteral("940230");
+    QTest::newRow("compact code") << QStringLiteral("YYMMDD") << QStringLiteral("051212") << tab << true
+                                  << QStringLiteral("051212");
+    QTest::newRow("pattern code") << QStringLiteral("DD.MM.YYYY") << QStringLiteral("12032005") << tab << true
+                                  << QStringLiteral("12.03.2005");
+    QTest::newRow("pattern code, other order") << QStringLiteral("DD.MM.YYYY") << QStringLiteral("2005.03.12")
+                                               << tab << false << QStringLiteral("2005.03.12");
+    QTest::newRow("month code takes whole dates") << QStringLiteral("YYYY/MM") << QStringLiteral("20050312")
+                                                  << tab << true << QStringLiteral("2005/03/12");
 }
 
 void tst_fmHOF0318::materialDateValidation()

@@ -22,7 +22,7 @@ namespace hof {
 namespace {
 // The window deletes itself on close; the pointer then reads null.
 QPointer<fmHOF0318> g_mainWindow;
-}
+} // namespace
 
 fmHOF0318 *bmHOF0318::mainWindow()
 {
@@ -37,15 +37,18 @@ HideControl bmHOF0318::controlHider(QWidget *window)
     };
 }
 
-int bmHOF0318::Main(QApplication &app)
+int bmHOF0318::Main(QApplication &app, UiService *service)
 {
     // 1. A second copy ends at once: no window, no message, no log line.
     static SingleInstance lock(gsExeName);
     if (!lock.acquire())
         return 0;
 
-    static WidgetUiService service;
-    setUiService(&service);
+    if (!service) {
+        static WidgetUiService widgets;
+        service = &widgets;
+    }
+    setUiService(service);
 
     // The reports name Windows font faces; the window font must not depend on
     // the user's locale either.

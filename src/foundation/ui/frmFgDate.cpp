@@ -199,7 +199,7 @@ bool frmFgDate::PickDate(const QVariant &pvDate)
         const std::optional<QDateTime> picked = ParseDateValue(m_tag);
         if (!picked)
             throw Failure(13, QStringLiteral("Type mismatch"));
-        DATEPICKED = DBDateDisp(picked->date());
+        DATEPICKED = DateFieldText(picked->date());
         result = true;
         return result;
     } catch (...) {

@@ -427,7 +427,7 @@ void fmHOF0318::InitForm()
 
         m_lblHead[2]->setText(QStringLiteral("營業日:") + gsYesterday);
 
-        const QString yesterday = DBDateDisp(currentDate().addDays(-1));
+        const QString yesterday = DateFieldText(currentDate().addDays(-1));
         m_txtDateB->setText(yesterday);
         m_txtDateE->setText(yesterday);
         m_txtQryDateB->setText(yesterday);
@@ -657,7 +657,7 @@ bool fmHOF0318::validateQryDate(QLineEdit *field)
         if (!text.isEmpty()) {
             const QString saved = DBDateSave(dateAddSep(text));
             if (!saved.isEmpty() && IsDate(saved)) {
-                field->setText(DBDateDisp(saved));
+                field->setText(DateFieldText(saved));
             } else {
                 accepted = false;
                 SelAllText(field);
