@@ -718,7 +718,7 @@ void TestGridModel::saveCsvFailures()
         QCOMPARE(f.number(), number);
         QVERIFY2(f.description().contains(path), qPrintable(f.description()));
     }
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
              kind == QLatin1String("nofolder") ? QStringList() : QStringList{QStringLiteral("report.csv")});
 }
 
