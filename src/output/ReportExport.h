@@ -21,7 +21,9 @@ public:
     static bool cmdSaveDoc(ReportPreview &preview, const QString &file);
     // "存檔XLS" after the save dialog: the template path when the template
     // exists, a new workbook otherwise; the program folder is the current
-    // folder again afterwards.
+    // folder again afterwards. Either way the file is written once, whole,
+    // through OutputFile; a target that cannot be opened gets the message
+    // "無法開啟輸出檔:" and the writer's reason.
     static bool cmdSaveXLS(ReportPreview &preview, const QString &file);
 
     // A new workbook with the sheet REPORT: a row of column names F0..F(k-1)
