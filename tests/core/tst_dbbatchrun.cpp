@@ -506,7 +506,7 @@ private slots:
         QFETCH(QString, message);
         const QString folder = root() + QStringLiteral("/faults");
         QVERIFY(QDir().mkpath(folder));
-        QString target = folder + QStringLiteral("/report") + option.mid(1, 1) + QStringLiteral(".out");
+        QString target = folder + QStringLiteral("/report.") + option.mid(2);
         QString written = target; // the file that receives the report
         QStringList names{QFileInfo(target).fileName()};
         QString why;
