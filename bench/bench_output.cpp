@@ -2,7 +2,7 @@
 // into the target and through OutputFile (temporary file, checked writes,
 // fsync, rename), for a large workbook and a PDF-like stream of small
 // writes. Prints min / median / max of each.
-#include "common/OutputFile.h"
+#include "foundation/OutputFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "output/BiffWorkbook.h"
 
-#include "common/Failure.h"
-#include "common/OutputFile.h"
+#include "foundation/Failure.h"
+#include "foundation/OutputFile.h"
 #include "output/BiffRecords.h"
 #include "output/CompoundFile.h"
 

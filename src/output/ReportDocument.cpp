@@ -1,7 +1,7 @@
 #include "output/ReportDocument.h"
 
-#include "common/Failure.h"
-#include "common/OutputFile.h"
+#include "foundation/Failure.h"
+#include "foundation/OutputFile.h"
 #include "output/ReportFonts.h"
 
 #include <QFontMetricsF>

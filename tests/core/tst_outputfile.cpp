@@ -1,6 +1,6 @@
 // Writing a file the user named: whole or not at all, on real file systems
 // and real special files made in temporary folders.
-#include "common/OutputFile.h"
+#include "foundation/OutputFile.h"
 
 #include "SmallTmpfs.h"
 
