@@ -22,6 +22,8 @@ PACKAGES=(
   xvfb xauth poppler-utils cups-client python3 python3-xlrd libspreadsheet-parseexcel-perl
   libspreadsheet-writeexcel-perl
   iproute2
+  # localedef sources for the zh_TW.Big5 locale the CSV tests compile
+  locales
   # the throwaway print server of the printing tests and its PDF printer
   cups printer-driver-cups-pdf
 )

@@ -1,5 +1,7 @@
 #include "application/BatchOptions.h"
 
+#include "foundation/TextCodec.h"
+
 namespace hof {
 
 namespace {
@@ -159,12 +161,20 @@ std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QS
                 o.byAmount = false;
             else
                 return fail(QStringLiteral("--basis takes amount or quantity"));
-        } else if (name == QLatin1String("--csv")) {
-            o.csvFile = value;
-        } else if (name == QLatin1String("--xls")) {
-            o.xlsFile = value;
-        } else if (name == QLatin1String("--pdf")) {
-            o.pdfFile = value;
+        } else if (name == QLatin1String("--csv") || name == QLatin1String("--xls") ||
+                   name == QLatin1String("--pdf")) {
+            // A name that is empty, or that the locale cannot spell, would
+            // write nothing or a file other than the one asked for.
+            if (value.isEmpty())
+                return fail(QStringLiteral("%1 needs a file name").arg(name));
+            qsizetype replaced = 0;
+            TextCodec::toLocale(value, &replaced);
+            if (replaced > 0 || value.contains(QChar::ReplacementCharacter))
+                return fail(QStringLiteral("%1: the file name %2 cannot be written in the locale's character "
+                                           "set (%3)")
+                                .arg(name, value, QString::fromLatin1(TextCodec::localeCharset())));
+            (name == QLatin1String("--csv") ? o.csvFile : name == QLatin1String("--xls") ? o.xlsFile : o.pdfFile) =
+                value;
         } else if (name == QLatin1String("--connect")) {
             o.connect = value;
         }

@@ -228,11 +228,10 @@ int BatchRun::run(const QStringList &arguments)
     try {
         if (!options->pdfFile.isEmpty())
             preview.writePdf(options->pdfFile);
-        if (!options->csvFile.isEmpty())
-            preview.fgList().saveCsv(options->csvFile);
-        // The export reports its own failures (on standard error here).
-        if (!options->xlsFile.isEmpty()
-            && !ReportExport::cmdSaveXLS(preview, options->xlsFile))
+        // The exports report their own failures (on standard error here).
+        if (!options->csvFile.isEmpty() && !ReportExport::cmdSaveDoc(preview, options->csvFile))
+            return BatchOptions::kRefused;
+        if (!options->xlsFile.isEmpty() && !ReportExport::cmdSaveXLS(preview, options->xlsFile))
             return BatchOptions::kRefused;
     } catch (const Failure &failure) {
         LogError(QStringLiteral("BatchRun"), failure);

@@ -6,11 +6,16 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <clocale>
+#include <csignal>
 
 int main(int argc, char **argv)
 {
     // Local files are written in the locale's character set.
     std::setlocale(LC_ALL, "");
+    // A file-size limit (ulimit -f) then fails the write that crosses it,
+    // which is reported and leaves the old file, instead of killing the run
+    // halfway.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     QStringList arguments;
     for (int i = 0; i < argc; ++i)

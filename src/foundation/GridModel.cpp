@@ -2,6 +2,7 @@
 
 #include "foundation/Failure.h"
 #include "foundation/NumberText.h"
+#include "foundation/OutputFile.h"
 #include "foundation/TextCodec.h"
 #include "foundation/Twips.h"
 
@@ -760,7 +761,7 @@ void GridModel::clear()
     }
 }
 
-QByteArray GridModel::toCsv() const
+QByteArray GridModel::toCsv(qsizetype *replaced) const
 {
     QString out;
     const int n = rows();
@@ -773,27 +774,19 @@ QByteArray GridModel::toCsv() const
         }
         out += QLatin1String("\r\n");
     }
-    return TextCodec::toLocale(out);
+    return TextCodec::toLocale(out, replaced);
 }
 
-void GridModel::saveCsv(const QString &file) const
+qsizetype GridModel::saveCsv(const QString &file) const
 {
-    const QByteArray bytes = toCsv();
-    const QFileInfo info(file);
-    if (!info.absoluteDir().exists())
-        throw Failure(76, QStringLiteral("Path not found: ") + QDir::toNativeSeparators(file));
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Failure(75, QStringLiteral("Cannot open %1 for writing: %2")
-                              .arg(QDir::toNativeSeparators(file), out.errorString()));
-    // A full disk often shows only when the buffer is flushed or the file is
-    // closed, so both are checked as well as the write itself.
-    const bool written = out.write(bytes) == bytes.size() && out.flush();
-    const QString writeError = out.errorString();
-    out.close();
-    if (!written || out.error() != QFileDevice::NoError)
-        throw Failure(75, QStringLiteral("Cannot write %1: %2")
-                              .arg(QDir::toNativeSeparators(file), written ? out.errorString() : writeError));
+    qsizetype replaced = 0;
+    const QByteArray bytes = toCsv(&replaced);
+    if (!QFileInfo(file).absoluteDir().exists())
+        throw Failure(76, QStringLiteral("輸出檔的資料夾不存在: ") + QDir::toNativeSeparators(file));
+    QString error;
+    if (!writeOutputFile(file, bytes, &error))
+        throw Failure(75, error);
+    return replaced;
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const

@@ -121,9 +121,11 @@ public:
 
     // Comma-separated text, one line per row, all rows and columns, cells
     // quoted per RFC 4180 when they hold a comma, quote or line break. The
-    // text is written in the locale's character set. Throws Failure.
-    void saveCsv(const QString &file) const;
-    QByteArray toCsv() const;
+    // text is written in the locale's character set; returns how many
+    // characters the set lacks (each written as "?"). The file is replaced
+    // whole or not at all (OutputFile). Throws Failure.
+    qsizetype saveCsv(const QString &file) const;
+    QByteArray toCsv(qsizetype *replaced = nullptr) const;
 
     // QAbstractTableModel
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -1,7 +1,9 @@
 #include "foundation/TextCodec.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <clocale>
 #include <iconv.h>
 #include <langinfo.h>
@@ -10,9 +12,28 @@ namespace hof {
 
 namespace {
 
-QByteArray convert(const QByteArray &input, const char *to, const char *from, bool *ok)
+// Bytes of the UTF-8 sequence a lead byte starts (1 for a stray byte).
+size_t utf8Length(unsigned char lead)
+{
+    if ((lead & 0xE0) == 0xC0)
+        return 2;
+    if ((lead & 0xF0) == 0xE0)
+        return 3;
+    if ((lead & 0xF8) == 0xF0)
+        return 4;
+    return 1;
+}
+
+// Converts with iconv; what the target cannot hold becomes one "?" per
+// character (per UTF-8 sequence when converting from UTF-8), counted in
+// *replaced.
+QByteArray convert(const QByteArray &input, const char *to, const char *from, bool *ok,
+                   qsizetype *replaced = nullptr)
 {
     *ok = false;
+    if (replaced)
+        *replaced = 0;
+    const bool fromUtf8 = std::strcmp(from, "UTF-8") == 0;
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return {};
@@ -42,8 +63,11 @@ QByteArray convert(const QByteArray &input, const char *to, const char *from, bo
             }
             *dst++ = '?';
             --outLeft;
-            ++in;
-            --inLeft;
+            if (replaced)
+                ++*replaced;
+            const size_t skip = fromUtf8 ? std::min(utf8Length(static_cast<unsigned char>(*in)), inLeft) : 1;
+            in += skip;
+            inLeft -= skip;
         }
     }
     iconv_close(cd);
@@ -65,14 +89,15 @@ QByteArray TextCodec::localeCharset()
     return name;
 }
 
-QByteArray TextCodec::toLocale(const QString &text)
+QByteArray TextCodec::toLocale(const QString &text, qsizetype *replaced)
 {
+    if (replaced)
+        *replaced = 0;
     const QByteArray cs = localeCharset();
     if (cs.compare("UTF-8", Qt::CaseInsensitive) == 0 || cs.compare("UTF8", Qt::CaseInsensitive) == 0)
         return text.toUtf8();
     bool ok = false;
-    QByteArray out = convert(text.toUtf8(), cs.constData(), "UTF-8", &ok);
-    return out;
+    return convert(text.toUtf8(), cs.constData(), "UTF-8", &ok, replaced);
 }
 
 QString TextCodec::fromLocale(const QByteArray &bytes)

@@ -11,8 +11,9 @@ namespace hof {
 class TextCodec
 {
 public:
-    // Encodes in the character set of the current locale (LC_CTYPE).
-    static QByteArray toLocale(const QString &text);
+    // Encodes in the character set of the current locale (LC_CTYPE). A
+    // character the set lacks becomes one "?"; *replaced counts them.
+    static QByteArray toLocale(const QString &text, qsizetype *replaced = nullptr);
     static QString fromLocale(const QByteArray &bytes);
     // UTF-8 when the bytes are valid UTF-8, otherwise Big5 (CP950).
     static QString fromUtf8OrBig5(const QByteArray &bytes);

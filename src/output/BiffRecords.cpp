@@ -130,6 +130,88 @@ void BiffRecords::appendSstStrings(QList<Record> &sst, const QStringList &string
     }
 }
 
+QList<std::pair<qsizetype, qsizetype>> BiffRecords::sstStarts(const QList<Record> &sst)
+{
+    const auto broken = [] { return Failure(75, QStringLiteral("活頁簿的字串表不完整")); };
+    QList<std::pair<qsizetype, qsizetype>> starts;
+    if (sst.isEmpty() || sst[0].data.size() < 8)
+        throw broken();
+    const quint32 unique = get32(sst[0].data, 4);
+    qsizetype ri = 0;
+    qsizetype off = 8;
+    // Moves to the next record when the current one is used up.
+    const auto nextIfDone = [&] {
+        while (off >= sst[ri].data.size()) {
+            if (++ri >= sst.size())
+                throw broken();
+            off = 0;
+        }
+    };
+    for (quint32 i = 0; i < unique; ++i) {
+        nextIfDone();
+        const QByteArray *data = &sst[ri].data;
+        if (off + 3 > data->size())
+            throw broken();
+        starts.append({ri, off});
+        qsizetype chars = get16(*data, off);
+        const quint8 flags = quint8(data->at(off + 2));
+        off += 3;
+        bool wide = flags & 1;
+        qsizetype extra = 0;
+        if (flags & 8) {
+            if (off + 2 > data->size())
+                throw broken();
+            extra += 4 * qsizetype(get16(*data, off));
+            off += 2;
+        }
+        if (flags & 4) {
+            if (off + 4 > data->size())
+                throw broken();
+            extra += qsizetype(get32(*data, off));
+            off += 4;
+        }
+        while (chars > 0) {
+            if (off >= data->size()) {
+                // Characters go on after the option byte of a CONTINUE.
+                if (++ri >= sst.size() || sst[ri].data.isEmpty())
+                    throw broken();
+                data = &sst[ri].data;
+                wide = data->at(0) & 1;
+                off = 1;
+            }
+            const int size = wide ? 2 : 1;
+            const qsizetype fit = qMin(chars, (data->size() - off) / size);
+            if (fit == 0)
+                throw broken();
+            off += fit * size;
+            chars -= fit;
+        }
+        // Formatting runs and phonetic data carry no option bytes.
+        while (extra > 0) {
+            nextIfDone();
+            const qsizetype n = qMin(extra, sst[ri].data.size() - off);
+            off += n;
+            extra -= n;
+        }
+    }
+    return starts;
+}
+
+QByteArray BiffRecords::extSst(const QList<qsizetype> &recordAt,
+                               const QList<std::pair<qsizetype, qsizetype>> &starts)
+{
+    const qsizetype perBucket = qMax<qsizetype>(8, (starts.size() + 127) / 128);
+    QByteArray d;
+    put16(d, quint16(perBucket));
+    for (qsizetype i = 0; i < starts.size(); i += perBucket) {
+        const auto [record, offset] = starts[i];
+        put32(d, quint32(recordAt[record] + 4 + offset));
+        put16(d, quint16(4 + offset));
+        put16(d, 0);
+    }
+    return d;
+}
+
 QByteArray BiffRecords::labelSst(int row, int col, int xf, quint32 index)
 {
     QByteArray d;

@@ -31,6 +31,7 @@ public:
     static constexpr quint16 kDimensions = 0x0200;
     static constexpr quint16 kLabelSst = 0x00FD;
     static constexpr quint16 kIndex = 0x020B;
+    static constexpr quint16 kDbCell = 0x00D7;
     static constexpr quint16 kFilePass = 0x002F;
     static constexpr int kMaxData = 8224;
 
@@ -56,6 +57,18 @@ public:
     // appended there (for the table's index, EXTSST).
     static void appendSstStrings(QList<Record> &sst, const QStringList &strings,
                                  QList<std::pair<qsizetype, qsizetype>> *starts = nullptr);
+
+    // Where each string of an existing shared string table starts (record
+    // index, offset in the record's data), the table's header count of
+    // unique strings long. Throws Failure on a table that does not hold
+    // them.
+    static QList<std::pair<qsizetype, qsizetype>> sstStarts(const QList<Record> &sst);
+    // The string table's index (EXTSST data): where every n-th string
+    // starts, so that Excel can find strings without reading the whole
+    // table. recordAt holds the stream position of each SST and CONTINUE
+    // record.
+    static QByteArray extSst(const QList<qsizetype> &recordAt,
+                             const QList<std::pair<qsizetype, qsizetype>> &starts);
 
     // Record for a text cell pointing into the shared string table.
     static QByteArray labelSst(int row, int col, int xf, quint32 index);

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QMap>
 
+#include <vector>
+
 namespace hof {
 
 namespace {
@@ -31,6 +33,22 @@ bool isCellRecord(quint16 type)
     default:
         return false;
     }
+}
+
+QString boundSheetName(const QByteArray &d)
+{
+    if (d.size() < 8)
+        return QString();
+    const int cch = quint8(d[6]);
+    const bool wide = quint8(d[7]) & 1;
+    QString name;
+    for (int i = 0; i < cch; ++i) {
+        const qsizetype at = 8 + i * (wide ? 2 : 1);
+        if (at + (wide ? 1 : 0) >= d.size())
+            break;
+        name.append(QChar(wide ? R::get16(d, at) : char16_t(quint8(d[at]))));
+    }
+    return name;
 }
 
 struct Parsed
@@ -65,23 +83,14 @@ Parsed parseWorkbook(const QByteArray &workbook)
     }
     if (p.globalsEnd == 0)
         throw Failure(75, QStringLiteral("活頁簿內容不完整"));
-    return p;
-}
-
-QString boundSheetName(const QByteArray &d)
-{
-    if (d.size() < 8)
-        return QString();
-    const int cch = quint8(d[6]);
-    const bool wide = quint8(d[7]) & 1;
-    QString name;
-    for (int i = 0; i < cch; ++i) {
-        const qsizetype at = 8 + i * (wide ? 2 : 1);
-        if (at + (wide ? 1 : 0) >= d.size())
-            break;
-        name.append(QChar(wide ? R::get16(d, at) : char16_t(quint8(d[at]))));
+    // Every sheet the workbook lists must start where it says.
+    for (qsizetype bs : p.boundSheets) {
+        const qsizetype at = p.recordAtOffset.value(R::get32(p.records[bs].data, 0), -1);
+        if (at < 0 || p.records[at].type != R::kBof)
+            throw Failure(75, QStringLiteral("活頁簿內容不完整: 工作表 %1 的位置不對")
+                                  .arg(boundSheetName(p.records[bs].data)));
     }
-    return name;
+    return p;
 }
 
 // Record range [first, last] of the named worksheet's substream.
@@ -155,8 +164,7 @@ QByteArray BiffSheetAppender::appendRows(const QByteArray &workbook, const QStri
     }
 
     // The shared string table: the template's strings stay where they are,
-    // new ones follow. Its index (EXTSST) would point at old positions and
-    // is optional, so it is left out.
+    // new ones follow; its index (EXTSST) is made anew for the grown table.
     qsizetype sstFirst = -1, sstLast = -1;
     for (qsizetype i = 0; i < p.globalsEnd; ++i) {
         if (p.records[i].type == R::kSst) {
@@ -174,6 +182,9 @@ QByteArray BiffSheetAppender::appendRows(const QByteArray &workbook, const QStri
     } else {
         sst.append(R::Record{R::kSst, QByteArray(8, '\0'), 0});
     }
+    QList<std::pair<qsizetype, qsizetype>> starts;
+    if (sstFirst >= 0)
+        starts = R::sstStarts(sst);
     quint32 total = R::get32(sst[0].data, 0);
     const quint32 unique = R::get32(sst[0].data, 4);
     QStringList added;
@@ -195,17 +206,21 @@ QByteArray BiffSheetAppender::appendRows(const QByteArray &workbook, const QStri
                           R::labelSst(firstNewRow + int(r), int(c), BiffWorkbook::kCellXf, it.value()), 0});
         }
     }
-    R::appendSstStrings(sst, added);
+    R::appendSstStrings(sst, added, &starts);
     R::set32(sst[0].data, 0, total);
     R::set32(sst[0].data, 4, unique + quint32(added.size()));
 
-    // Globals: as they were, with the grown string table in place of the old
-    // one (or before the EOF when there was none) and without EXTSST.
+    // Globals: as they were, with the grown string table and its new index
+    // in place of the old ones (or before the EOF when there were none).
     QByteArray out;
     QList<std::pair<qsizetype, qint64>> sheetOffsetFixups; // position in out, old offset
     auto writeSst = [&] {
-        for (const R::Record &r : sst)
+        QList<qsizetype> recordAt;
+        for (const R::Record &r : sst) {
+            recordAt.append(out.size());
             R::append(out, r.type, r.data);
+        }
+        R::append(out, R::kExtSst, R::extSst(recordAt, starts));
     };
     for (qsizetype i = 0; i < p.globalsEnd; ++i) {
         const R::Record &r = p.records[i];
@@ -238,7 +253,7 @@ QByteArray BiffSheetAppender::appendRows(const QByteArray &workbook, const QStri
             } else if (depth == 1) {
                 if (t == R::kDimensions && dimensionsAt < 0)
                     dimensionsAt = i;
-                if (isCellRecord(t) || t == 0x0208 /* ROW */ || t == 0x00D7 /* DBCELL */ ||
+                if (isCellRecord(t) || t == 0x0208 /* ROW */ || t == R::kDbCell ||
                     t == R::kDimensions)
                     tableEnd = i;
             }
@@ -249,8 +264,24 @@ QByteArray BiffSheetAppender::appendRows(const QByteArray &workbook, const QStri
             R::append(out, cell.type, cell.data);
     };
 
-    // The substreams in their order; remember where each record moved.
+    // The substreams in their order; remember where each record moved. The
+    // appended sheet's row block index (INDEX, DBCELL) would leave the new
+    // rows out; readers do without it, so it is dropped rather than kept
+    // wrong.
     QHash<qint64, qint64> moved; // old offset -> new offset
+    std::vector<bool> dropped(size_t(p.records.size()), false);
+    {
+        int depth = 0;
+        for (qsizetype i = sheetFirst; i <= sheetLast; ++i) {
+            const quint16 t = p.records[i].type;
+            if (t == R::kBof)
+                ++depth;
+            else if (t == R::kEof)
+                --depth;
+            else if (depth == 1 && (t == R::kIndex || t == R::kDbCell))
+                dropped[size_t(i)] = true;
+        }
+    }
     qsizetype lastEof = p.records.size() - 1;
     while (lastEof > 0 && p.records[lastEof].type != R::kEof)
         --lastEof;
@@ -263,7 +294,9 @@ QByteArray BiffSheetAppender::appendRows(const QByteArray &workbook, const QStri
         moved.insert(r.offset, out.size());
         if (i == sheetLast && tableEnd < 0)
             writeCells();
-        if (i == dimensionsAt && r.data.size() >= 14) {
+        if (dropped[size_t(i)]) {
+            // Nothing of it is written.
+        } else if (i == dimensionsAt && r.data.size() >= 14) {
             QByteArray d = r.data;
             const int rwMac = qMax(int(R::get32(d, 4)), firstNewRow + int(rows.size()));
             const int colMac = qMax(int(R::get16(d, 10)), newCols);

@@ -1,11 +1,11 @@
 #include "output/BiffWorkbook.h"
 
 #include "foundation/Failure.h"
+#include "foundation/OutputFile.h"
 #include "output/BiffRecords.h"
 #include "output/CompoundFile.h"
 
 #include <QHash>
-#include <QSaveFile>
 
 namespace hof {
 
@@ -179,20 +179,7 @@ QByteArray BiffWorkbook::workbookStream() const
         sstRecordAt.append(globals.size());
         R::append(globals, r.type, r.data);
     }
-    {
-        // The string table's index: where every dsst-th string starts, so
-        // that Excel can find strings without reading the whole table.
-        const qsizetype perBucket = qMax<qsizetype>(8, (strings.size() + 127) / 128);
-        QByteArray d;
-        R::put16(d, quint16(perBucket));
-        for (qsizetype i = 0; i < starts.size(); i += perBucket) {
-            const auto [record, offset] = starts[i];
-            R::put32(d, quint32(sstRecordAt[record] + 4 + offset));
-            R::put16(d, quint16(4 + offset));
-            R::put16(d, 0);
-        }
-        R::append(globals, R::kExtSst, d);
-    }
+    R::append(globals, R::kExtSst, R::extSst(sstRecordAt, starts));
     R::append(globals, R::kEof, QByteArray());
 
     QByteArray stream = globals;
@@ -254,18 +241,9 @@ QByteArray BiffWorkbook::toBytes() const
 
 void BiffWorkbook::save(const QString &file) const
 {
-    writeFileAtomically(file, toBytes());
-}
-
-void BiffWorkbook::writeFileAtomically(const QString &file, const QByteArray &bytes)
-{
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        throw Failure(75, QStringLiteral("無法開啟輸出檔:") + file + QStringLiteral(" (") +
-                              out.errorString() + QLatin1Char(')'));
-    if (out.write(bytes) != bytes.size() || !out.commit())
-        throw Failure(61, QStringLiteral("無法寫入輸出檔:") + file + QStringLiteral(" (") +
-                              out.errorString() + QLatin1Char(')'));
+    QString error;
+    if (!writeOutputFile(file, toBytes(), &error))
+        throw Failure(75, error);
 }
 
 } // namespace hof

@@ -33,11 +33,9 @@ public:
     // The whole file image. Throws Failure.
     QByteArray toBytes() const;
 
-    // Writes through a temporary file in the target folder that replaces the
-    // target only when complete. Throws Failure.
+    // Writes through OutputFile: the target is replaced only when the new
+    // file is complete. Throws Failure.
     void save(const QString &file) const;
-    // The same for any file image.
-    static void writeFileAtomically(const QString &file, const QByteArray &bytes);
 
 private:
     struct Sheet

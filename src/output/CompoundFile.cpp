@@ -2,6 +2,7 @@
 // ("signals"): they go before any Qt header.
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
@@ -74,6 +75,21 @@ void readChildren(GsfInfile *dir, const QString &prefix, QList<CompoundFile::Ent
     }
 }
 
+CompoundFile fromInput(GsfInput *input, const QString &name)
+{
+    GError *err = nullptr;
+    GRef<GsfInfile> ole(gsf_infile_msole_new(input, &err));
+    if (!ole.p)
+        throw Failure(75, QStringLiteral("不是 Excel 97-2003 活頁簿: ") + name + QStringLiteral(" (") +
+                              takeError(err) + QLatin1Char(')'));
+    CompoundFile result;
+    guint8 id[16];
+    if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(ole.p), id))
+        result.classId = QByteArray(reinterpret_cast<const char *>(id), 16);
+    readChildren(ole.p, QString(), result.entries);
+    return result;
+}
+
 } // namespace
 
 CompoundFile CompoundFile::read(const QString &file)
@@ -84,16 +100,17 @@ CompoundFile CompoundFile::read(const QString &file)
     if (!input.p)
         throw Failure(53, QStringLiteral("無法開啟檔案: ") + file + QStringLiteral(" (") + takeError(err) +
                               QLatin1Char(')'));
-    GRef<GsfInfile> ole(gsf_infile_msole_new(input.p, &err));
-    if (!ole.p)
-        throw Failure(75, QStringLiteral("不是 Excel 97-2003 活頁簿: ") + file + QStringLiteral(" (") +
-                              takeError(err) + QLatin1Char(')'));
-    CompoundFile result;
-    guint8 id[16];
-    if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(ole.p), id))
-        result.classId = QByteArray(reinterpret_cast<const char *>(id), 16);
-    readChildren(ole.p, QString(), result.entries);
-    return result;
+    return fromInput(input.p, file);
+}
+
+CompoundFile CompoundFile::fromBytes(const QByteArray &bytes, const QString &name)
+{
+    initGsf();
+    GRef<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8 *>(bytes.constData()),
+                                              gsf_off_t(bytes.size()), FALSE));
+    if (!input.p)
+        throw Failure(75, QStringLiteral("不是 Excel 97-2003 活頁簿: ") + name);
+    return fromInput(input.p, name);
 }
 
 const QByteArray *CompoundFile::stream(const QString &name) const

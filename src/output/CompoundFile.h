@@ -25,6 +25,8 @@ public:
 
     // Throws Failure when the file is missing or not a compound file.
     static CompoundFile read(const QString &file);
+    // The same for a file image in memory; name is for messages.
+    static CompoundFile fromBytes(const QByteArray &bytes, const QString &name);
 
     // Top-level stream by name; nullptr when absent.
     const QByteArray *stream(const QString &name) const;

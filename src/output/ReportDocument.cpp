@@ -1,9 +1,9 @@
 #include "output/ReportDocument.h"
 
 #include "foundation/Failure.h"
+#include "foundation/OutputFile.h"
 #include "output/ReportFonts.h"
 
-#include <QFile>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
@@ -1276,25 +1276,32 @@ void ReportDocument::writePdf(const QString &path, int firstPage, int lastPage) 
     firstPage = std::max(1, firstPage);
     if (firstPage > lastPage)
         throw Failure(9, QStringLiteral("Subscript out of range"));
-    QPdfWriter writer(path);
-    writer.setResolution(1440);
-    writer.setTitle(d->title);
-    writer.setCreator(QStringLiteral("HOF0318"));
-    writer.setPageLayout(QPageLayout(d->pageSize, d->orientation, QMarginsF(0, 0, 0, 0)));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw Failure(75, QStringLiteral("無法寫入檔案: ") + path);
-    for (int i = firstPage; i <= lastPage; ++i) {
-        if (i > firstPage && !writer.newPage()) {
-            painter.end();
+    // Painted into a checked temporary file, so that a full disk fails the
+    // run instead of leaving a cut PDF in place of the old one.
+    OutputFile out(path);
+    if (!out.open())
+        throw Failure(75, out.errorString());
+    {
+        QPdfWriter writer(out.device());
+        writer.setResolution(1440);
+        writer.setTitle(d->title);
+        writer.setCreator(QStringLiteral("HOF0318"));
+        writer.setPageLayout(QPageLayout(d->pageSize, d->orientation, QMarginsF(0, 0, 0, 0)));
+        QPainter painter;
+        if (!painter.begin(&writer))
             throw Failure(75, QStringLiteral("無法寫入檔案: ") + path);
+        for (int i = firstPage; i <= lastPage; ++i) {
+            if (i > firstPage && !writer.newPage()) {
+                painter.end();
+                throw Failure(75, QStringLiteral("無法寫入檔案: ") + path);
+            }
+            paintPage(i, &painter, 1.0);
         }
-        paintPage(i, &painter, 1.0);
+        if (!painter.end())
+            throw Failure(75, QStringLiteral("無法寫入檔案: ") + path);
     }
-    if (!painter.end())
-        throw Failure(75, QStringLiteral("無法寫入檔案: ") + path);
-    if (!QFile::exists(path))
-        throw Failure(75, QStringLiteral("無法寫入檔案: ") + path);
+    if (!out.commit())
+        throw Failure(75, out.errorString());
 }
 
 std::vector<ReportDocument::TextRunInfo> ReportDocument::textRuns(int page) const

@@ -1,9 +1,11 @@
 #include "output/ReportExport.h"
 
 #include "foundation/ErrorReport.h"
-#include "foundation/Globals.h"
 #include "foundation/Failure.h"
+#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
+#include "foundation/OutputFile.h"
+#include "foundation/TextCodec.h"
 #include "foundation/UiService.h"
 #include "output/BiffSheetAppender.h"
 #include "output/BiffWorkbook.h"
@@ -13,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace hof {
 
@@ -38,17 +39,31 @@ bool hasFolder(const QString &file)
     return file.contains(QLatin1Char('/')) || file.contains(QLatin1Char('\\'));
 }
 
-void cannotOpen(const QString &file)
+// The system's message for an output file that cannot be created; when
+// the writer knows more (a device, a folder, no such folder), that follows
+// on a line of its own.
+void cannotOpen(const QString &file, const QString &why)
 {
-    ui().dialogMessage(
-        DialogMessage{QStringLiteral("無法開啟輸出檔:") + file, QString(), QStringLiteral("N")});
+    const QString head = QStringLiteral("無法開啟輸出檔:") + file;
+    QString text = head;
+    if (!why.isEmpty() && why != head)
+        text = why.startsWith(head) ? why : head + QStringLiteral("\r\n") + why;
+    ui().dialogMessage(DialogMessage{text, QString(), QStringLiteral("N")});
 }
 
-void commit(QSaveFile &out, const QByteArray &bytes)
+// Writes a finished file image: a target that cannot be opened gets the
+// system's message and false, a failed write throws.
+bool writeFile(const QString &file, const QByteArray &bytes)
 {
-    if (out.write(bytes) != bytes.size() || !out.commit())
-        throw Failure(61, QStringLiteral("無法寫入輸出檔:") + out.fileName() + QStringLiteral(" (") +
-                              out.errorString() + QLatin1Char(')'));
+    OutputFile out(file);
+    if (!out.open()) {
+        cannotOpen(file, out.errorString());
+        return false;
+    }
+    out.device()->write(bytes);
+    if (!out.commit())
+        throw Failure(75, out.errorString());
+    return true;
 }
 
 QByteArray padded(QByteArray stream)
@@ -57,6 +72,17 @@ QByteArray padded(QByteArray stream)
     if (stream.size() < 4096)
         stream.append(QByteArray(4096 - stream.size(), '\0'));
     return stream;
+}
+
+// Rows of the sheet REPORT in a workbook image, as our own reader finds
+// them. Throws Failure.
+int reportRows(const QByteArray &bytes, const QString &name)
+{
+    const CompoundFile book = CompoundFile::fromBytes(bytes, name);
+    const QByteArray *stream = book.stream(QStringLiteral("Workbook"));
+    if (!stream)
+        throw Failure(75, QStringLiteral("活頁簿沒有 Workbook 資料: ") + name);
+    return BiffSheetAppender::usedRows(*stream, kSheet);
 }
 
 void restoreCurrentFolder()
@@ -86,7 +112,13 @@ bool ReportExport::cmdSaveDoc(ReportPreview &preview, const QString &file)
     try {
         if (!hasFolder(file))
             return false;
-        preview.fgList().saveCsv(file);
+        const qsizetype replaced = preview.fgList().saveCsv(file);
+        if (replaced > 0)
+            ui().messageBox(QStringLiteral("已存檔 %1, 但有 %2 個字元無法以 %3 編碼表示, 已換成 \"?\"。")
+                                .arg(file)
+                                .arg(replaced)
+                                .arg(QString::fromLatin1(TextCodec::localeCharset())),
+                            MsgButtons::Ok, MsgIcon::Exclamation, appTitle());
         return true;
     } catch (...) {
         ReportError(QStringLiteral("frmPrint_cmdSaveDoc_Click"));
@@ -104,19 +136,15 @@ bool ReportExport::cmdSaveXLS(ReportPreview &preview, const QString &file)
         if (!QFileInfo::exists(sample)) {
             written = Save2XLS(preview.fgList(), file);
         } else {
+            // The template is read whole before anything is written, so even
+            // its own name would be safe; it is still refused, as a user
+            // who picks it has most likely picked the wrong file.
             const QFileInfo target(file);
             const QFileInfo source(sample);
-            // Deleting the target first would destroy the template itself.
             if (target.absoluteFilePath() == source.absoluteFilePath() ||
                 (target.exists() && target.canonicalFilePath() == source.canonicalFilePath()))
                 throw Failure(75, QStringLiteral("不能存檔到範本檔本身: ") + file);
-            if (target.exists() && !QFile::remove(file))
-                throw Failure(75, QStringLiteral("無法刪除檔案: ") + file);
-            if (!QFile::copy(sample, file))
-                throw Failure(75, QStringLiteral("無法複製範本檔 ") + sample + QStringLiteral(" 到 ") + file);
-            // A template kept read-only must not make the copy read-only.
-            QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::WriteOwner);
-            written = Save2SampleXLS(preview.fgList(), file);
+            written = Save2SampleXLS(preview.fgList(), file, sample);
         }
         restoreCurrentFolder();
         return written;
@@ -131,12 +159,6 @@ bool ReportExport::Save2XLS(const GridModel &grid, const QString &file)
 {
     try {
         ui().processEvents();
-        // The old file is replaced only once the new one is complete.
-        QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly)) {
-            cannotOpen(file);
-            return false;
-        }
         const int k = grid.cols();
         if (grid.rows() + 1 > BiffWorkbook::kMaxRows)
             throw Failure(
@@ -149,41 +171,53 @@ bool ReportExport::Save2XLS(const GridModel &grid, const QString &file)
         book.appendRow(sheet, names);
         for (int r = 0; r < grid.rows(); ++r)
             book.appendRow(sheet, workbookCells(grid, r));
-        commit(out, book.toBytes());
-        return true;
+        // The old file is replaced only once the new one is complete.
+        return writeFile(file, book.toBytes());
     } catch (...) {
         ReportError(QStringLiteral("frmVSPBlank_Save2XLS"));
         return false;
     }
 }
 
-bool ReportExport::Save2SampleXLS(const GridModel &grid, const QString &file)
+QByteArray ReportExport::sampleWorkbook(const GridModel &grid, const QString &sample)
+{
+    const auto refused = [&sample](const QString &what) {
+        return Failure(75, QStringLiteral("範本檔 ") + sample + QStringLiteral(" 無法使用: ") + what);
+    };
+    QList<QStringList> rows;
+    rows.reserve(grid.rows());
+    int filled = 0; // rows up to the last one holding a text
+    for (int r = 0; r < grid.rows(); ++r) {
+        rows.append(workbookCells(grid, r));
+        for (const QString &cell : rows.last())
+            if (!cell.isEmpty())
+                filled = r + 1;
+    }
+    try {
+        CompoundFile workbook = CompoundFile::read(sample);
+        const QByteArray *stream = workbook.stream(QStringLiteral("Workbook"));
+        if (!stream)
+            throw Failure(75, QStringLiteral("不是 Excel 97-2003 活頁簿 (沒有 Workbook 資料)"));
+        const int used = BiffSheetAppender::usedRows(*stream, kSheet);
+        workbook.setStream(QStringLiteral("Workbook"),
+                           padded(BiffSheetAppender::appendRows(*stream, kSheet, rows)));
+        QByteArray bytes = workbook.toBytes();
+        // What goes out must read back as what was meant.
+        if (reportRows(bytes, sample) != (filled > 0 ? used + filled : used))
+            throw Failure(75, QStringLiteral("加入資料後的活頁簿讀回不符"));
+        return bytes;
+    } catch (const Failure &failure) {
+        throw refused(failure.description());
+    }
+}
+
+bool ReportExport::Save2SampleXLS(const GridModel &grid, const QString &file, const QString &sample)
 {
     try {
         ui().processEvents();
-        CompoundFile workbook;
-        try {
-            workbook = CompoundFile::read(file);
-        } catch (const Failure &) {
-            cannotOpen(file);
-            return false;
-        }
-        QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly)) {
-            cannotOpen(file);
-            return false;
-        }
-        const QByteArray *stream = workbook.stream(QStringLiteral("Workbook"));
-        if (!stream)
-            throw Failure(75, QStringLiteral("範本不是 Excel 97-2003 活頁簿: ") + file);
-        QList<QStringList> rows;
-        rows.reserve(grid.rows());
-        for (int r = 0; r < grid.rows(); ++r)
-            rows.append(workbookCells(grid, r));
-        workbook.setStream(QStringLiteral("Workbook"),
-                           padded(BiffSheetAppender::appendRows(*stream, kSheet, rows)));
-        commit(out, workbook.toBytes());
-        return true;
+        // Built and checked whole in memory first: a template that will not
+        // do leaves the target as it was.
+        return writeFile(file, sampleWorkbook(grid, sample));
     } catch (...) {
         ReportError(QStringLiteral("frmVSPBlank_Save2XLS"));
         return false;

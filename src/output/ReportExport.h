@@ -21,15 +21,21 @@ public:
     static bool cmdSaveDoc(ReportPreview &preview, const QString &file);
     // "存檔XLS" after the save dialog: the template path when the template
     // exists, a new workbook otherwise; the program folder is the current
-    // folder again afterwards.
+    // folder again afterwards. Either way the file is written once, whole,
+    // through OutputFile; a target that cannot be opened gets the message
+    // "無法開啟輸出檔:" and the writer's reason.
     static bool cmdSaveXLS(ReportPreview &preview, const QString &file);
 
     // A new workbook with the sheet REPORT: a row of column names F0..F(k-1)
     // and then the grid's rows.
     static bool Save2XLS(const GridModel &grid, const QString &file);
-    // Appends the grid's rows below the rows in use of the sheet REPORT of
-    // the workbook file.
-    static bool Save2SampleXLS(const GridModel &grid, const QString &file);
+    // A copy of the workbook sample with the grid's rows appended below the
+    // rows in use of its sheet REPORT, written to file. The sample is read
+    // and checked and the copy built and read back before file is touched.
+    static bool Save2SampleXLS(const GridModel &grid, const QString &file, const QString &sample);
+    // That copy's file image. Throws Failure naming the sample and what is
+    // wrong with it.
+    static QByteArray sampleWorkbook(const GridModel &grid, const QString &sample);
 
     // The template workbook: the program folder followed by "/Report.xls".
     static QString templateFile();

@@ -4,16 +4,21 @@
 #include "demo/DemoChain.h"
 #include "demo/MenuDemoData.h"
 
+#include "SmallTmpfs.h"
 #include "TestEnv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace hof;
 using namespace hof::test;
@@ -495,6 +500,209 @@ private slots:
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QVERIFY(!r.err.contains(QStringLiteral("資料整理中")));
+    }
+
+    // The single-day report of the fixture with the given output options.
+    QStringList reportArgs(const QStringList &outputs) const
+    {
+        return QStringList{QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--end"),
+                           QStringLiteral("2026/12/11"), QStringLiteral("--stores"), QStringLiteral("all"),
+                           QStringLiteral("--types"), QStringLiteral("all")}
+               + outputs;
+    }
+
+    static QByteArray fileState(const QString &path)
+    {
+        struct stat st;
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            return QByteArrayLiteral("absent");
+        QByteArray state = QByteArray::number(st.st_mode, 8) + ' ' + QByteArray::number(quint64(st.st_rdev));
+        QFile f(path);
+        if (S_ISREG(st.st_mode) && f.open(QIODevice::ReadOnly))
+            state += ' ' + f.readAll();
+        return state;
+    }
+
+    void usageErrorsForOutputNames_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("message");
+        // Through the shell, which can pass bytes that are not UTF-8.
+        QTest::newRow("--csv empty") << QStringLiteral("--csv ''") << QStringLiteral("--csv needs a file name");
+        QTest::newRow("--xls empty") << QStringLiteral("--xls ''") << QStringLiteral("--xls needs a file name");
+        QTest::newRow("--pdf= empty") << QStringLiteral("--pdf=") << QStringLiteral("--pdf needs a file name");
+        QTest::newRow("name not UTF-8") << QStringLiteral("--csv \"$(printf 'day\\377.csv')\"")
+                                        << QStringLiteral("cannot be written in the locale's character set");
+    }
+    void usageErrorsForOutputNames()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, message);
+        const QString folder = root() + QStringLiteral("/names");
+        QVERIFY(QDir().mkpath(folder));
+        m_workDir = folder;
+        const Run r = run({QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" ") + script, program(),
+                           QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--stores"),
+                           QStringLiteral("all"), QStringLiteral("--types"), QStringLiteral("all")},
+                          QString(), QStringLiteral("/bin/sh"));
+        m_workDir.clear();
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    void outputFaults_data()
+    {
+        QTest::addColumn<QString>("place");   // what the target is and where
+        QTest::addColumn<QString>("option");  // --csv, --xls or --pdf
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        const QString full = QStringLiteral("磁碟空間不足");
+        for (const char *option : {"--csv", "--xls", "--pdf"}) {
+            const QString o = QString::fromLatin1(option);
+            QTest::addRow("full disk, %s", option) << QStringLiteral("full") << o << 1 << full;
+        }
+        QTest::newRow("8 KiB free, --xls") << QStringLiteral("8k") << QStringLiteral("--xls") << 1 << full;
+        QTest::newRow("8 KiB free, --pdf") << QStringLiteral("8k") << QStringLiteral("--pdf") << 1 << full;
+        QTest::newRow("file size limit, --pdf") << QStringLiteral("fsize") << QStringLiteral("--pdf") << 1
+                                                << QStringLiteral("超過檔案大小上限");
+        QTest::newRow("read-only file system, --csv")
+            << QStringLiteral("rofs") << QStringLiteral("--csv") << 1 << QStringLiteral("唯讀的檔案系統");
+        QTest::newRow("device node, --xls") << QStringLiteral("device") << QStringLiteral("--xls") << 1
+                                            << QStringLiteral("不是一般檔案");
+        QTest::newRow("device node, --pdf") << QStringLiteral("device") << QStringLiteral("--pdf") << 1
+                                            << QStringLiteral("不是一般檔案");
+        QTest::newRow("FIFO, --csv") << QStringLiteral("fifo") << QStringLiteral("--csv") << 1
+                                     << QStringLiteral("不是一般檔案");
+        QTest::newRow("folder, --pdf") << QStringLiteral("folder") << QStringLiteral("--pdf") << 1
+                                       << QStringLiteral("是一個資料夾");
+        QTest::newRow("damaged template, --xls")
+            << QStringLiteral("template") << QStringLiteral("--xls") << 1 << QStringLiteral("Report.xls 無法使用");
+        QTest::newRow("link to an earlier file, --csv")
+            << QStringLiteral("link") << QStringLiteral("--csv") << 0 << QString();
+    }
+    void outputFaults()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, option);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const QString folder = root() + QStringLiteral("/faults");
+        QVERIFY(QDir().mkpath(folder));
+        QString target = folder + QStringLiteral("/report.") + option.mid(2);
+        QString written = target; // the file that receives the report
+        QStringList names{QFileInfo(target).fileName()};
+        QString why;
+        bool mounted = false;
+        QString exe;
+        QStringList prefix;
+        const QByteArray earlier("an earlier report the user keeps\n");
+        const auto writeEarlier = [&](const QString &path) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(earlier);
+        };
+        if (place == QLatin1String("full") || place == QLatin1String("8k") || place == QLatin1String("rofs")) {
+            const bool readOnly = place == QLatin1String("rofs");
+            if (!SmallTmpfs::mount(folder, 1024, &why, readOnly))
+                QSKIP(qPrintable(why));
+            mounted = true;
+            if (readOnly) {
+                names.clear();
+            } else {
+                writeEarlier(target);
+                QVERIFY(SmallTmpfs::fill(folder, place == QLatin1String("8k") ? 8192 : 0));
+            }
+        } else if (place == QLatin1String("fsize")) {
+            writeEarlier(target);
+            exe = QStringLiteral("prlimit");
+            prefix = QStringList{QStringLiteral("--fsize=8192"), QStringLiteral("--"), program()};
+        } else if (place == QLatin1String("device")) {
+            if (::geteuid() != 0)
+                QSKIP("making a device node needs root");
+            QCOMPARE(::mknod(QFile::encodeName(target).constData(), S_IFCHR | 0666, makedev(1, 7)), 0);
+        } else if (place == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0644), 0);
+        } else if (place == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(target));
+        } else if (place == QLatin1String("template")) {
+            writeEarlier(target);
+            QFile t(root() + QStringLiteral("/BIN/Report.xls"));
+            QVERIFY(t.open(QIODevice::WriteOnly));
+            t.write(QByteArray(3000, '\x5a'));
+        } else if (place == QLatin1String("link")) {
+            written = folder + QStringLiteral("/kept.csv");
+            names.append(QStringLiteral("kept.csv"));
+            writeEarlier(written);
+            QVERIFY(QFile::link(QStringLiteral("kept.csv"), target));
+        }
+        const QByteArray before = fileState(target);
+
+        const Run r = run(prefix + reportArgs({option, target}), QString(), exe);
+        const QByteArray after = fileState(target);
+        const QByteArray writtenAfter = fileState(written);
+        const bool linkKept = QFileInfo(target).isSymLink();
+        const QStringList strays = SmallTmpfs::strays(folder, names);
+        if (mounted)
+            SmallTmpfs::unmount(folder);
+        QFile::remove(root() + QStringLiteral("/BIN/Report.xls"));
+        QDir(folder).removeRecursively();
+
+        QVERIFY2(r.exitCode == exitCode, qPrintable(QString::number(r.exitCode) + QLatin1Char(' ') + r.err));
+        QCOMPARE(strays, QStringList());
+        if (exitCode == 0) {
+            QVERIFY(linkKept);
+            QVERIFY(writtenAfter.contains(QStringLiteral("分店進銷存日報表").toUtf8()));
+        } else {
+            QVERIFY2(r.err.contains(message), qPrintable(r.err));
+            if (place != QLatin1String("template"))
+                QVERIFY2(r.err.contains(target), qPrintable(r.err));
+            QCOMPARE(after, before);
+        }
+    }
+
+    void twoRunsWriteTheSameFiles()
+    {
+        // Started one after the other as fast as the hand-over allows, both
+        // write the same workbook and PDF; each file is one run's whole file.
+        const QString xls = root() + QStringLiteral("/both.xls");
+        const QString pdf = root() + QStringLiteral("/both.pdf");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("HOF_DEVENV"));
+        QProcess runs[2];
+        for (QProcess &p : runs) {
+            handOver();
+            p.setProcessEnvironment(env);
+            p.start(program(), reportArgs({QStringLiteral("--xls"), xls, QStringLiteral("--pdf"), pdf}));
+            QVERIFY(p.waitForStarted());
+            // The next start needs the hand-over this one takes.
+            QElapsedTimer waited;
+            waited.start();
+            while (readText(root() + QStringLiteral("/config/hof-suite/SYS.ini")).contains(QStringLiteral("T01")) &&
+                   waited.elapsed() < 30000 && p.state() == QProcess::Running)
+                QTest::qWait(20);
+        }
+        for (QProcess &p : runs) {
+            QVERIFY(p.waitForFinished(120000));
+            QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        }
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished());
+        QCOMPARE(text.exitCode(), 0);
+        QVERIFY(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("頁次:1/")));
+        QProcess xlrd;
+        xlrd.start(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("import sys, xlrd; print(xlrd.open_workbook(sys.argv[1]).sheet_by_name('REPORT').nrows)"),
+                    xls});
+        QVERIFY(xlrd.waitForFinished());
+        QVERIFY2(xlrd.exitCode() == 0, xlrd.readAllStandardError().constData());
+        QVERIFY(xlrd.readAllStandardOutput().trimmed().toInt() > 5);
+        const QStringList strays = QDir(root()).entryList({QStringLiteral(".both*")}, QDir::Files | QDir::Hidden);
+        QCOMPARE(strays, QStringList());
     }
 
     void secondStartWithoutHandOverIsRefused()

@@ -1,12 +1,14 @@
 #include "foundation/Failure.h"
 #include "foundation/GridModel.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using hof::Failure;
@@ -683,20 +685,28 @@ void TestGridModel::saveCsvWritesFile()
 
 void TestGridModel::saveCsvFailures_data()
 {
-    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("number");
 
-    QTest::newRow("missing folder") << QStringLiteral("/no/such/folder/report.csv") << 76;
-    QTest::newRow("folder as file") << QStringLiteral("/tmp") << 75;
-    if (QFile::exists(QStringLiteral("/dev/full")))
-        QTest::newRow("disk full") << QStringLiteral("/dev/full") << 75;
+    // Everything in a folder of the test's own.
+    QTest::newRow("missing folder") << QStringLiteral("nofolder") << 76;
+    QTest::newRow("folder as file") << QStringLiteral("folder") << 75;
+    QTest::newRow("FIFO as file") << QStringLiteral("fifo") << 75;
 }
 
 void TestGridModel::saveCsvFailures()
 {
-    QFETCH(QString, path);
+    QFETCH(QString, kind);
     QFETCH(int, number);
 
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("report.csv"));
+    if (kind == QLatin1String("nofolder"))
+        path = dir.filePath(QStringLiteral("no/such/folder/report.csv"));
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
     GridModel grid;
     grid.setFormatString(QStringLiteral("a|b"));
     for (int r = 0; r < 200; ++r)
@@ -708,6 +718,8 @@ void TestGridModel::saveCsvFailures()
         QCOMPARE(f.number(), number);
         QVERIFY2(f.description().contains(path), qPrintable(f.description()));
     }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+             kind == QLatin1String("nofolder") ? QStringList() : QStringList{QStringLiteral("report.csv")});
 }
 
 void TestGridModel::saveCsvReadOnlyFile()

@@ -1,5 +1,7 @@
 #include "foundation/Globals.h"
 #include "foundation/GridModel.h"
+#include "foundation/OutputFile.h"
+#include "foundation/TextCodec.h"
 #include "output/BiffRecords.h"
 #include "output/BiffSheetAppender.h"
 #include "output/BiffWorkbook.h"
@@ -17,8 +19,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <clocale>
 
 using namespace hof;
 using hof::test::RecordingUi;
@@ -178,6 +184,70 @@ QByteArray readAll(const QString &file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The string table's index of a workbook stream must point at the head of
+// every n-th string of the table, whoever wrote the table.
+void verifyStringIndex(const QByteArray &stream)
+{
+    QList<BiffRecords::Record> sst;
+    QByteArray extSst;
+    int extSstRecords = 0;
+    bool inTable = false;
+    for (const BiffRecords::Record &r : BiffRecords::parse(stream)) {
+        if (r.type == BiffRecords::kSst || (inTable && r.type == BiffRecords::kContinue))
+            sst.append(r);
+        inTable = r.type == BiffRecords::kSst || (inTable && r.type == BiffRecords::kContinue);
+        if (r.type == BiffRecords::kExtSst) {
+            extSst = r.data;
+            ++extSstRecords;
+        }
+        if (r.type == BiffRecords::kEof)
+            break;
+    }
+    QCOMPARE(extSstRecords, 1);
+    const QList<std::pair<qsizetype, qsizetype>> starts = BiffRecords::sstStarts(sst);
+    QCOMPARE(starts.size(), qsizetype(BiffRecords::get32(sst[0].data, 4)));
+    const int perBucket = BiffRecords::get16(extSst, 0);
+    QVERIFY(perBucket > 0);
+    const int buckets = int((extSst.size() - 2) / 8);
+    QCOMPARE(buckets, int((starts.size() + perBucket - 1) / perBucket));
+    for (int b = 0; b < buckets; ++b) {
+        const auto [record, offset] = starts[b * perBucket];
+        QCOMPARE(qint64(BiffRecords::get32(extSst, 2 + b * 8)), sst[record].offset + 4 + offset);
+        QCOMPARE(int(BiffRecords::get16(extSst, 6 + b * 8)), int(4 + offset));
+    }
+}
+
+// Types of the records of the named sheet's own substream.
+QList<quint16> sheetRecordTypes(const QByteArray &stream, const QString &sheet)
+{
+    const QList<BiffRecords::Record> records = BiffRecords::parse(stream);
+    qint64 at = -1;
+    for (const BiffRecords::Record &r : records) {
+        if (r.type == BiffRecords::kBoundSheet && r.data.size() > 8) {
+            const bool wide = quint8(r.data[7]) & 1;
+            const QByteArray raw = r.data.mid(8);
+            const QString name =
+                wide ? QString::fromUtf16(reinterpret_cast<const char16_t *>(raw.constData()), raw.size() / 2)
+                     : QString::fromLatin1(raw);
+            if (name == sheet)
+                at = BiffRecords::get32(r.data, 0);
+        }
+    }
+    QList<quint16> types;
+    int depth = 0;
+    for (const BiffRecords::Record &r : records) {
+        if (r.offset < at)
+            continue;
+        if (r.type == BiffRecords::kBof)
+            ++depth;
+        else if (r.type == BiffRecords::kEof && --depth == 0)
+            break;
+        else if (depth == 1)
+            types.append(r.type);
+    }
+    return types;
+}
+
 } // namespace
 
 class TstXlsExport : public QObject
@@ -197,11 +267,13 @@ private slots:
     void emptyReportSheet();
     void badTemplate_data();
     void badTemplate();
+    void damagedTemplateHeaders();
     void templateRowLimit_data();
     void templateRowLimit();
     void unwritableTarget_data();
     void unwritableTarget();
     void csvExport();
+    void csvInBig5();
     void speed();
 };
 
@@ -293,6 +365,7 @@ void TstXlsExport::stringTableIndex()
         QVERIFY(recordType == BiffRecords::kSst || recordType == BiffRecords::kContinue);
         QCOMPARE(int(BiffRecords::get16(stream, ib)), int(texts[b * perBucket].size()));
     }
+    verifyStringIndex(stream);
 }
 
 void TstXlsExport::rowLimit_data()
@@ -452,6 +525,15 @@ void TstXlsExport::templateAppend()
             QCOMPARE(got[r], expected[r]);
     }
 
+    // The grown string table has an index that fits it; the appended sheet
+    // keeps no row block index that leaves the new rows out.
+    const QByteArray stream = *CompoundFile::read(file).stream(QStringLiteral("Workbook"));
+    verifyStringIndex(stream);
+    const QList<quint16> reportTypes = sheetRecordTypes(stream, QStringLiteral("REPORT"));
+    QVERIFY(!reportTypes.isEmpty());
+    QVERIFY(!reportTypes.contains(BiffRecords::kIndex));
+    QVERIFY(!reportTypes.contains(BiffRecords::kDbCell));
+
     // Exporting again appends to a fresh copy, not to the previous result.
     QVERIFY(ReportExport::cmdSaveXLS(preview, file));
     QCOMPARE(readXlrd(file).value(QStringLiteral("REPORT")).size(), inUse + added.size());
@@ -474,12 +556,22 @@ void TstXlsExport::appendToExcelMadeWorkbook()
     const QString sheet = order.value(0);
     book.setStream(QStringLiteral("Workbook"),
                    BiffSheetAppender::appendRows(*book.stream(QStringLiteral("Workbook")), sheet, rows));
-    BiffWorkbook::writeFileAtomically(file, book.toBytes());
+    QString error;
+    QVERIFY2(writeOutputFile(file, book.toBytes(), &error), qPrintable(error));
     // Stream positions kept in the workbook still point at their records:
-    // sheets at their BOF, row block indexes at DBCELL and DEFCOLWIDTH.
+    // sheets at their BOF, the other sheets' row block indexes at DBCELL and
+    // DEFCOLWIDTH; the appended sheet has none left that would miss the new
+    // rows, and the string table's index fits the grown table.
     {
-        const QList<BiffRecords::Record> records =
-            BiffRecords::parse(*book.stream(QStringLiteral("Workbook")));
+        const QByteArray stream = *book.stream(QStringLiteral("Workbook"));
+        QVERIFY(sheetRecordTypes(*CompoundFile::read(excelFile).stream(QStringLiteral("Workbook")), sheet)
+                    .contains(BiffRecords::kIndex));
+        const QList<quint16> appended = sheetRecordTypes(stream, sheet);
+        QVERIFY(!appended.isEmpty());
+        QVERIFY(!appended.contains(BiffRecords::kIndex));
+        QVERIFY(!appended.contains(BiffRecords::kDbCell));
+        verifyStringIndex(stream);
+        const QList<BiffRecords::Record> records = BiffRecords::parse(stream);
         QHash<qint64, quint16> typeAt;
         for (const BiffRecords::Record &r : records)
             typeAt.insert(r.offset, r.type);
@@ -554,56 +646,153 @@ void TstXlsExport::emptyReportSheet()
 void TstXlsExport::badTemplate_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("label");
-    QTest::addColumn<QString>("description");
-    // Not a workbook at all: the copy cannot be opened as one.
-    QTest::newRow("text file") << QStringLiteral("text") << QString() << QString();
-    QTest::newRow("no sheet REPORT") << QStringLiteral("nosheet") << QStringLiteral("(frmVSPBlank_Save2XLS)")
-                                     << QStringLiteral("REPORT");
-    QTest::newRow("Excel 95 workbook") << QStringLiteral("biff5") << QStringLiteral("(frmVSPBlank_Save2XLS)")
-                                       << QStringLiteral("Excel 97-2003");
+    QTest::addColumn<QString>("what");
+    // Each is refused before the target is touched, and the message names
+    // the template and what is wrong with it.
+    QTest::newRow("text file") << QStringLiteral("text") << QStringLiteral("不是 Excel 97-2003 活頁簿");
+    QTest::newRow("random bytes") << QStringLiteral("random") << QStringLiteral("不是 Excel 97-2003 活頁簿");
+    QTest::newRow("empty file") << QStringLiteral("empty") << QStringLiteral("不是 Excel 97-2003 活頁簿");
+    QTest::newRow("cut after 3000 bytes") << QStringLiteral("truncated") << QString();
+    QTest::newRow("no sheet REPORT") << QStringLiteral("nosheet") << QStringLiteral("REPORT");
+    QTest::newRow("sheet list pointing elsewhere") << QStringLiteral("offset") << QStringLiteral("位置不對");
+    QTest::newRow("Excel 95 workbook") << QStringLiteral("biff5") << QStringLiteral("Excel 97-2003");
 }
 
 void TstXlsExport::badTemplate()
 {
     QFETCH(QString, kind);
-    QFETCH(QString, label);
-    QFETCH(QString, description);
+    QFETCH(QString, what);
     TestInstall install;
     RecordingUi ui;
     const QString sample = ReportExport::templateFile();
+    QByteArray good;
+    {
+        const QString scratch = install.root() + QStringLiteral("/good.xls");
+        writeTemplate(scratch);
+        good = readAll(scratch);
+    }
+    QByteArray bad;
     if (kind == QLatin1String("text")) {
-        QFile f(sample);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("REPORT\r\n");
+        bad = "REPORT\r\n";
+    } else if (kind == QLatin1String("random")) {
+        QRandomGenerator random(9);
+        for (int i = 0; i < 6000; ++i)
+            bad.append(char(random.bounded(256)));
+    } else if (kind == QLatin1String("truncated")) {
+        bad = good.left(3000);
     } else if (kind == QLatin1String("nosheet")) {
         BiffWorkbook book;
         book.appendRow(book.addSheet(QStringLiteral("其他")), {QStringLiteral("x")});
-        book.save(sample);
-    } else {
+        bad = book.toBytes();
+    } else if (kind == QLatin1String("offset")) {
+        // The sheet list's position of the last sheet moved by 4 bytes.
+        CompoundFile book = CompoundFile::read(install.root() + QStringLiteral("/good.xls"));
+        QByteArray stream = *book.stream(QStringLiteral("Workbook"));
+        qint64 lastSheetAt = -1;
+        for (const BiffRecords::Record &r : BiffRecords::parse(stream))
+            if (r.type == BiffRecords::kBoundSheet)
+                lastSheetAt = r.offset;
+        QVERIFY(lastSheetAt > 0);
+        BiffRecords::set32(stream, lastSheetAt + 4, BiffRecords::get32(stream, lastSheetAt + 4) + 4);
+        book.setStream(QStringLiteral("Workbook"), stream);
+        bad = book.toBytes();
+    } else if (kind == QLatin1String("biff5")) {
         const QString excel95 =
             QStringLiteral("/usr/share/doc/libspreadsheet-parseexcel-perl/examples/sample/Excel/Test95.xls");
         if (!QFile::exists(excel95))
             QSKIP("no Excel 95 workbook at hand");
-        QVERIFY(QFile::copy(excel95, sample));
+        bad = readAll(excel95);
     }
-    const QByteArray sampleBytes = readAll(sample);
+    {
+        QFile f(sample);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bad);
+    }
+    // The target is an earlier workbook the user wants to keep.
+    const QString file = install.root() + QStringLiteral("/precious.xls");
+    QVERIFY(QFile::copy(install.root() + QStringLiteral("/good.xls"), file));
     ReportPreview preview;
     preview.ResetPage(2);
     preview.fgList().addRow({QStringLiteral("a"), QStringLiteral("b")});
-    const QString file = install.root() + QStringLiteral("/out.xls");
     QVERIFY(!ReportExport::cmdSaveXLS(preview, file));
     QCOMPARE(ui.shown.size(), 1);
-    if (label.isEmpty()) {
-        QCOMPARE(ui.shown[0].kind, RecordingUi::Shown::Dialog);
-        QCOMPARE(ui.shown[0].dialog.message, QStringLiteral("無法開啟輸出檔:") + file);
-    } else {
-        QCOMPARE(ui.shown[0].kind, RecordingUi::Shown::Box);
-        QVERIFY(ui.shown[0].text.contains(label));
-        QVERIFY2(ui.shown[0].text.contains(description), qPrintable(ui.shown[0].text));
+    QCOMPARE(ui.shown[0].kind, RecordingUi::Shown::Box);
+    const QString text = ui.shown[0].text;
+    QVERIFY2(text.contains(QStringLiteral("(frmVSPBlank_Save2XLS)")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("範本檔 ") + sample + QStringLiteral(" 無法使用")), qPrintable(text));
+    QVERIFY2(text.contains(what), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("無法開啟輸出檔")), qPrintable(text));
+    QCOMPARE(readAll(file), good);
+    QCOMPARE(readAll(sample), bad);
+    QCOMPARE(QDir(install.root()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("good.xls"), QStringLiteral("precious.xls")}));
+}
+
+void TstXlsExport::damagedTemplateHeaders()
+{
+    // Five bytes of the container's header changed, 240 ways: each template
+    // is either refused with the target untouched, or gives a workbook that
+    // an independent reader opens with the rows in place.
+    TestInstall install;
+    RecordingUi ui;
+    const QString scratch = install.root() + QStringLiteral("/good.xls");
+    writeTemplate(scratch);
+    const QByteArray good = readAll(scratch);
+    const QString file = install.root() + QStringLiteral("/precious.xls");
+    ReportPreview preview;
+    preview.ResetPage(2);
+    preview.fgList().addRow({QStringLiteral("新增列"), QStringLiteral("b")});
+    QRandomGenerator random(318);
+    QStringList accepted;
+    int refused = 0;
+    for (int i = 0; i < 240; ++i) {
+        QByteArray bad = good;
+        for (int j = 0; j < 5; ++j)
+            bad[random.bounded(512)] = char(random.bounded(256));
+        {
+            QFile f(ReportExport::templateFile());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bad);
+        }
+        QFile::remove(file);
+        QVERIFY(QFile::copy(scratch, file));
+        ui.shown.clear();
+        if (ReportExport::cmdSaveXLS(preview, file)) {
+            const QString keep = install.root() + QStringLiteral("/accepted%1.xls").arg(i);
+            QVERIFY(QFile::rename(file, keep));
+            accepted.append(keep);
+        } else {
+            ++refused;
+            QCOMPARE(ui.shown.size(), 1);
+            QVERIFY2(ui.shown[0].text.contains(ReportExport::templateFile()), qPrintable(ui.shown[0].text));
+            QCOMPARE(readAll(file), good);
+        }
     }
-    // Nothing was written into the copy.
-    QCOMPARE(readAll(file), sampleBytes);
+    qInfo("%d damaged templates refused, %lld accepted", refused, qlonglong(accepted.size()));
+    // One reader run for all accepted ones: each opens, its REPORT sheet
+    // ends with the new row.
+    QProcess xlrd;
+    xlrd.start(QStringLiteral("/usr/bin/python3"),
+               QStringList{QStringLiteral("-c"), QString::fromUtf8(R"(
+import json, sys, xlrd
+out = []
+for name in sys.argv[1:]:
+    try:
+        sh = xlrd.open_workbook(name).sheet_by_name('REPORT')
+        out.append([str(v) for v in sh.row_values(sh.nrows - 1)][:2])
+    except Exception as e:
+        out.append(['failed', name + ': ' + str(e)])
+print(json.dumps(out))
+)")} + accepted);
+    QVERIFY(xlrd.waitForFinished(300000));
+    QVERIFY2(xlrd.exitCode() == 0, xlrd.readAllStandardError().constData());
+    const QJsonArray results = QJsonDocument::fromJson(xlrd.readAllStandardOutput()).array();
+    QCOMPARE(results.size(), accepted.size());
+    for (const QJsonValue &result : results) {
+        const QJsonArray row = result.toArray();
+        QVERIFY2(row.at(0).toString() == QStringLiteral("新增列"), qPrintable(row.at(1).toString()));
+        QCOMPARE(row.at(1).toString(), QStringLiteral("b"));
+    }
 }
 
 void TstXlsExport::templateRowLimit_data()
@@ -622,12 +811,17 @@ void TstXlsExport::templateRowLimit()
     TestInstall install;
     RecordingUi ui;
     writeTemplate(ReportExport::templateFile());
-    const QByteArray sampleBytes = readAll(ReportExport::templateFile());
     ReportPreview preview;
     preview.ResetPage(1);
     preview.fgList().setRows(rows);
     preview.fgList().setText(rows - 1, 0, QStringLiteral("最後一列"));
     const QString file = install.root() + QStringLiteral("/out.xls");
+    const QByteArray earlier("an earlier export");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(earlier);
+    }
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(ReportExport::cmdSaveXLS(preview, file), fits);
@@ -640,25 +834,24 @@ void TstXlsExport::templateRowLimit()
     } else {
         QCOMPARE(ui.shown.size(), 1);
         QVERIFY(ui.shown[0].text.contains(QStringLiteral("(frmVSPBlank_Save2XLS)")));
-        // The target stays the untouched template copy.
-        QCOMPARE(readAll(file), sampleBytes);
+        QVERIFY(ui.shown[0].text.contains(ReportExport::templateFile()));
+        // The target stays as it was.
+        QCOMPARE(readAll(file), earlier);
     }
 }
 
 void TstXlsExport::unwritableTarget_data()
 {
     QTest::addColumn<bool>("withTemplate");
-    QTest::addColumn<QString>("label");
-    // A new workbook that cannot be created is the "cannot open" message;
-    // with a template, copying it there already fails.
-    QTest::newRow("new workbook") << false << QString();
-    QTest::newRow("template copy") << true << QStringLiteral("(frmPrint_cmdSaveXLS_Click)");
+    // Either way the target is checked first and gets the system's message,
+    // followed by what the writer found.
+    QTest::newRow("new workbook") << false;
+    QTest::newRow("template copy") << true;
 }
 
 void TstXlsExport::unwritableTarget()
 {
     QFETCH(bool, withTemplate);
-    QFETCH(QString, label);
     TestInstall install;
     RecordingUi ui;
     if (withTemplate)
@@ -669,15 +862,11 @@ void TstXlsExport::unwritableTarget()
     const QString file = install.root() + QStringLiteral("/沒有這個資料夾/out.xls");
     QVERIFY(!ReportExport::cmdSaveXLS(preview, file));
     QCOMPARE(ui.shown.size(), 1);
-    if (label.isEmpty()) {
-        QCOMPARE(ui.shown[0].kind, RecordingUi::Shown::Dialog);
-        QCOMPARE(ui.shown[0].dialog.message, QStringLiteral("無法開啟輸出檔:") + file);
-        QCOMPARE(ui.shown[0].dialog.title, QString());
-        QCOMPARE(ui.shown[0].dialog.answerKind, QStringLiteral("N"));
-    } else {
-        QCOMPARE(ui.shown[0].kind, RecordingUi::Shown::Box);
-        QVERIFY(ui.shown[0].text.contains(label));
-    }
+    QCOMPARE(ui.shown[0].kind, RecordingUi::Shown::Dialog);
+    QCOMPARE(ui.shown[0].dialog.message,
+             QStringLiteral("無法開啟輸出檔:") + file + QStringLiteral("\r\n輸出檔的資料夾不存在: ") + file);
+    QCOMPARE(ui.shown[0].dialog.title, QString());
+    QCOMPARE(ui.shown[0].dialog.answerKind, QStringLiteral("N"));
     QCOMPARE(QDir::currentPath(), QDir(gsAppPath).absolutePath());
 }
 
@@ -700,6 +889,57 @@ void TstXlsExport::csvExport()
     QVERIFY(!ReportExport::cmdSaveDoc(preview, install.root() + QStringLiteral("/nofolder/out.csv")));
     QCOMPARE(ui.shown.size(), 1);
     QVERIFY(ui.shown[0].text.contains(QStringLiteral("(frmPrint_cmdSaveDoc_Click)")));
+}
+
+void TstXlsExport::csvInBig5()
+{
+    // Under a Big5 locale a character Big5 lacks is one "?", and the user
+    // is told how many there were; characters Big5 has are never counted.
+    QTemporaryDir locales;
+    QProcess localedef;
+    localedef.start(QStringLiteral("localedef"),
+                    {QStringLiteral("-i"), QStringLiteral("zh_TW"), QStringLiteral("-f"), QStringLiteral("BIG5"),
+                     locales.path() + QStringLiteral("/zh_TW.Big5")});
+    if (!localedef.waitForFinished(120000) || !QFileInfo::exists(locales.path() + QStringLiteral("/zh_TW.Big5")))
+        QSKIP("cannot compile the zh_TW.Big5 locale (localedef and the locales package are needed)");
+    const QByteArray oldLocpath = qgetenv("LOCPATH");
+    qputenv("LOCPATH", QFile::encodeName(locales.path()));
+    const QByteArray oldCtype = std::setlocale(LC_CTYPE, nullptr);
+    const bool big5 = std::setlocale(LC_CTYPE, "zh_TW.Big5") != nullptr;
+    const auto restore = qScopeGuard([&] {
+        std::setlocale(LC_CTYPE, oldCtype.constData());
+        if (oldLocpath.isNull())
+            qunsetenv("LOCPATH");
+        else
+            qputenv("LOCPATH", oldLocpath);
+    });
+    if (!big5)
+        QSKIP("the compiled zh_TW.Big5 locale does not load");
+    QCOMPARE(TextCodec::localeCharset(), QByteArray("BIG5"));
+
+    TestInstall install;
+    RecordingUi ui;
+    ReportPreview preview;
+    preview.ResetPage(2);
+    preview.fgList().addRow({QStringLiteral("鸡腿饭"), QStringLiteral("雞腿飯")});
+    preview.fgList().addRow({QStringLiteral("😀 a"), QStringLiteral("Café")});
+    const QString file = install.root() + QStringLiteral("/big5.csv");
+    QVERIFY(ReportExport::cmdSaveDoc(preview, file));
+    QCOMPARE(readAll(file), QByteArray("?") + TextCodec::toBig5(QStringLiteral("腿")) + "?," +
+                                TextCodec::toBig5(QStringLiteral("雞腿飯")) + "\r\n? a,Caf?\r\n");
+    QCOMPARE(ui.shown.size(), 1);
+    QVERIFY2(ui.shown[0].text.contains(QStringLiteral("有 4 個字元無法以 BIG5 編碼表示")), qPrintable(ui.shown[0].text));
+    QVERIFY(ui.shown[0].text.contains(file));
+
+    // Text Big5 holds entirely: no message.
+    ui.shown.clear();
+    GridModel grid;
+    grid.setFixedRows(0);
+    grid.setCols(1);
+    grid.addRow({QStringLiteral("分店產銷存日報表")});
+    qsizetype replaced = -1;
+    QCOMPARE(grid.toCsv(&replaced), TextCodec::toBig5(QStringLiteral("分店產銷存日報表\r\n")));
+    QCOMPARE(replaced, 0);
 }
 
 void TstXlsExport::speed()
@@ -726,9 +966,8 @@ void TstXlsExport::speed()
     // The same rows appended to a template copy.
     writeTemplate(ReportExport::templateFile());
     const QString copy = install.root() + QStringLiteral("/copy.xls");
-    QVERIFY(QFile::copy(ReportExport::templateFile(), copy));
     timer.restart();
-    QVERIFY(ReportExport::Save2SampleXLS(grid, copy));
+    QVERIFY(ReportExport::Save2SampleXLS(grid, copy, ReportExport::templateFile()));
     qInfo("60000 rows x 20 columns appended to a template in %lld ms", timer.elapsed());
     const QList<QStringList> appended = readXlrd(copy).value(QStringLiteral("REPORT"));
     QCOMPARE(appended.size(), 3 + 60000);

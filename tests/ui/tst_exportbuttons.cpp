@@ -5,17 +5,22 @@
 #include "foundation/GridModel.h"
 #include "output/BiffSheetAppender.h"
 #include "output/CompoundFile.h"
+#include "output/ReportDocument.h"
 #include "output/ReportPreview.h"
 #include "output/ui/ExportHandlers.h"
 #include "output/ui/frmPrint.h"
 
 #include "RecordingUi.h"
+#include "SmallTmpfs.h"
 #include "TestEnv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace hof;
 
@@ -30,6 +35,8 @@ private slots:
     void xlsButton();
     void csvButton();
     void cancelledDialogWritesNothing();
+    void failuresLeaveTheOldFile_data();
+    void failuresLeaveTheOldFile();
 
 private:
     struct Asked
@@ -141,6 +148,98 @@ void TestExportButtons::cancelledDialogWritesNothing()
     QVERIFY(ui.shown.isEmpty());
     QCOMPARE(QDir(m_install->root()).entryList(QDir::Files), before);
     QVERIFY(!QFile::exists(gsAppPath + QStringLiteral("/分店產銷存日報表")));
+}
+
+void TestExportButtons::failuresLeaveTheOldFile_data()
+{
+    QTest::addColumn<QString>("button"); // csv, xls or print (to a PDF file)
+    QTest::addColumn<QString>("place");  // full (disk), fifo or folder
+    QTest::addColumn<QString>("label");  // of the failure report; empty: the "cannot open" dialog
+    QTest::addColumn<QString>("reason");
+    const QString full = QStringLiteral("磁碟空間不足");
+    QTest::newRow("CSV, full disk") << QStringLiteral("csv") << QStringLiteral("full")
+                                    << QStringLiteral("(frmPrint_cmdSaveDoc_Click)") << full;
+    QTest::newRow("XLS, full disk") << QStringLiteral("xls") << QStringLiteral("full")
+                                    << QStringLiteral("(frmVSPBlank_Save2XLS)") << full;
+    QTest::newRow("print to file, full disk") << QStringLiteral("print") << QStringLiteral("full")
+                                              << QStringLiteral("(cmdPrint_Click)") << full;
+    QTest::newRow("CSV, folder") << QStringLiteral("csv") << QStringLiteral("folder")
+                                 << QStringLiteral("(frmPrint_cmdSaveDoc_Click)") << QStringLiteral("是一個資料夾");
+    QTest::newRow("XLS, FIFO") << QStringLiteral("xls") << QStringLiteral("fifo") << QString()
+                               << QStringLiteral("不是一般檔案");
+    QTest::newRow("print to file, FIFO") << QStringLiteral("print") << QStringLiteral("fifo")
+                                         << QStringLiteral("(cmdPrint_Click)") << QStringLiteral("不是一般檔案");
+}
+
+void TestExportButtons::failuresLeaveTheOldFile()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, place);
+    QFETCH(QString, label);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/日報.out");
+    const QByteArray earlier("the report exported yesterday\n");
+    bool mounted = false;
+    if (place == QLatin1String("full")) {
+        QString why;
+        if (!test::SmallTmpfs::mount(dir.path(), 256, &why))
+            QSKIP(qPrintable(why));
+        mounted = true;
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(earlier);
+        f.close();
+        QVERIFY(test::SmallTmpfs::fill(dir.path(), 0));
+    } else if (place == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0644), 0);
+    } else {
+        QVERIFY(QDir().mkdir(file));
+    }
+    test::RecordingUi ui;
+    fillReport(QStringLiteral("分店產銷存日報表"));
+    frmPrint *w = frmPrint::instance();
+    ReportDocument &vsp = w->preview().vsp();
+    vsp.startDoc();
+    vsp.paragraph(QStringLiteral("分店產銷存日報表"));
+    vsp.endDoc();
+    w->show();
+    answerDialog(file);
+    if (button == QLatin1String("print")) {
+        qputenv("HOF_PRINT_TO_PDF", QFile::encodeName(file));
+        QTest::mouseClick(w->cmdPrint, Qt::LeftButton);
+        qunsetenv("HOF_PRINT_TO_PDF");
+    } else {
+        QTest::mouseClick(button == QLatin1String("csv") ? w->cmdSaveDoc : w->cmdSaveXLS, Qt::LeftButton);
+    }
+    struct stat st;
+    QCOMPARE(::lstat(QFile::encodeName(file).constData(), &st), 0);
+    QByteArray after;
+    if (S_ISREG(st.st_mode)) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        after = f.readAll();
+    }
+    const QStringList left = test::SmallTmpfs::strays(dir.path(), {QStringLiteral("日報.out")});
+    if (mounted)
+        test::SmallTmpfs::unmount(dir.path());
+    w->hide();
+
+    QCOMPARE(left, QStringList());
+    if (place == QLatin1String("full"))
+        QCOMPARE(after, earlier);
+    else
+        QVERIFY(place == QLatin1String("fifo") ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
+    QCOMPARE(ui.shown.size(), 1);
+    if (label.isEmpty()) {
+        QCOMPARE(ui.shown[0].kind, test::RecordingUi::Shown::Dialog);
+        QVERIFY(ui.shown[0].dialog.message.startsWith(QStringLiteral("無法開啟輸出檔:") + file));
+        QVERIFY2(ui.shown[0].dialog.message.contains(reason), qPrintable(ui.shown[0].dialog.message));
+    } else {
+        QVERIFY2(ui.shown[0].text.startsWith(QStringLiteral("處理程序: ") + label), qPrintable(ui.shown[0].text));
+        QVERIFY2(ui.shown[0].text.contains(reason), qPrintable(ui.shown[0].text));
+        QVERIFY(ui.shown[0].text.contains(file));
+    }
 }
 
 QTEST_MAIN(TestExportButtons)

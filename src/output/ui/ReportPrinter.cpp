@@ -81,6 +81,12 @@ void ReportPrinter::print(const ReportDocument &doc, QPrinter &printer, int firs
     first = std::max(1, first);
     if (first > last)
         return;
+    // Printing to a file is writing an output file: it goes through the
+    // same checked writer as every export, never straight to the name.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        doc.writePdf(printer.outputFileName(), first, last);
+        return;
+    }
     setUpForDocument(printer, doc);
     QPainter painter;
     if (!painter.begin(&printer))
