@@ -29,6 +29,13 @@ public:
     // database or has no table of that name (letter case ignored, as Jet
     // names are).
     static JetTable read(const QString &file, const QString &table);
+    // As read(), in a child process held to a time and a memory limit: a
+    // damaged file can send the library into an endless walk or endless
+    // allocation, which then ends the child, not the program. The library's
+    // warnings go nowhere. Throws Failure when the child fails, overruns or
+    // reports a failure of read().
+    static JetTable readIsolated(const QString &file, const QString &table, int timeLimitMs = 2500,
+                                 qint64 memoryLimitBytes = 512LL * 1024 * 1024);
     // The names of the user tables in the file. Throws Failure.
     static QStringList tableNames(const QString &file);
     // False when the library was built without mdbtools: read() then throws.

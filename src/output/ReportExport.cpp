@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "common/Failure.h"
 #include "common/GridModel.h"
+#include "common/PlainFile.h"
 #include "common/UiService.h"
 #include "output/BiffSheetAppender.h"
 #include "output/BiffWorkbook.h"
@@ -104,6 +105,9 @@ bool ReportExport::cmdSaveXLS(ReportPreview &preview, const QString &file)
         if (!QFileInfo::exists(sample)) {
             written = Save2XLS(preview.fgList(), file);
         } else {
+            // A FIFO or device as template would block the copy.
+            if (!PlainFile::isRegular(sample))
+                throw Failure(75, QStringLiteral("範本檔不是一般檔案, 不讀取: ") + sample);
             const QFileInfo target(file);
             const QFileInfo source(sample);
             // Deleting the target first would destroy the template itself.

@@ -30,12 +30,14 @@ struct GrossProfitTargets
 
 // What the material usage analysis writes into: the work grid fg3, the
 // status bar, and the window, which stays disabled while the analysis and
-// its preview run (no window in a batch run: enableWindow left empty).
+// its preview run, and whose own pointer is the hourglass while the
+// analysis runs (no window in a batch run: both left empty).
 struct MaterialTargets
 {
     GridModel &fg3;
     StatusTarget &elaMsg;
     std::function<void(bool enabled)> enableWindow;
+    std::function<void(bool busy)> windowCursor = {};
 };
 
 } // namespace hof
