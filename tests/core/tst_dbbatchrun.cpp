@@ -119,13 +119,15 @@ public:
     }
 
     // True once a statement of another session waits for the lock.
-    bool waitForBlockedStatement(int ms)
+    bool waitForBlockedStatement(const QProcess &run, int ms)
     {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < ms) {
+        while (t.elapsed() < ms && run.state() == QProcess::Running) {
             QSqlQuery q(m_locker);
-            if (q.exec(QStringLiteral("select count(*) from pg_stat_activity where wait_event_type = 'Lock'")) &&
+            // pg_locks is read live; pg_stat_activity would be frozen for the
+            // locker's open transaction.
+            if (q.exec(QStringLiteral("select count(*) from pg_locks where not granted")) &&
                 q.next() && q.value(0).toInt() > 0)
                 return true;
             QTest::qWait(100);
@@ -1119,15 +1121,16 @@ private slots:
         p.setProcessEnvironment(runEnvironment());
         p.start(program(), reportArgs(report, csv) << QStringLiteral("--connect") << m_server.connect());
         QVERIFY(p.waitForStarted());
-        const bool waiting = m_server.waitForBlockedStatement(60000);
+        const bool waiting = m_server.waitForBlockedStatement(p, 30000);
         m_server.stopImmediately();
-        QVERIFY2(waiting, "the run reached the locked table");
-        QVERIFY(p.waitForFinished(90000));
+        const bool finished = p.waitForFinished(90000);
         const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY(m_server.restart());
+        QVERIFY2(waiting, qPrintable(QStringLiteral("the run did not reach the locked table: ") + err.left(2000)));
+        QVERIFY(finished);
         QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 1,
                  qPrintable(QString::number(p.exitCode()) + QLatin1Char(' ') + err.left(2000)));
         QVERIFY(!QFile::exists(csv));
-        QVERIFY(m_server.restart());
     }
 
     void timeoutCancelsALockedStatement()
