@@ -897,7 +897,7 @@ void tst_fmHOF0318::materialUsageWaitCursorAndEarlierPreview()
         cursorAtPreview = w->cursor().shape();
         busyAtPreview = ui.busyCursor();
         windowEnabledAtPreview = w->isEnabled();
-        preview->reject();
+        preview->cmdExit_Click();
     });
     QTest::mouseClick(w->cmdPrintA(), Qt::LeftButton);
     ui.window = nullptr;
