@@ -1,8 +1,8 @@
 #include "reports/ReportProgress.h"
 
-#include "app/ErrorReport.h"
-#include "common/StatusTarget.h"
-#include "common/UiService.h"
+#include "foundation/ErrorReport.h"
+#include "foundation/StatusTarget.h"
+#include "foundation/UiService.h"
 #include "output/PreviewHost.h"
 
 namespace hof {

@@ -1,6 +1,6 @@
 // Control characters from store names, file names and database messages
 // must never reach a terminal or a log raw.
-#include "common/ControlText.h"
+#include "foundation/ControlText.h"
 
 #include <QtTest>
 

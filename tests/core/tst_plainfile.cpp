@@ -1,6 +1,6 @@
 // Files the program reads may have been replaced by FIFOs, devices or huge
 // files by whoever can write the configuration or the chain database.
-#include "common/PlainFile.h"
+#include "foundation/PlainFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,0 +1,340 @@
+#include "application/BatchRun.h"
+
+#include "application/BatchOptions.h"
+#include "foundation/ErrorReport.h"
+#include "foundation/Globals.h"
+#include "database/HeadOffice.h"
+#include "foundation/SettingsStore.h"
+#include "application/RunDeadline.h"
+#include "application/Startup.h"
+#include "foundation/Clock.h"
+#include "foundation/ControlText.h"
+#include "foundation/DateText.h"
+#include "foundation/GridModel.h"
+#include "database/LoadFG.h"
+#include "foundation/PlainFile.h"
+#include "foundation/StderrStatus.h"
+#include "foundation/UiService.h"
+#include "database/DbConnection.h"
+#include "database/MessageCatalogue.h"
+#include "database/RightsCheck.h"
+#include "database/StatementCanceller.h"
+#include "output/PreviewHost.h"
+#include "output/ReportExport.h"
+#include "output/ReportFonts.h"
+#include "output/ReportPreview.h"
+#include "reports/GrossProfitReport.h"
+#include "reports/MaterialUsageReport.h"
+#include "reports/ReportRequest.h"
+#include "reports/ReportTargets.h"
+#include "reports/SelectionLists.h"
+#include "reports/SingleDayReport.h"
+#include "reports/StorePeriodReport.h"
+#include "reports/WorkGrid.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace hof {
+
+namespace {
+
+void printTo(FILE *stream, const QString &text)
+{
+    const QByteArray bytes = ControlText::escaped(text).toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    if (!text.endsWith(QLatin1Char('\n')))
+        std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+bool markRows(const QStringList &ids, const GridModel &grid, QList<SelectionRow> &rows, const QString &what,
+              QString *error)
+{
+    for (const QString &id : ids) {
+        bool found = false;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rows[i].id == id) {
+                rows[i].marked = true;
+                found = true;
+            }
+        }
+        if (!found) {
+            *error = QStringLiteral("%1 %2 is not in the list").arg(what, id);
+            return false;
+        }
+    }
+    Q_UNUSED(grid);
+    return true;
+}
+
+QList<SelectionRow> rowsOf(const GridModel &grid)
+{
+    QList<SelectionRow> rows;
+    for (int r = grid.fixedRows(); r < grid.rows(); ++r)
+        rows.append(SelectionRow{grid.text(r, 0), grid.text(r, 1), false});
+    return rows;
+}
+
+bool isMaterialUsage(BatchOptions::Report report)
+{
+    return report == BatchOptions::Report::ProductionUsage ||
+           report == BatchOptions::Report::DistributionUsage;
+}
+
+// The material page as the window loads it, with the material options
+// applied; its dates are the same --begin and --end.
+bool fillMaterials(const BatchOptions &options, ReportRequest &request, QString *error)
+{
+    GridModel fgMat;
+    SelectionLists::loadMaterials(fgMat);
+    request.qryDateBText = request.dateBText;
+    request.qryDateEText = request.dateEText;
+    for (int r = fgMat.fixedRows(); r < fgMat.rows(); ++r)
+        request.materials.append(
+            MaterialRow{fgMat.text(r, 0), fgMat.text(r, 2), fgMat.text(r, 3), options.allMaterials});
+    for (const QString &no : options.materials) {
+        bool found = false;
+        for (MaterialRow &m : request.materials) {
+            if (m.matNo == no) {
+                m.marked = true;
+                found = true;
+            }
+        }
+        if (!found) {
+            *error = QStringLiteral("material %1 is not in the list").arg(no);
+            return false;
+        }
+    }
+    request.printSelect = options.printSelect;
+    request.printDetail = options.printDetail;
+    return true;
+}
+
+} // namespace
+
+bool BatchRun::fillRequest(const BatchOptions &options, const GridModel &fgStore, const GridModel &fgType,
+                           ReportRequest &request, QString *error)
+{
+    // Both date fields start with yesterday, as the window's do.
+    const QString yesterday = DBDateDisp(QVariant(currentDate().addDays(-1)));
+    request.dateBText = options.beginText.value_or(yesterday);
+    request.dateEText = options.endText.value_or(yesterday);
+
+    request.stores = rowsOf(fgStore);
+    request.selectAllStores = options.allStores;
+    if (!markRows(options.stores, fgStore, request.stores, QStringLiteral("store"), error))
+        return false;
+
+    request.types = rowsOf(fgType);
+    request.selectAllTypes = options.allTypes;
+    if (!markRows(options.types, fgType, request.types, QStringLiteral("category"), error))
+        return false;
+
+    if (options.byAmount.has_value()) {
+        request.byAmount = *options.byAmount;
+    } else {
+        const QString saved = SettingsStore::GetSetting(QStringLiteral("HOF"), gsExeName, QStringLiteral("ODRate"),
+                                                        QStringLiteral("AMT"));
+        request.byAmount = saved == QLatin1String("AMT");
+    }
+    return true;
+}
+
+namespace {
+
+// A connection string kept out of the process list: from a file only its
+// owner can read, or from an environment variable. One line; the line end
+// and surrounding blanks are not part of it.
+std::optional<QString> secretText(const QString &file, const QString &variable, QString *error)
+{
+    QString text;
+    if (!file.isEmpty()) {
+        QString why;
+        const std::optional<QByteArray> bytes = PlainFile::readSecret(file, &why);
+        if (!bytes) {
+            *error = QStringLiteral("連線字串檔無法使用: ") + why;
+            return std::nullopt;
+        }
+        text = QString::fromUtf8(*bytes);
+    } else {
+        if (!qEnvironmentVariableIsSet(variable.toLocal8Bit().constData())) {
+            *error = QStringLiteral("環境變數 ") + variable + QStringLiteral(" 未設定");
+            return std::nullopt;
+        }
+        text = qEnvironmentVariable(variable.toLocal8Bit().constData());
+    }
+    const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
+    if (lineEnd >= 0 && !text.mid(lineEnd).trimmed().isEmpty()) {
+        *error = QStringLiteral("連線字串只能有一行: ") + (file.isEmpty() ? variable : file);
+        return std::nullopt;
+    }
+    text = text.trimmed();
+    if (text.isEmpty()) {
+        *error = QStringLiteral("連線字串是空的: ") + (file.isEmpty() ? variable : file);
+        return std::nullopt;
+    }
+    return text;
+}
+
+} // namespace
+
+int BatchRun::run(const QStringList &arguments)
+{
+    QString error;
+    bool help = false;
+    std::optional<BatchOptions> options = BatchOptions::parse(arguments, &error, &help);
+    if (help) {
+        printTo(stdout, error);
+        return BatchOptions::kProduced;
+    }
+    if (!options) {
+        printTo(stderr, QStringLiteral("HOF0318: ") + error + QStringLiteral("\nTry --help."));
+        return BatchOptions::kUsage;
+    }
+
+    // Output files are named relative to where the run was started; start-up
+    // moves the current folder to the program folder.
+    for (QString *file : {&options->csvFile, &options->pdfFile, &options->xlsFile, &options->connectFile,
+                          &options->menuConnectFile}) {
+        if (!file->isEmpty())
+            *file = QFileInfo(*file).absoluteFilePath();
+    }
+    // Nobody reads the log folder of a scheduled run: a log that cannot be
+    // written is said once on standard error.
+    SetLostLogNotice(true);
+
+    std::optional<QString> connect = options->connect;
+    if (!options->connectFile.isEmpty() || !options->connectEnv.isEmpty()) {
+        connect = secretText(options->connectFile, options->connectEnv, &error);
+        if (!connect) {
+            printTo(stderr, QStringLiteral("HOF0318: ") + error);
+            return BatchOptions::kUsage;
+        }
+    }
+    std::optional<RightsIdentity> identity;
+    if (options->unattendedRights()) {
+        std::optional<QString> menu = options->menuConnect;
+        if (!options->menuConnectFile.isEmpty()) {
+            menu = secretText(options->menuConnectFile, QString(), &error);
+            if (!menu) {
+                printTo(stderr, QStringLiteral("HOF0318: ") + error);
+                return BatchOptions::kUsage;
+            }
+        }
+        identity = RightsIdentity{menu.value_or(QString()), options->group, options->user};
+    }
+
+    RunDeadline deadline(options->timeoutSeconds);
+    const int status = produce(*options, connect, identity, deadline);
+    StatementCanceller::forget();
+    if (deadline.passed()) {
+        printTo(stderr, RunDeadline::message(deadline.seconds()));
+        return BatchOptions::kRefused;
+    }
+    return status;
+}
+
+int BatchRun::produce(const BatchOptions &opts, const std::optional<QString> &connect,
+                      const std::optional<RightsIdentity> &identity, const RunDeadline &deadline)
+{
+    const BatchOptions *options = &opts;
+    QString error;
+    ReportFonts::install();
+    if (!Startup::PrepareProgram(connect.value_or(QString())))
+        return BatchOptions::kRefused;
+    StatementCanceller::watch(gCnn);
+
+    // The same rights check as the window program, without a window.
+    const bool allowed = identity ? SetRight(gsExeName, gsMsg, HideControl(), *identity) : SetRight(gsExeName, gsMsg);
+    if (!allowed) {
+        gsMsg = gsMsg + QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
+        ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
+        return BatchOptions::kRefused;
+    }
+    // A batch run exists to print a report, so the print right governs it
+    // as it governs the window's print button.
+    if (gsPFlag != QLatin1String("Y")) {
+        gsMsg = QStringLiteral("沒有列印權限: 群組 ") + gsGrpID + QStringLiteral(" 的 ") +
+                gsExeName.toUpper() + QStringLiteral(" 列印權限 (PFlag) 不是 Y, 批次報表不產生。");
+        ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
+        return BatchOptions::kRefused;
+    }
+
+    // From here on every reported failure (a list that would not load, a
+    // statement of the build) leaves the run without a report.
+    const int failuresBefore = ReportedFailureCount();
+    const auto failed = [failuresBefore] { return ReportedFailureCount() != failuresBefore; };
+
+    // The lists as the main window loads them.
+    GridModel fgStore;
+    fgStore.setFormatString(QStringLiteral("分店"));
+    SelectionLists::loadStores(fgStore);
+    GridModel fgType;
+    SelectionLists::loadTypes(fgType);
+
+    ReportRequest request;
+    if (!fillRequest(*options, fgStore, fgType, request, &error) ||
+        (isMaterialUsage(options->report) && !fillMaterials(*options, request, &error))) {
+        printTo(stderr, QStringLiteral("HOF0318: ") + error);
+        // An id missing from a list that failed to load is no usage error.
+        return failed() ? BatchOptions::kRefused : BatchOptions::kUsage;
+    }
+    if (failed())
+        return BatchOptions::kRefused;
+
+    GridModel fg1;
+    WorkGrid::setUpFg1(fg1);
+    StderrStatus elaMsg;
+    QString txtStoreList;
+    const ReportTargets targets{fg1, elaMsg, txtStoreList};
+
+    bool produced = false;
+    if (options->report == BatchOptions::Report::SingleDay) {
+        produced = SingleDayReport(request, targets).produce();
+    } else if (options->report == BatchOptions::Report::StorePeriod) {
+        produced = StorePeriodReport(request, targets).produce();
+    } else if (isMaterialUsage(options->report)) {
+        GridModel fg3;
+        fg3.setFormatString(QStringLiteral("ItemName|UQty1|ProdQty|ItemUseQty"));
+        MaterialUsageReport report(request, MaterialTargets{fg3, elaMsg, {}});
+        produced = options->report == BatchOptions::Report::ProductionUsage ? report.produceByProduction()
+                                                                            : report.produceByDistribution();
+    } else {
+        // The window offers this report only to installations set up for it.
+        QString custApp;
+        getParamValue(QStringLiteral("CustApp"), custApp);
+        if (custApp.toUpper() != QLatin1String("RT")) {
+            printTo(stderr,
+                    QStringLiteral("HOF0318: 分店產銷毛利表 is not offered here (CustApp is not RT)"));
+            return BatchOptions::kRefused;
+        }
+        GridModel fg4;
+        WorkGrid::setUpFg4(fg4);
+        produced =
+            GrossProfitReport(request, ReportTargets{fg4, elaMsg, txtStoreList}).produce();
+    }
+    // A build cut short by the time limit may still have looked whole.
+    if (!produced || deadline.passed() || failed())
+        return BatchOptions::kRefused;
+
+    ReportPreview &preview = previewHost().loadPreview();
+    try {
+        if (!options->pdfFile.isEmpty())
+            preview.writePdf(options->pdfFile);
+        if (!options->csvFile.isEmpty())
+            preview.fgList().saveCsv(options->csvFile);
+        // The export reports its own failures (on standard error here).
+        if (!options->xlsFile.isEmpty()
+            && !ReportExport::cmdSaveXLS(preview, options->xlsFile))
+            return BatchOptions::kRefused;
+    } catch (const Failure &failure) {
+        LogError(QStringLiteral("BatchRun"), failure);
+        printTo(stderr, QStringLiteral("HOF0318: ") + failure.description());
+        return BatchOptions::kRefused;
+    }
+    return BatchOptions::kProduced;
+}
+
+} // namespace hof

@@ -1,0 +1,84 @@
+#include "application/BatchOptions.h"
+#include "application/BatchRun.h"
+#include "application/Startup.h"
+#include "application/ui/bmHOF0318.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Connection strings given on the command line are shown by ps to every
+// user for as long as the run goes; once copied they are blanked in place.
+// (A short window remains before this point: --connect-file avoids it.)
+void blankSecretArguments(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char *a = argv[i];
+        for (const char *option : {"--connect", "--menu-connect"}) {
+            const size_t n = std::strlen(option);
+            if (std::strcmp(a, option) == 0 && i + 1 < argc) {
+                std::memset(argv[i + 1], '*', std::strlen(argv[i + 1]));
+            } else if (std::strncmp(a, option, n) == 0 && a[n] == '=') {
+                std::memset(argv[i] + n + 1, '*', std::strlen(a + n + 1));
+            }
+        }
+    }
+}
+
+bool haveDisplay()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland"))
+        return true;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// A display that is named but cannot be reached ends Qt's start with a
+// fatal message and a core dump; one line and the usage status instead.
+void windowStartMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    const QByteArray bytes = message.toLocal8Bit();
+    std::fprintf(stderr, "%s\n", bytes.constData());
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "HOF0318: 無法開啟視窗 (顯示器無法連線); 無人值守的報表請用 --batch, 見 --help\n");
+        std::fflush(stderr);
+        std::_Exit(2);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Local files are written in the locale's character set.
+    std::setlocale(LC_ALL, "");
+
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+
+    if (hof::BatchOptions::requested(arguments)) {
+        blankSecretArguments(argc, argv);
+        // A batch run shows no window and needs no display.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        hof::Startup::SetProgramLocation(QCoreApplication::applicationFilePath());
+        return hof::BatchRun::run(arguments);
+    }
+
+    if (!haveDisplay()) {
+        std::fprintf(stderr, "HOF0318: 沒有顯示器 (DISPLAY 未設定), 無法開啟視窗; 無人值守的報表請用 --batch, 見 --help\n");
+        return hof::BatchOptions::kUsage;
+    }
+    QtMessageHandler previous = qInstallMessageHandler(windowStartMessages);
+    QApplication app(argc, argv);
+    qInstallMessageHandler(previous);
+    hof::Startup::SetProgramLocation(QCoreApplication::applicationFilePath());
+    return hof::bmHOF0318::Main(app);
+}
