@@ -229,7 +229,9 @@ int BatchRun::run(const QStringList &arguments)
     RunDeadline deadline(options->timeoutSeconds);
     const int status = produce(*options, connect, identity, deadline);
     StatementCanceller::forget();
-    if (deadline.passed()) {
+    // A report whose files were all written counts as produced, even if the
+    // limit passed while the last of them was written.
+    if (status != BatchOptions::kProduced && deadline.passed()) {
         printTo(stderr, RunDeadline::message(deadline.seconds()));
         return BatchOptions::kRefused;
     }

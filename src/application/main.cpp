@@ -40,15 +40,19 @@ bool haveDisplay()
 
 // A display that is named but cannot be reached ends Qt's start with a
 // fatal message and a core dump; one line and the usage status instead.
+// What Qt says while the window system starts is held back until it is
+// known whether the start worked.
+QStringList g_startMessages;
+
 void windowStartMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
-    const QByteArray bytes = message.toLocal8Bit();
-    std::fprintf(stderr, "%s\n", bytes.constData());
-    if (type == QtFatalMsg) {
-        std::fprintf(stderr, "HOF0318: 無法開啟視窗 (顯示器無法連線); 無人值守的報表請用 --batch, 見 --help\n");
-        std::fflush(stderr);
-        std::_Exit(2);
+    if (type != QtFatalMsg) {
+        g_startMessages.append(message);
+        return;
     }
+    std::fprintf(stderr, "HOF0318: 無法開啟視窗 (顯示器無法連線); 無人值守的報表請用 --batch, 見 --help\n");
+    std::fflush(stderr);
+    std::_Exit(2);
 }
 
 } // namespace
@@ -79,6 +83,8 @@ int main(int argc, char **argv)
     QtMessageHandler previous = qInstallMessageHandler(windowStartMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
+    for (const QString &message : std::as_const(g_startMessages))
+        qWarning("%s", qPrintable(message));
     hof::Startup::SetProgramLocation(QCoreApplication::applicationFilePath());
     return hof::bmHOF0318::Main(app);
 }

@@ -833,6 +833,7 @@ private slots:
         }, 30000);
         QCOMPARE(named.exitCode, 2);
         QVERIFY2(named.err.contains(QStringLiteral("無法開啟視窗")), qPrintable(named.err));
+        QCOMPARE(named.err.trimmed().count(QLatin1Char('\n')), 0);
     }
 
     // ---- Damaged inputs never hang ----
