@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
   libgl-dev
   # databases and drivers
-  libsqlite3-dev unixodbc-dev tdsodbc odbc-postgresql postgresql postgresql-client
+  libsqlite3-dev libpq-dev unixodbc-dev tdsodbc odbc-postgresql postgresql postgresql-client
   mdbtools-dev mdbtools
   # spreadsheet container
   libgsf-1-dev

@@ -21,13 +21,7 @@ QStringList splitIds(const QString &text)
 
 bool BatchOptions::requested(const QStringList &arguments)
 {
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString &a = arguments[i];
-        if (a == QLatin1String("--batch") || a.startsWith(QLatin1String("--batch=")) || a == QLatin1String("--help")
-            || a == QLatin1String("-h"))
-            return true;
-    }
-    return false;
+    return arguments.size() > 1;
 }
 
 QString BatchOptions::helpText(const QString &program)
@@ -66,10 +60,28 @@ QString BatchOptions::helpText(const QString &program)
                "                      appended to a copy of Report.xls when the program folder has one)\n"
                "  --pdf FILE          write the whole document, header and footer stamped, as PDF\n"
                "  --connect TEXT      connection string of the chain database for this run only\n"
+               "                      (shown to every user by ps while the run goes: prefer the next two)\n"
+               "  --connect-file FILE read that connection string from FILE, which only its owner\n"
+               "                      may read (chmod 600); a file others can read is refused\n"
+               "  --connect-env NAME  read that connection string from the environment variable NAME\n"
+               "  --timeout SECONDS   give up after SECONDS: the running statement is cancelled, the\n"
+               "                      run says so and exits 1 (default: no limit)\n"
+               "\n"
+               "Unattended runs (no menu program; all three or none):\n"
+               "  --user ID           the user id, as the menu program would hand it over\n"
+               "  --group ID          the user's group id\n"
+               "  --menu-connect TEXT connection string of the menu database\n"
+               "  --menu-connect-file FILE\n"
+               "                      the same, read from a file only its owner may read\n"
+               "                      The rights check runs as at a normal start (same statements, same\n"
+               "                      refusals, print right required) but reads and clears no hand-over\n"
+               "                      value. The application id (SYS/ID/APID) and, without --connect...,\n"
+               "                      the chain connection still come from the settings store.\n"
                "  --help              show this text\n"
                "\n"
                "Exit status: 0 the report was produced, 1 the report was refused or failed\n"
-               "(for example 當日無資料), 2 a usage error.\n"
+               "(for example 當日無資料, a database failure, the time limit), 2 a usage error.\n"
+               "A report is produced whole or not at all: after any database failure no file is written.\n"
                "\n"
                "Environment: HOF_SQL_TRACE=FILE appends every statement sent to a database to FILE,\n"
                "one statement a line, with its duration in milliseconds.\n")
@@ -81,6 +93,7 @@ std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QS
     *helpShown = false;
     BatchOptions o;
     bool haveReport = false;
+    QStringList seen;
     auto fail = [&](const QString &message) -> std::optional<BatchOptions> {
         *error = message;
         return std::nullopt;
@@ -107,12 +120,18 @@ std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QS
             continue;
         }
         static const QStringList withValue = {
-            QStringLiteral("--batch"),   QStringLiteral("--begin"),    QStringLiteral("--end"),
-            QStringLiteral("--stores"),  QStringLiteral("--types"),    QStringLiteral("--basis"),
-            QStringLiteral("--csv"),     QStringLiteral("--xls"),      QStringLiteral("--pdf"),
-            QStringLiteral("--connect"), QStringLiteral("--materials")};
+            QStringLiteral("--batch"),        QStringLiteral("--begin"),        QStringLiteral("--end"),
+            QStringLiteral("--stores"),       QStringLiteral("--types"),        QStringLiteral("--basis"),
+            QStringLiteral("--csv"),          QStringLiteral("--xls"),          QStringLiteral("--pdf"),
+            QStringLiteral("--connect"),      QStringLiteral("--materials"),    QStringLiteral("--connect-file"),
+            QStringLiteral("--connect-env"),  QStringLiteral("--timeout"),      QStringLiteral("--user"),
+            QStringLiteral("--group"),        QStringLiteral("--menu-connect"), QStringLiteral("--menu-connect-file")};
         if (!withValue.contains(name))
-            return fail(QStringLiteral("unknown option: %1").arg(arguments[i]));
+            return fail(QStringLiteral("unknown option: %1").arg(name));
+        // An option given twice is more likely a slip than a wish.
+        if (seen.contains(name))
+            return fail(QStringLiteral("%1 is given more than once").arg(name));
+        seen.append(name);
         if (!inlineValue) {
             if (i + 1 >= arguments.size())
                 return fail(QStringLiteral("%1 needs a value").arg(name));
@@ -177,11 +196,50 @@ std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QS
                 value;
         } else if (name == QLatin1String("--connect")) {
             o.connect = value;
+        } else if (name == QLatin1String("--connect-file")) {
+            if (value.isEmpty())
+                return fail(QStringLiteral("--connect-file needs a file name"));
+            o.connectFile = value;
+        } else if (name == QLatin1String("--connect-env")) {
+            if (value.isEmpty())
+                return fail(QStringLiteral("--connect-env needs a variable name"));
+            o.connectEnv = value;
+        } else if (name == QLatin1String("--timeout")) {
+            bool ok = false;
+            const int seconds = value.trimmed().toInt(&ok);
+            constexpr int kMaxSeconds = 7 * 24 * 3600;
+            if (!ok || seconds < 1 || seconds > kMaxSeconds)
+                return fail(QStringLiteral("--timeout takes a whole number of seconds from 1 to %1").arg(kMaxSeconds));
+            o.timeoutSeconds = seconds;
+        } else if (name == QLatin1String("--user")) {
+            if (value.trimmed().isEmpty())
+                return fail(QStringLiteral("--user needs a user id"));
+            o.user = value;
+        } else if (name == QLatin1String("--group")) {
+            if (value.trimmed().isEmpty())
+                return fail(QStringLiteral("--group needs a group id"));
+            o.group = value;
+        } else if (name == QLatin1String("--menu-connect")) {
+            o.menuConnect = value;
+        } else if (name == QLatin1String("--menu-connect-file")) {
+            if (value.isEmpty())
+                return fail(QStringLiteral("--menu-connect-file needs a file name"));
+            o.menuConnectFile = value;
         }
     }
     if (!haveReport)
         return fail(QStringLiteral("--batch REPORT is required (single-day, store-period, gross-profit, "
                                    "production-usage or distribution-usage)"));
+    const int connectSources =
+        int(o.connect.has_value()) + int(!o.connectFile.isEmpty()) + int(!o.connectEnv.isEmpty());
+    if (connectSources > 1)
+        return fail(QStringLiteral("--connect, --connect-file and --connect-env exclude each other"));
+    if (o.menuConnect.has_value() && !o.menuConnectFile.isEmpty())
+        return fail(QStringLiteral("--menu-connect and --menu-connect-file exclude each other"));
+    const bool menu = o.menuConnect.has_value() || !o.menuConnectFile.isEmpty();
+    const int identity = int(!o.user.isEmpty()) + int(!o.group.isEmpty()) + int(menu);
+    if (identity != 0 && identity != 3)
+        return fail(QStringLiteral("--user, --group and --menu-connect (or --menu-connect-file) go together"));
     return o;
 }
 

@@ -9,8 +9,10 @@ namespace hof {
 // The command line of a headless batch run:
 //   HOF0318 --batch REPORT [--begin TEXT] [--end TEXT] [--stores all|ID,...]
 //           [--types all|NO,...] [--basis amount|quantity] [--csv FILE]
-//           [--xls FILE] [--pdf FILE] [--connect TEXT]
-//           [--materials all|NO,...] [--print-select] [--print-detail]
+//           [--xls FILE] [--pdf FILE] [--connect TEXT | --connect-file FILE |
+//           --connect-env NAME] [--materials all|NO,...] [--print-select]
+//           [--print-detail] [--timeout SECONDS]
+//           [--user ID --group ID (--menu-connect TEXT | --menu-connect-file FILE)]
 struct BatchOptions
 {
     enum class Report { SingleDay, StorePeriod, GrossProfit, ProductionUsage, DistributionUsage };
@@ -30,14 +32,30 @@ struct BatchOptions
     QString csvFile;
     QString xlsFile;
     QString pdfFile;
+    // The chain connection for this run: the text itself, a file holding
+    // it (owner-only), or the name of an environment variable holding it.
     std::optional<QString> connect;
+    QString connectFile;
+    QString connectEnv;
+    // Seconds the whole run may take; 0: no limit.
+    int timeoutSeconds = 0;
+    // An unattended run's own identity: user, group and menu database,
+    // instead of the menu program's hand-over values.
+    QString user;
+    QString group;
+    std::optional<QString> menuConnect;
+    QString menuConnectFile;
+
+    bool unattendedRights() const { return !user.isEmpty(); }
 
     // Exit statuses of a batch run.
     static constexpr int kProduced = 0;
     static constexpr int kRefused = 1;
     static constexpr int kUsage = 2;
 
-    // True when the arguments ask for a batch run at all.
+    // The window is started only by the program name alone; any argument
+    // at all makes the command a batch command (or a usage error), so a
+    // mistyped batch command never opens a window by accident.
     static bool requested(const QStringList &arguments);
     // Parses the arguments (arguments[0] is the program). On a usage error
     // returns nothing and puts the message into *error; --help puts the help

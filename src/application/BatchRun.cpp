@@ -5,14 +5,20 @@
 #include "foundation/Globals.h"
 #include "database/HeadOffice.h"
 #include "foundation/SettingsStore.h"
+#include "application/RunDeadline.h"
 #include "application/Startup.h"
 #include "foundation/Clock.h"
+#include "foundation/ControlText.h"
 #include "foundation/DateText.h"
 #include "foundation/GridModel.h"
+#include "database/LoadFG.h"
+#include "foundation/PlainFile.h"
 #include "foundation/StderrStatus.h"
 #include "foundation/UiService.h"
+#include "database/DbConnection.h"
 #include "database/MessageCatalogue.h"
 #include "database/RightsCheck.h"
+#include "database/StatementCanceller.h"
 #include "output/PreviewHost.h"
 #include "output/ReportExport.h"
 #include "output/ReportFonts.h"
@@ -36,7 +42,7 @@ namespace {
 
 void printTo(FILE *stream, const QString &text)
 {
-    const QByteArray bytes = text.toLocal8Bit();
+    const QByteArray bytes = ControlText::escaped(text).toLocal8Bit();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     if (!text.endsWith(QLatin1Char('\n')))
         std::fputc('\n', stream);
@@ -136,6 +142,44 @@ bool BatchRun::fillRequest(const BatchOptions &options, const GridModel &fgStore
     return true;
 }
 
+namespace {
+
+// A connection string kept out of the process list: from a file only its
+// owner can read, or from an environment variable. One line; the line end
+// and surrounding blanks are not part of it.
+std::optional<QString> secretText(const QString &file, const QString &variable, QString *error)
+{
+    QString text;
+    if (!file.isEmpty()) {
+        QString why;
+        const std::optional<QByteArray> bytes = PlainFile::readSecret(file, &why);
+        if (!bytes) {
+            *error = QStringLiteral("連線字串檔無法使用: ") + why;
+            return std::nullopt;
+        }
+        text = QString::fromUtf8(*bytes);
+    } else {
+        if (!qEnvironmentVariableIsSet(variable.toLocal8Bit().constData())) {
+            *error = QStringLiteral("環境變數 ") + variable + QStringLiteral(" 未設定");
+            return std::nullopt;
+        }
+        text = qEnvironmentVariable(variable.toLocal8Bit().constData());
+    }
+    const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
+    if (lineEnd >= 0 && !text.mid(lineEnd).trimmed().isEmpty()) {
+        *error = QStringLiteral("連線字串只能有一行: ") + (file.isEmpty() ? variable : file);
+        return std::nullopt;
+    }
+    text = text.trimmed();
+    if (text.isEmpty()) {
+        *error = QStringLiteral("連線字串是空的: ") + (file.isEmpty() ? variable : file);
+        return std::nullopt;
+    }
+    return text;
+}
+
+} // namespace
+
 int BatchRun::run(const QStringList &arguments)
 {
     QString error;
@@ -152,17 +196,61 @@ int BatchRun::run(const QStringList &arguments)
 
     // Output files are named relative to where the run was started; start-up
     // moves the current folder to the program folder.
-    for (QString *file : {&options->csvFile, &options->pdfFile, &options->xlsFile}) {
+    for (QString *file : {&options->csvFile, &options->pdfFile, &options->xlsFile, &options->connectFile,
+                          &options->menuConnectFile}) {
         if (!file->isEmpty())
             *file = QFileInfo(*file).absoluteFilePath();
     }
+    // Nobody reads the log folder of a scheduled run: a log that cannot be
+    // written is said once on standard error.
+    SetLostLogNotice(true);
 
-    ReportFonts::install();
-    if (!Startup::PrepareProgram(options->connect.value_or(QString())))
+    std::optional<QString> connect = options->connect;
+    if (!options->connectFile.isEmpty() || !options->connectEnv.isEmpty()) {
+        connect = secretText(options->connectFile, options->connectEnv, &error);
+        if (!connect) {
+            printTo(stderr, QStringLiteral("HOF0318: ") + error);
+            return BatchOptions::kUsage;
+        }
+    }
+    std::optional<RightsIdentity> identity;
+    if (options->unattendedRights()) {
+        std::optional<QString> menu = options->menuConnect;
+        if (!options->menuConnectFile.isEmpty()) {
+            menu = secretText(options->menuConnectFile, QString(), &error);
+            if (!menu) {
+                printTo(stderr, QStringLiteral("HOF0318: ") + error);
+                return BatchOptions::kUsage;
+            }
+        }
+        identity = RightsIdentity{menu.value_or(QString()), options->group, options->user};
+    }
+
+    RunDeadline deadline(options->timeoutSeconds);
+    const int status = produce(*options, connect, identity, deadline);
+    StatementCanceller::forget();
+    // A report whose files were all written counts as produced, even if the
+    // limit passed while the last of them was written.
+    if (status != BatchOptions::kProduced && deadline.passed()) {
+        printTo(stderr, RunDeadline::message(deadline.seconds()));
         return BatchOptions::kRefused;
+    }
+    return status;
+}
+
+int BatchRun::produce(const BatchOptions &opts, const std::optional<QString> &connect,
+                      const std::optional<RightsIdentity> &identity, const RunDeadline &deadline)
+{
+    const BatchOptions *options = &opts;
+    QString error;
+    ReportFonts::install();
+    if (!Startup::PrepareProgram(connect.value_or(QString())))
+        return BatchOptions::kRefused;
+    StatementCanceller::watch(gCnn);
 
     // The same rights check as the window program, without a window.
-    if (!SetRight(gsExeName, gsMsg)) {
+    const bool allowed = identity ? SetRight(gsExeName, gsMsg, HideControl(), *identity) : SetRight(gsExeName, gsMsg);
+    if (!allowed) {
         gsMsg = gsMsg + QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
         ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
         return BatchOptions::kRefused;
@@ -176,6 +264,11 @@ int BatchRun::run(const QStringList &arguments)
         return BatchOptions::kRefused;
     }
 
+    // From here on every reported failure (a list that would not load, a
+    // statement of the build) leaves the run without a report.
+    const int failuresBefore = ReportedFailureCount();
+    const auto failed = [failuresBefore] { return ReportedFailureCount() != failuresBefore; };
+
     // The lists as the main window loads them.
     GridModel fgStore;
     fgStore.setFormatString(QStringLiteral("分店"));
@@ -187,8 +280,11 @@ int BatchRun::run(const QStringList &arguments)
     if (!fillRequest(*options, fgStore, fgType, request, &error) ||
         (isMaterialUsage(options->report) && !fillMaterials(*options, request, &error))) {
         printTo(stderr, QStringLiteral("HOF0318: ") + error);
-        return BatchOptions::kUsage;
+        // An id missing from a list that failed to load is no usage error.
+        return failed() ? BatchOptions::kRefused : BatchOptions::kUsage;
     }
+    if (failed())
+        return BatchOptions::kRefused;
 
     GridModel fg1;
     WorkGrid::setUpFg1(fg1);
@@ -221,7 +317,8 @@ int BatchRun::run(const QStringList &arguments)
         produced =
             GrossProfitReport(request, ReportTargets{fg4, elaMsg, txtStoreList}).produce();
     }
-    if (!produced)
+    // A build cut short by the time limit may still have looked whole.
+    if (!produced || deadline.passed() || failed())
         return BatchOptions::kRefused;
 
     ReportPreview &preview = previewHost().loadPreview();

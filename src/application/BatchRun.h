@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QStringList>
+#include <optional>
 
 namespace hof {
 
-class BatchOptions;
+struct BatchOptions;
 struct ReportRequest;
+struct RightsIdentity;
+class RunDeadline;
 class GridModel;
 
 // A report without any window: the program's own start-up, the main window's
@@ -23,6 +26,11 @@ public:
     // in a list returns false with the message in *error.
     static bool fillRequest(const BatchOptions &options, const GridModel &fgStore, const GridModel &fgType,
                             ReportRequest &request, QString *error);
+
+private:
+    // Start-up, rights, build and files, once the command line is read.
+    static int produce(const BatchOptions &options, const std::optional<QString> &connect,
+                       const std::optional<RightsIdentity> &identity, const RunDeadline &deadline);
 };
 
 } // namespace hof

@@ -7,6 +7,56 @@
 #include <QGuiApplication>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Connection strings given on the command line are shown by ps to every
+// user for as long as the run goes; once copied they are blanked in place.
+// (A short window remains before this point: --connect-file avoids it.)
+void blankSecretArguments(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char *a = argv[i];
+        for (const char *option : {"--connect", "--menu-connect"}) {
+            const size_t n = std::strlen(option);
+            if (std::strcmp(a, option) == 0 && i + 1 < argc) {
+                std::memset(argv[i + 1], '*', std::strlen(argv[i + 1]));
+            } else if (std::strncmp(a, option, n) == 0 && a[n] == '=') {
+                std::memset(argv[i] + n + 1, '*', std::strlen(a + n + 1));
+            }
+        }
+    }
+}
+
+bool haveDisplay()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland"))
+        return true;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// A display that is named but cannot be reached ends Qt's start with a
+// fatal message and a core dump; one line and the usage status instead.
+// What Qt says while the window system starts is held back until it is
+// known whether the start worked.
+QStringList g_startMessages;
+
+void windowStartMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtFatalMsg) {
+        g_startMessages.append(message);
+        return;
+    }
+    std::fprintf(stderr, "HOF0318: 無法開啟視窗 (顯示器無法連線); 無人值守的報表請用 --batch, 見 --help\n");
+    std::fflush(stderr);
+    std::_Exit(2);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -22,6 +72,7 @@ int main(int argc, char **argv)
         arguments.append(QString::fromLocal8Bit(argv[i]));
 
     if (hof::BatchOptions::requested(arguments)) {
+        blankSecretArguments(argc, argv);
         // A batch run shows no window and needs no display.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -30,7 +81,15 @@ int main(int argc, char **argv)
         return hof::BatchRun::run(arguments);
     }
 
+    if (!haveDisplay()) {
+        std::fprintf(stderr, "HOF0318: 沒有顯示器 (DISPLAY 未設定), 無法開啟視窗; 無人值守的報表請用 --batch, 見 --help\n");
+        return hof::BatchOptions::kUsage;
+    }
+    QtMessageHandler previous = qInstallMessageHandler(windowStartMessages);
     QApplication app(argc, argv);
+    qInstallMessageHandler(previous);
+    for (const QString &message : std::as_const(g_startMessages))
+        qWarning("%s", qPrintable(message));
     hof::Startup::SetProgramLocation(QCoreApplication::applicationFilePath());
     return hof::bmHOF0318::Main(app);
 }

@@ -1,6 +1,7 @@
 #include "database/ConnectionString.h"
 
 #include "foundation/Failure.h"
+#include "foundation/PlainFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -74,8 +75,11 @@ QList<ConnectionString::Pair> ConnectionString::parse(const QString &text, QStri
         while (i < n && text[i] != QLatin1Char('=') && text[i] != QLatin1Char(';'))
             ++i;
         if (i >= n || text[i] != QLatin1Char('=')) {
-            *error = QStringLiteral("Invalid connection string: \"") +
-                     text.mid(keyStart, i - keyStart).trimmed() + QStringLiteral("\" has no value.");
+            // The text itself is not repeated: after a password with an
+            // unquoted ";" it would be the password's tail.
+            *error = pairs.isEmpty() ? QStringLiteral("Invalid connection string: its first part has no value.")
+                                     : QStringLiteral("Invalid connection string: a part after \"") +
+                                           pairs.back().key + QStringLiteral("\" has no value.");
             return {};
         }
         Pair pair;
@@ -180,6 +184,9 @@ QString ConnectionString::odbcValue(const QString &value)
 
 bool ConnectionString::isSqliteFile(const QString &path)
 {
+    // Opening a FIFO would block; a device is no database either.
+    if (!PlainFile::isRegular(path))
+        return false;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
@@ -368,35 +375,72 @@ DriverSettings ConnectionString::toDriver(int connectTimeoutSeconds, int command
                   QStringLiteral("Provider cannot be found: \"") + prov + QStringLiteral("\"."));
 }
 
+namespace {
+
+bool isSecretKey(const QString &key)
+{
+    return key.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 ||
+           key.compare(QLatin1String("Pwd"), Qt::CaseInsensitive) == 0 ||
+           key.compare(QLatin1String("Jet OLEDB:Database Password"), Qt::CaseInsensitive) == 0;
+}
+
+// scheme://user:password@host...: the password between the first ":" after
+// the user and the last "@" before the host.
+QString maskedUrls(const QString &text)
+{
+    QString out = text;
+    qsizetype from = 0;
+    while ((from = out.indexOf(QLatin1String("://"), from)) >= 0) {
+        const qsizetype start = from + 3;
+        qsizetype end = start;
+        while (end < out.size() && !out[end].isSpace() && out[end] != QLatin1Char(';') &&
+               out[end] != QLatin1Char('"'))
+            ++end;
+        const qsizetype at = out.lastIndexOf(QLatin1Char('@'), end - 1);
+        if (at >= start) {
+            const qsizetype colon = out.indexOf(QLatin1Char(':'), start);
+            if (colon >= 0 && colon < at) {
+                out.replace(colon + 1, at - colon - 1, QStringLiteral("***"));
+                end = colon + 1 + 3 + (end - at);
+            }
+        }
+        from = end;
+    }
+    return out;
+}
+
+} // namespace
+
+QString ConnectionString::quotedValue(const QString &value)
+{
+    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('"')) &&
+        !value.contains(QLatin1Char('\'')) && !value.contains(QLatin1Char('{')) && value.trimmed() == value)
+        return value;
+    return QLatin1Char('"') + QString(value).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
 QString ConnectionString::masked(const QString &text)
 {
     QString error;
     const QList<Pair> pairs = parse(text, &error);
     if (!error.isEmpty()) {
-        // Not a readable list of pairs: still hide anything after a password key.
+        // Not a readable list of pairs: where the password ends cannot be
+        // told (it may hold ";"), so everything after a password key goes.
         QString out = text;
         static const char *const keys[] = {"Jet OLEDB:Database Password", "Password", "Pwd"};
         for (const char *key : keys) {
             const QString k = QLatin1String(key) + QLatin1Char('=');
-            qsizetype at = 0;
-            while ((at = out.indexOf(k, at, Qt::CaseInsensitive)) >= 0) {
-                const qsizetype start = at + k.size();
-                qsizetype end = out.indexOf(QLatin1Char(';'), start);
-                if (end < 0)
-                    end = out.size();
-                out.replace(start, end - start, QStringLiteral("***"));
-                at = start + 3;
-            }
+            const qsizetype at = out.indexOf(k, 0, Qt::CaseInsensitive);
+            if (at >= 0)
+                out = out.left(at + k.size()) + QStringLiteral("***");
         }
-        return out;
+        return maskedUrls(out);
     }
     QString out;
     qsizetype copied = 0;
     for (const Pair &p : pairs) {
-        const bool secret =
-            p.key.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 ||
-            p.key.compare(QLatin1String("Pwd"), Qt::CaseInsensitive) == 0 ||
-            p.key.compare(QLatin1String("Jet OLEDB:Database Password"), Qt::CaseInsensitive) == 0;
+        const bool secret = isSecretKey(p.key);
         const bool nested = !secret && p.value.contains(QLatin1Char('='));
         if (!secret && !nested)
             continue;
@@ -414,7 +458,7 @@ QString ConnectionString::masked(const QString &text)
         copied = p.valueEnd;
     }
     out += text.mid(copied);
-    return out;
+    return maskedUrls(out);
 }
 
 } // namespace hof

@@ -53,8 +53,14 @@ public:
     DriverSettings toDriver(int connectTimeoutSeconds, int commandTimeoutSeconds) const;
 
     // The text with every password value replaced by "***": for logs and
-    // boxes, which must never show the password.
+    // boxes, which must never show the password. Passwords in URL form
+    // (scheme://user:password@host) are hidden too; in a text that cannot be
+    // read as pairs, everything after a password key is.
     static QString masked(const QString &text);
+    // A value as it must be written into a connection string: in double
+    // quotes (inner ones doubled) when it holds ";", quotes, a brace or
+    // leading or trailing blanks, so it cannot end early or add pairs.
+    static QString quotedValue(const QString &value);
 
     // True when the file starts with the SQLite header "SQLite format 3\0".
     static bool isSqliteFile(const QString &path);

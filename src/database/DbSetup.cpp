@@ -198,9 +198,13 @@ bool InitGCNT(const QString &appId, const QVariant &cmdTimeout)
         if (gsGCNT.contains(QLatin1String("Password="), Qt::CaseInsensitive)) {
             // A stored password wins over the scrambled one.
         } else if (gsGCNT.indexOf(QLatin1String(".Jet."), 0, Qt::CaseInsensitive) > 0) {
-            gsGCNT = gsGCNT + QStringLiteral(";Jet OLEDB:Database Password=") + gsDBPwd + QStringLiteral(";");
+            gsGCNT = gsGCNT + QStringLiteral(";Jet OLEDB:Database Password=") +
+                     ConnectionString::quotedValue(gsDBPwd) + QStringLiteral(";");
         } else {
-            gsGCNT = gsGCNT + QStringLiteral(";Password=") + gsDBPwd + QStringLiteral(";");
+            // Quoted when needed: a password holding ";" must neither be cut
+            // short nor add pairs of its own.
+            gsGCNT = gsGCNT + QStringLiteral(";Password=") + ConnectionString::quotedValue(gsDBPwd) +
+                     QStringLiteral(";");
         }
 
         int timeout = 0;

@@ -2,13 +2,23 @@
 
 #include "foundation/Failure.h"
 
+#include <QDataStream>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #ifdef HOF_HAVE_MDB
@@ -279,6 +289,155 @@ JetTable JetTable::read(const QString &file, const QString &table, const QByteAr
     throw Failure(3706, QStringLiteral("Provider cannot be found: this build reads no Jet files ('") + file +
                             QStringLiteral("')."));
 #endif
+}
+
+namespace {
+
+constexpr qint64 kMaxIsolatedBytes = 64LL * 1024 * 1024;
+
+// Virtual memory the process holds now, from /proc (0 when unknown).
+qint64 currentVirtualBytes()
+{
+    std::FILE *f = std::fopen("/proc/self/statm", "r");
+    if (!f)
+        return 0;
+    unsigned long pages = 0;
+    const int got = std::fscanf(f, "%lu", &pages);
+    std::fclose(f);
+    return got == 1 ? qint64(pages) * qint64(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+void writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += n;
+    }
+}
+
+Failure damaged(const QString &file, const QString &why)
+{
+    return Failure(-2147467259, QStringLiteral("Unrecognized database format '") + file + QStringLiteral("': ") + why);
+}
+
+} // namespace
+
+JetTable JetTable::readIsolated(const QString &file, const QString &table, const QByteArray &jet3Charset,
+                                int timeLimitMs, qint64 memoryLimitBytes)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw Failure(7, QStringLiteral("Out of memory: no pipe for reading ") + file);
+    // Everything the child needs is prepared before it exists.
+    const qint64 limit = currentVirtualBytes() + memoryLimitBytes;
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        throw Failure(7, QStringLiteral("Out of memory: no process for reading ") + file);
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        // The library writes a warning per unreadable value: millions of
+        // lines from a damaged file.
+        const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (devNull >= 0)
+            ::dup2(devNull, STDERR_FILENO);
+        if (limit > 0) {
+            const rlimit as{rlim_t(limit), rlim_t(limit)};
+            ::setrlimit(RLIMIT_AS, &as);
+        }
+        const int cpuSeconds = timeLimitMs / 1000 + 2;
+        const rlimit cpu{rlim_t(cpuSeconds), rlim_t(cpuSeconds)};
+        ::setrlimit(RLIMIT_CPU, &cpu);
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            try {
+                const JetTable t = read(file, table, jet3Charset);
+                out << quint8(1) << t.m_name << t.m_columns << t.m_rows;
+            } catch (const Failure &f) {
+                out << quint8(0) << qint32(f.number()) << f.description();
+            } catch (...) {
+                out << quint8(0) << qint32(-2147467259) << QStringLiteral("Unexpected failure");
+            }
+        }
+        writeAll(fds[1], bytes);
+        ::_exit(0);
+    }
+
+    ::close(fds[1]);
+    QByteArray bytes;
+    QElapsedTimer timer;
+    timer.start();
+    bool overran = false;
+    bool tooLarge = false;
+    char buffer[65536];
+    for (;;) {
+        const qint64 left = timeLimitMs - timer.elapsed();
+        if (left <= 0) {
+            overran = true;
+            break;
+        }
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0) {
+            overran = true;
+            break;
+        }
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.append(buffer, n);
+        if (bytes.size() > kMaxIsolatedBytes) {
+            tooLarge = true;
+            break;
+        }
+    }
+    ::close(fds[0]);
+    if (overran || tooLarge)
+        ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+
+    if (overran)
+        throw damaged(file, QStringLiteral("reading took longer than ") + QString::number(timeLimitMs) +
+                                QStringLiteral(" ms"));
+    if (tooLarge)
+        throw damaged(file, QStringLiteral("the table is larger than a catalogue can be"));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw damaged(file, WIFSIGNALED(status) ? QStringLiteral("the reader ended on signal ") +
+                                                      QString::number(WTERMSIG(status))
+                                                : QStringLiteral("the reader failed"));
+
+    QDataStream in(bytes);
+    quint8 ok = 0;
+    in >> ok;
+    if (ok == 1) {
+        JetTable t;
+        in >> t.m_name >> t.m_columns >> t.m_rows;
+        if (in.status() == QDataStream::Ok)
+            return t;
+    } else if (in.status() == QDataStream::Ok) {
+        qint32 number = 0;
+        QString description;
+        in >> number >> description;
+        if (in.status() == QDataStream::Ok)
+            throw Failure(number, description);
+    }
+    // Out of memory in the child, for instance, ends it with no answer.
+    throw damaged(file, QStringLiteral("the reader gave no usable answer"));
 }
 
 } // namespace hof

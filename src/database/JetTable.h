@@ -41,6 +41,14 @@ public:
     // are), or is a Jet 3 file and iconv does not know the code page.
     static JetTable read(const QString &file, const QString &table,
                          const QByteArray &jet3Charset = QByteArrayLiteral("CP950"));
+    // As read(), in a child process held to a time and a memory limit: a
+    // damaged file can send the library into an endless walk or endless
+    // allocation, which then ends the child, not the program. The library's
+    // warnings go nowhere. Throws Failure when the child fails, overruns or
+    // reports a failure of read().
+    static JetTable readIsolated(const QString &file, const QString &table,
+                                 const QByteArray &jet3Charset = QByteArrayLiteral("CP950"),
+                                 int timeLimitMs = 2500, qint64 memoryLimitBytes = 512LL * 1024 * 1024);
     // The names of the user tables in the file. Throws Failure.
     static QStringList tableNames(const QString &file,
                                   const QByteArray &jet3Charset = QByteArrayLiteral("CP950"));

@@ -4,6 +4,7 @@
 #include "foundation/ErrorReport.h"
 #include "foundation/Globals.h"
 #include "foundation/Failure.h"
+#include "foundation/PlainFile.h"
 #include "foundation/UiService.h"
 #include "database/ConnectionString.h"
 #include "database/DbConnection.h"
@@ -44,16 +45,6 @@ Catalogue &catalogue()
 {
     static Catalogue *c = new Catalogue;
     return *c;
-}
-
-// A connection-string value that keeps ";" and quotes in a path intact.
-QString connectionValue(const QString &value)
-{
-    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('"')) &&
-        !value.contains(QLatin1Char('\'')) && value.trimmed() == value)
-        return value;
-    return QLatin1Char('"') + QString(value).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
 }
 
 // The stored text for an id: nullopt when there is no row, a null QString
@@ -141,6 +132,8 @@ bool InitMsgDB()
         Catalogue &c = catalogue();
         c.close();
         const QString path = MsgDBPath();
+        if (ChkFileExist(path) && !PlainFile::isRegular(path))
+            throw Failure(-2147467259, QStringLiteral("The message catalogue is no regular file: ") + path);
         if (!ChkFileExist(path)) {
             gsMsg = QStringLiteral("Error Open MSGDB") + QStringLiteral(":") + path;
             ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::Information, appTitle());
@@ -149,7 +142,7 @@ bool InitMsgDB()
 
         if (ConnectionString::isSqliteFile(path)) {
             c.gMsgCnn.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;data source=") +
-                                          connectionValue(path) + QStringLiteral(";"));
+                                          ConnectionString::quotedValue(path) + QStringLiteral(";"));
             c.gMsgCnn.setCommandTimeout(5);
             c.gMsgCnn.open();
             auto cmd = std::make_unique<QSqlQuery>(c.gMsgCnn.database());
@@ -157,7 +150,9 @@ bool InitMsgDB()
                 throw Failure::fromSqlError(cmd->lastError());
             c.gMsgCmd = std::move(cmd);
         } else {
-            c.jetMsg = JetTable::read(path, QStringLiteral("Msg"), MsgDBJet3Charset());
+            // A damaged file must not hang the start: it is read apart,
+            // within a time and a memory limit.
+            c.jetMsg = JetTable::readIsolated(path, QStringLiteral("Msg"), MsgDBJet3Charset());
         }
         result = true;
         return result;

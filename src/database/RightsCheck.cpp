@@ -48,12 +48,15 @@ QString RightLookupSql(const QString &grpId, const QString &apId, const QString 
            QuotStr(progId).toUpper();
 }
 
-bool SetRight(const QString &progId, QString &msg, const HideControl &hideControl)
+namespace {
+
+bool checkRights(const QString &progId, QString &msg, const HideControl &hideControl,
+                 const RightsIdentity *given)
 {
     bool result = false;
     try {
         msg.clear();
-        gsMenuCntStr = SettingsStore::GetSetting(kSys, kId, QStringLiteral("IDMENUCNTSTR"));
+        gsMenuCntStr = given ? given->menuCntStr : SettingsStore::GetSetting(kSys, kId, QStringLiteral("IDMENUCNTSTR"));
 
         if (ChkDevEnv()) {
             gsGrpID = QStringLiteral("IDKIT");
@@ -67,16 +70,23 @@ bool SetRight(const QString &progId, QString &msg, const HideControl &hideContro
             return result;
         }
 
-        gsGrpID = SettingsStore::GetSetting(kSys, kId, QStringLiteral("GrpID"));
-        gsUserID = SettingsStore::GetSetting(kSys, kId, QStringLiteral("UserID"));
+        if (given) {
+            // An unattended run names itself; a hand-over waiting for the
+            // next start from the menu stays where it is.
+            gsGrpID = given->grpId;
+            gsUserID = given->userId;
+        } else {
+            gsGrpID = SettingsStore::GetSetting(kSys, kId, QStringLiteral("GrpID"));
+            gsUserID = SettingsStore::GetSetting(kSys, kId, QStringLiteral("UserID"));
 
-        // Only the first start after the menu program handed them over
-        // finds them.
-        for (const QString &key :
-             {QStringLiteral("IDMENUCNTSTR"), QStringLiteral("GrpID"), QStringLiteral("UserID")}) {
-            if (!SettingsStore::SaveSetting(kSys, kId, key, QString()))
-                throw Failure(-2147024891, QStringLiteral("The hand-over value SYS/ID/") + key +
-                                               QStringLiteral(" cannot be cleared."));
+            // Only the first start after the menu program handed them over
+            // finds them.
+            for (const QString &key :
+                 {QStringLiteral("IDMENUCNTSTR"), QStringLiteral("GrpID"), QStringLiteral("UserID")}) {
+                if (!SettingsStore::SaveSetting(kSys, kId, key, QString()))
+                    throw Failure(-2147024891, QStringLiteral("The hand-over value SYS/ID/") + key +
+                                                   QStringLiteral(" cannot be cleared."));
+            }
         }
 
         MenuConnection menu;
@@ -147,6 +157,18 @@ bool SetRight(const QString &progId, QString &msg, const HideControl &hideContro
         ReportError(QStringLiteral("SetRight"));
         return false;
     }
+}
+
+} // namespace
+
+bool SetRight(const QString &progId, QString &msg, const HideControl &hideControl)
+{
+    return checkRights(progId, msg, hideControl, nullptr);
+}
+
+bool SetRight(const QString &progId, QString &msg, const HideControl &hideControl, const RightsIdentity &identity)
+{
+    return checkRights(progId, msg, hideControl, &identity);
 }
 
 } // namespace hof

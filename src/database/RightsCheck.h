@@ -28,6 +28,20 @@ using HideControl = std::function<void(const QString &controlName)>;
 // menu database lives only during the check.
 bool SetRight(const QString &progId, QString &msg, const HideControl &hideControl = HideControl());
 
+// Who an unattended run is, given on its command line instead of handed over
+// by the menu program.
+struct RightsIdentity
+{
+    QString menuCntStr;
+    QString grpId;
+    QString userId;
+};
+
+// The same check for an unattended run: the same statements, refusals and
+// flags, with the identity given; no hand-over value is read or cleared.
+bool SetRight(const QString &progId, QString &msg, const HideControl &hideControl,
+              const RightsIdentity &identity);
+
 // The two statements of the check, as they are sent.
 QString UserLookupSql(const QString &userId);
 QString RightLookupSql(const QString &grpId, const QString &apId, const QString &progId);

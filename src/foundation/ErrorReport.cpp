@@ -2,25 +2,63 @@
 
 #include "foundation/Globals.h"
 #include "foundation/Clock.h"
+#include "foundation/ControlText.h"
 #include "foundation/TextCodec.h"
 #include "foundation/UiService.h"
 
 #include <QFile>
 #include <QThread>
+#include <cstdio>
 
 namespace hof {
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
+int g_reportedFailures = 0;
+bool g_lostLogNotice = false;
+bool g_lostLogNoted = false;
+
+void noteLostLog(const QString &path)
+{
+    if (!g_lostLogNotice || g_lostLogNoted)
+        return;
+    g_lostLogNoted = true;
+    const QString text = QStringLiteral("HOF0318: 記錄檔無法寫入, 本次執行的記錄遺失: ") +
+                         (path.isEmpty() ? QStringLiteral("(未設定)") : path) + QLatin1Char('\n');
+    const QByteArray bytes = TextCodec::toLocale(ControlText::escaped(text));
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+// Log lines carry names and messages from the database: their control
+// characters are written escaped, never raw.
+bool appendLogText(const QString &path, const QString &text)
+{
+    const bool written = AppendToFile(path, TextCodec::toLocale(ControlText::escaped(text)));
+    if (!written)
+        noteLostLog(path);
+    return written;
+}
+
 void appendErrorRecord(const QString &errorText)
 {
     // Every file step may fail (no LOG folder, read-only file, full disk):
     // then there is no record, and the caller still shows its box.
-    const QString record = ErrorTimeStampLine(currentDateTime()) + errorText;
-    AppendToFile(gsErrFile, TextCodec::toLocale(record));
+    appendLogText(gsErrFile, ErrorTimeStampLine(currentDateTime()) + errorText);
 }
 } // namespace
+
+int ReportedFailureCount()
+{
+    return g_reportedFailures;
+}
+
+void SetLostLogNotice(bool on)
+{
+    g_lostLogNotice = on;
+    g_lostLogNoted = false;
+}
 
 QString ErrorText(const QString &label, const Failure &failure)
 {
@@ -61,11 +99,13 @@ void ReportError(const QString &label, const Failure &failure)
 
 void LogError(const QString &label, const Failure &failure)
 {
+    ++g_reportedFailures;
     appendErrorRecord(ErrorText(label, failure));
 }
 
 int ReportErrorAsk(const QString &label, const Failure &failure)
 {
+    ++g_reportedFailures;
     UiService &service = ui();
     service.beep();
     const QString text = ErrorText(label, failure);
@@ -93,10 +133,11 @@ int ReportErrorAsk(const QString &label)
 void WriteLog(const QString &text, const QString &file)
 {
     const QString target = file.isEmpty() ? gsLogFile : file;
-    const QByteArray bytes = TextCodec::toLocale(RunLogLine(currentDateTime(), text));
-    if (!AppendToFile(target, bytes)) {
-        LogError(QStringLiteral("WriteLog"),
-                 Failure(75, QStringLiteral("Path/File access error: ") + target));
+    if (!appendLogText(target, RunLogLine(currentDateTime(), text))) {
+        // Recorded as any failure is, but a lost log line is no fault of
+        // the work under way: it does not count against a report build.
+        appendErrorRecord(ErrorText(QStringLiteral("WriteLog"),
+                                    Failure(75, QStringLiteral("Path/File access error: ") + target)));
     }
 }
 

@@ -28,6 +28,15 @@ void ReportError(const QString &label, const Failure &failure);
 void LogError(const QString &label, const Failure &failure);
 int ReportErrorAsk(const QString &label, const Failure &failure);
 
+// How many failures LogError, ReportError and ReportErrorAsk have taken so
+// far in this run. A report build compares it before and after: a failure
+// reported anywhere during the build means its figures cannot be trusted.
+int ReportedFailureCount();
+
+// Batch runs: the first log or error record that cannot be written is
+// announced once on standard error (nobody would look at the log folder).
+void SetLostLogNotice(bool on);
+
 // One run log line appended to the file (gsLogFile when empty).
 void WriteLog(const QString &text, const QString &file = QString());
 // Sleeps seconds × 1000 milliseconds, cut to a whole number; no events run.

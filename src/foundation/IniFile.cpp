@@ -1,18 +1,21 @@
 #include "foundation/IniFile.h"
 
+#include "foundation/PlainFile.h"
 #include "foundation/TextCodec.h"
 
-#include <QFile>
+#include <QList>
 #include <QStringView>
 
 namespace hof {
 
 QString IniFile::value(const QString &file, const QString &section, const QString &key)
 {
-    QFile f(file);
-    if (file.isEmpty() || !f.open(QIODevice::ReadOnly))
+    // A FIFO or device in place of the file reads as a missing file.
+    constexpr qint64 kMaxIniBytes = 4 * 1024 * 1024;
+    const std::optional<QByteArray> bytes = PlainFile::read(file, kMaxIniBytes);
+    if (!bytes)
         return {};
-    return valueFromText(TextCodec::fromUtf8OrBig5(f.readAll()), section, key);
+    return valueFromText(TextCodec::fromUtf8OrBig5(*bytes), section, key);
 }
 
 QString IniFile::valueFromText(const QString &text, const QString &section, const QString &key)

@@ -1,5 +1,6 @@
 #include "foundation/StderrStatus.h"
 
+#include "foundation/ControlText.h"
 #include "foundation/TextCodec.h"
 
 namespace hof {
@@ -12,7 +13,7 @@ void StderrStatus::setCaption(const QString &caption)
     // Callers clear the bar with an empty caption; that is no news.
     if (caption.isEmpty())
         return;
-    const QByteArray bytes = TextCodec::toLocale(caption) + '\n';
+    const QByteArray bytes = TextCodec::toLocale(ControlText::escaped(caption)) + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_stream);
     std::fflush(m_stream);
 }

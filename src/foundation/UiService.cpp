@@ -1,5 +1,7 @@
 #include "foundation/UiService.h"
 
+#include "foundation/ControlText.h"
+
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +20,7 @@ UiService *g_service = nullptr;
 
 void writeStderr(const QString &text)
 {
-    const QByteArray bytes = text.toLocal8Bit();
+    const QByteArray bytes = ControlText::escaped(text).toLocal8Bit();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);

@@ -18,6 +18,10 @@ public:
     virtual ReportPreview &loadPreview() = 0;
     // Shows the window; with waitUntilLeft, returns only after the user left it.
     virtual void showPreview(bool waitUntilLeft) = 0;
+    // Takes a shown window out of the user's reach while a new report is
+    // built into it (its buttons would act on a half-built document).
+    // Does nothing when the window was never made or is not shown.
+    virtual void hidePreview() {}
 };
 
 // The installed host.

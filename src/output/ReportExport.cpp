@@ -6,6 +6,7 @@
 #include "foundation/GridModel.h"
 #include "foundation/OutputFile.h"
 #include "foundation/TextCodec.h"
+#include "foundation/PlainFile.h"
 #include "foundation/UiService.h"
 #include "output/BiffSheetAppender.h"
 #include "output/BiffWorkbook.h"
@@ -136,6 +137,9 @@ bool ReportExport::cmdSaveXLS(ReportPreview &preview, const QString &file)
         if (!QFileInfo::exists(sample)) {
             written = Save2XLS(preview.fgList(), file);
         } else {
+            // A FIFO or device as template would block the copy.
+            if (!PlainFile::isRegular(sample))
+                throw Failure(75, QStringLiteral("範本檔不是一般檔案, 不讀取: ") + sample);
             // The template is read whole before anything is written, so even
             // its own name would be safe; it is still refused, as a user
             // who picks it has most likely picked the wrong file.

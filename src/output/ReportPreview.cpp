@@ -6,10 +6,11 @@
 #include "foundation/Clock.h"
 #include "foundation/Failure.h"
 #include "foundation/GridModel.h"
+#include "foundation/PlainFile.h"
 #include "output/ReportFonts.h"
 
 #include <QFile>
-#include <QImageReader>
+#include <QImage>
 
 // The resources live in the core library, which is linked statically: they
 // must be registered by hand, outside any namespace.
@@ -71,11 +72,15 @@ void ReportPreview::Load()
 {
     m_logo = builtinLogo();
     if (ChkFileExist(gsLogoFile)) {
-        // A logo file that cannot be read leaves the built-in icon.
-        QImageReader reader(gsLogoFile);
-        const QImage picture = reader.read();
-        if (!picture.isNull())
-            m_logo = picture;
+        // A logo file that cannot be read leaves the built-in icon. Whoever
+        // can write xxPARAM names this file: only a regular file of a
+        // picture's size is opened, never a FIFO or a device.
+        constexpr qint64 kMaxLogoBytes = 32 * 1024 * 1024;
+        if (const std::optional<QByteArray> bytes = PlainFile::read(gsLogoFile, kMaxLogoBytes)) {
+            const QImage picture = QImage::fromData(*bytes);
+            if (!picture.isNull())
+                m_logo = picture;
+        }
     }
     try {
         applyDocumentDefaults();

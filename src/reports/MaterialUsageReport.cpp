@@ -113,7 +113,7 @@ double MaterialUsageReport::GetSendQty(const QString &dateB, const QString &date
     return quantity(sendQtySql(dateB, dateE, itemName), QStringLiteral("fmHOF0318_GetSendQty"));
 }
 
-void MaterialUsageReport::printDocument(ReportPreview &frmPrint, const QString &dateB, const QString &dateE,
+bool MaterialUsageReport::printDocument(ReportPreview &frmPrint, const QString &dateB, const QString &dateE,
                                         const QString &title, const QString &mode)
 {
     ReportDocument &vsp = frmPrint.vsp();
@@ -153,6 +153,11 @@ void MaterialUsageReport::printDocument(ReportPreview &frmPrint, const QString &
         // then counts as one without items rather than with another's.
         if (!LoadFG(fg3, usageSql(material.matName)))
             fg3.setRows(fg3.fixedRows());
+        // A statement that failed (reported already) makes every figure
+        // from here on a guess: a total of 0 printed as if measured would
+        // pass for the truth, so the analysis ends at the first failure.
+        if (ReportBuildLock::failureReported())
+            return false;
         for (int i = 1; i < fg3.rows(); ++i) {
             const QString item = fg3.text(i, cItemName);
             const double perUnit = NumberText::cellValue(fg3.text(i, cUQty1));
@@ -161,6 +166,8 @@ void MaterialUsageReport::printDocument(ReportPreview &frmPrint, const QString &
                 qty = GetProdQty(dateB, dateE, item);
             else if (mode == kSend)
                 qty = GetSendQty(dateB, dateE, item);
+            if (ReportBuildLock::failureReported())
+                return false;
             const double usage = perUnit * qty;
             fg3.setText(i, cProdQty, NumberText::plain(qty));
             fg3.setText(i, cItemUseQty, NumberText::plain(usage));
@@ -188,6 +195,7 @@ void MaterialUsageReport::printDocument(ReportPreview &frmPrint, const QString &
 
     vsp.setPageColumns(1);
     vsp.endDoc();
+    return true;
 }
 
 bool MaterialUsageReport::PrintMatUse(const QString &dateB, const QString &dateE, const QString &title,
@@ -199,9 +207,14 @@ bool MaterialUsageReport::PrintMatUse(const QString &dateB, const QString &dateE
         frmPrint.fvHeader = title;
         frmPrint.fvProgID = appTitle() + suffix;
         frmPrint.ResetPage(10);
-        printDocument(frmPrint, dateB, dateE, title, mode);
-        host.showPreview(true);
+        if (!printDocument(frmPrint, dateB, dateE, title, mode) || ReportBuildLock::failureReported())
+            return false;
+        // The pointer is the window's again before the preview opens; the
+        // window itself stays disabled until the preview is left.
+        if (m_t.windowCursor)
+            m_t.windowCursor(false);
         ui().setBusyCursor(false);
+        host.showPreview(true);
         return true;
     } catch (...) {
         ReportError(QStringLiteral("fmHOF0318_PrintMatUse"));
@@ -221,6 +234,8 @@ bool MaterialUsageReport::run(const QString &label, const QString &title, const 
         const MaterialTargets &t;
         ~Restore()
         {
+            if (t.windowCursor)
+                t.windowCursor(false);
             if (t.enableWindow)
                 t.enableWindow(true);
             ui().setBusyCursor(false);
@@ -247,7 +262,12 @@ bool MaterialUsageReport::run(const QString &label, const QString &title, const 
         }
         if (m_t.enableWindow)
             m_t.enableWindow(false);
-        ui().setBusyCursor(true);
+        // The hourglass belongs to the main window only: a pointer set for
+        // the whole program would also sit over the modal preview.
+        if (m_t.windowCursor)
+            m_t.windowCursor(true);
+        else
+            ui().setBusyCursor(true);
         return PrintMatUse(dateB, dateE, title, suffix, mode);
     } catch (...) {
         ReportError(label);

@@ -48,7 +48,9 @@ public:
 private:
     bool run(const QString &label, const QString &title, const QString &suffix, const QString &mode);
     double quantity(const QString &sql, const QString &label);
-    void printDocument(ReportPreview &frmPrint, const QString &dateB, const QString &dateE,
+    // False when a failure was reported on the way; the document is then
+    // left unfinished.
+    bool printDocument(ReportPreview &frmPrint, const QString &dateB, const QString &dateE,
                        const QString &title, const QString &mode);
 
     const ReportRequest &m_request;

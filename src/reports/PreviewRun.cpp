@@ -14,6 +14,12 @@ bool ShowInPreview(StatusTarget &elaMsg, const QString &label, const std::functi
         DispElaMsg(elaMsg, QStringLiteral("列印中...."));
         PreviewHost &host = previewHost();
         print(host.loadPreview());
+        // A failure reported anywhere in the build (shown already) leaves
+        // the report unfinished: no preview of it.
+        if (ReportBuildLock::failureReported()) {
+            elaMsg.setCaption(QString());
+            return false;
+        }
         host.showPreview(false);
         elaMsg.setCaption(QString());
         return true;

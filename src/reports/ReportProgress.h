@@ -54,6 +54,11 @@ public:
     // False when another build was already running when this one started.
     bool acquired() const { return m_acquired; }
     static bool busy();
+    // True when a failure was reported (a statement refused, the connection
+    // lost, a table missing) since the running build started. Such a build
+    // ends without a preview: figures that silently left out what failed
+    // would pass for the right ones.
+    static bool failureReported();
 
 private:
     bool m_acquired = false;

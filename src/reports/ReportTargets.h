@@ -23,12 +23,14 @@ struct ReportTargets
 
 // What the material usage analysis writes into: the work grid fg3, the
 // status bar, and the window, which stays disabled while the analysis and
-// its preview run (no window in a batch run: enableWindow left empty).
+// its preview run, and whose own pointer is the hourglass while the
+// analysis runs (no window in a batch run: both left empty).
 struct MaterialTargets
 {
     GridModel &fg3;
     StatusTarget &elaMsg;
     std::function<void(bool enabled)> enableWindow;
+    std::function<void(bool busy)> windowCursor = {};
 };
 
 } // namespace hof

@@ -31,6 +31,8 @@ private slots:
 
     void masked_data();
     void masked();
+    void quotedPasswordStaysWhole_data();
+    void quotedPasswordStaysWhole();
 
     void encryptRoundTrip_data();
     void encryptRoundTrip();
@@ -288,8 +290,22 @@ void TestConnectionString::masked_data()
     QTest::newRow("inside extended properties")
         << QStringLiteral("Provider=MSDASQL;Extended Properties=\"DSN=x;PWD=top\"")
         << QStringLiteral("Provider=MSDASQL;Extended Properties=\"DSN=x;PWD=***\"");
+    // Where an unreadable text's password ends cannot be told: all of it goes.
     QTest::newRow("unparseable text")
-        << QStringLiteral("junk;Password=abc;more") << QStringLiteral("junk;Password=***;more");
+        << QStringLiteral("junk;Password=abc;more") << QStringLiteral("junk;Password=***");
+    QTest::newRow("unquoted password with semicolon")
+        << QStringLiteral("Provider=PostgreSQL;Server=s;Password=ab;cd;Database=x")
+        << QStringLiteral("Provider=PostgreSQL;Server=s;Password=***");
+    QTest::newRow("url") << QStringLiteral("postgresql://hof:s3cr@t@db.example/chain?sslmode=require")
+                         << QStringLiteral("postgresql://hof:***@db.example/chain?sslmode=require");
+    QTest::newRow("url without password") << QStringLiteral("postgresql://hof@db/chain")
+                                          << QStringLiteral("postgresql://hof@db/chain");
+    QTest::newRow("url inside a pair")
+        << QStringLiteral("Provider=MSDASQL;Data Source=postgres://u:pw@h:5432/d;UID=u")
+        << QStringLiteral("Provider=MSDASQL;Data Source=postgres://u:***@h:5432/d;UID=u");
+    QTest::newRow("url in a failure text")
+        << QStringLiteral("could not connect to mysql://root:hunter2@10.0.0.1 (timeout)")
+        << QStringLiteral("could not connect to mysql://root:***@10.0.0.1 (timeout)");
     QTest::newRow("no password") << QStringLiteral("Provider=SQLite;Data Source=a.db")
                                  << QStringLiteral("Provider=SQLite;Data Source=a.db");
 }
@@ -299,6 +315,30 @@ void TestConnectionString::masked()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(ConnectionString::masked(text), expected);
+}
+
+void TestConnectionString::quotedPasswordStaysWhole_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::newRow("semicolon") << QStringLiteral("ab;Database=other");
+    QTest::newRow("double quotes") << QStringLiteral("a\"b\"\"c");
+    QTest::newRow("single quotes") << QStringLiteral("'x;y'");
+    QTest::newRow("brace") << QStringLiteral("{pw;}");
+    QTest::newRow("blanks around") << QStringLiteral("  pw ");
+    QTest::newRow("plain") << QStringLiteral("plain");
+}
+
+void TestConnectionString::quotedPasswordStaysWhole()
+{
+    QFETCH(QString, password);
+    const QString text = QStringLiteral("Provider=PostgreSQL;Server=s;Database=chain;Password=") +
+                         ConnectionString::quotedValue(password) + QStringLiteral(";");
+    const ConnectionString cs(text);
+    QVERIFY2(cs.isValid(), qPrintable(cs.error()));
+    QCOMPARE(cs.value(QStringLiteral("Password")), password);
+    QCOMPARE(cs.value(QStringLiteral("Database")), QStringLiteral("chain"));
+    const QString shown = ConnectionString::masked(text);
+    QCOMPARE(shown, QStringLiteral("Provider=PostgreSQL;Server=s;Database=chain;Password=***;"));
 }
 
 void TestConnectionString::encryptRoundTrip_data()

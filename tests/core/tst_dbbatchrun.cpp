@@ -1,6 +1,7 @@
 // Test labels: db
 // The program as a user or a scheduler starts it: the real executable in a
 // BIN/DAT/LOG installation, on an SQLite chain and on the PostgreSQL server.
+#include "foundation/SettingsStore.h"
 #include "demo/DemoChain.h"
 #include "demo/MenuDemoData.h"
 
@@ -15,10 +16,15 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QtTest>
 
+#include <algorithm>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace hof;
 using namespace hof::test;
@@ -34,6 +40,171 @@ struct Run
     QString err;
 };
 
+// A PostgreSQL server of the test's own, which the test may stop and start:
+// the shared test server must stay up for the other tests.
+class OwnServer
+{
+public:
+    ~OwnServer() { stop(); }
+
+    bool start(const QString &dir)
+    {
+        if (m_started)
+            return true;
+        if (m_failed)
+            return false;
+        m_dir = dir;
+        m_bin = binDir();
+        const int port = 56000 + int(QCoreApplication::applicationPid() % 900);
+        QProcess p;
+        p.start(QStringLiteral(HOF_SOURCE_DIR "/tools/pg-test-server.sh"),
+                {QStringLiteral("start"), dir, QString::number(port)});
+        if (m_bin.isEmpty() || !p.waitForFinished(120000) || p.exitCode() != 0) {
+            m_failed = true;
+            return false;
+        }
+        QFile info(dir + QStringLiteral("/connection.txt"));
+        if (!info.open(QIODevice::ReadOnly))
+            return (m_failed = true, false);
+        for (const QByteArray &line : info.readAll().split('\n')) {
+            if (line.startsWith("port="))
+                m_port = line.mid(5).toInt();
+        }
+        m_started = m_port > 0;
+        m_failed = !m_started;
+        return m_started;
+    }
+
+    QString connect() const
+    {
+        return QStringLiteral("Provider=PostgreSQL;Server=127.0.0.1;Port=%1;Database=hoftest;User ID=postgres")
+            .arg(m_port);
+    }
+
+    bool ensureChain()
+    {
+        if (m_chain)
+            return true;
+        {
+            QSqlDatabase db = open(QStringLiteral("ownmake"));
+            if (!db.isOpen())
+                return false;
+            DemoChainOptions o;
+            o.stores = 4;
+            o.items = 20;
+            o.days = 5;
+            o.lastDay = QDate(2026, 12, 11);
+            DemoChain(o).generate(db);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("ownmake"));
+        m_chain = true;
+        return true;
+    }
+
+    // A second connection takes the table and keeps it until unlock() or
+    // the server stops.
+    bool lock(const QString &table)
+    {
+        m_locker = open(QStringLiteral("ownlock"));
+        if (!m_locker.isOpen())
+            return false;
+        QSqlQuery q(m_locker);
+        return q.exec(QStringLiteral("BEGIN")) &&
+               q.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(table));
+    }
+    void unlock()
+    {
+        if (m_locker.isOpen()) {
+            QSqlQuery(m_locker).exec(QStringLiteral("ROLLBACK"));
+            m_locker.close();
+        }
+        m_locker = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("ownlock"));
+    }
+
+    // True once a statement of another session waits for the lock.
+    bool waitForBlockedStatement(const QProcess &run, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms && run.state() == QProcess::Running) {
+            QSqlQuery q(m_locker);
+            // pg_locks is read live; pg_stat_activity would be frozen for the
+            // locker's open transaction.
+            if (q.exec(QStringLiteral("select count(*) from pg_locks where not granted")) &&
+                q.next() && q.value(0).toInt() > 0)
+                return true;
+            QTest::qWait(100);
+        }
+        return false;
+    }
+
+    void stopImmediately() { pgCtl({QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("stop")}); unlock(); }
+
+    bool restart()
+    {
+        return pgCtl({QStringLiteral("-l"), m_dir + QStringLiteral("/server.log"), QStringLiteral("-o"),
+                      QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off -c full_page_writes=off")
+                          .arg(m_port)
+                          .arg(m_dir),
+                      QStringLiteral("start")});
+    }
+
+    void stop()
+    {
+        if (!m_started)
+            return;
+        unlock();
+        QProcess p;
+        p.start(QStringLiteral(HOF_SOURCE_DIR "/tools/pg-test-server.sh"),
+                {QStringLiteral("stop"), m_dir, QString::number(m_port)});
+        p.waitForFinished(60000);
+        m_started = false;
+        QDir(m_dir).removeRecursively();
+    }
+
+private:
+    static QString binDir()
+    {
+        QStringList found = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        std::sort(found.begin(), found.end(), [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
+        return found.isEmpty() ? QString() : QStringLiteral("/usr/lib/postgresql/") + found.last() + QStringLiteral("/bin");
+    }
+
+    bool pgCtl(QStringList args)
+    {
+        args = QStringList{m_bin + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), m_dir + QStringLiteral("/data"),
+                           QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60")} + args;
+        QProcess p;
+        if (::geteuid() == 0)
+            p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"),
+                                                           QStringLiteral("--")} + args);
+        else
+            p.start(args.takeFirst(), args);
+        return p.waitForFinished(90000) && p.exitCode() == 0;
+    }
+
+    QSqlDatabase open(const QString &name) const
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(m_port);
+        db.setUserName(QStringLiteral("postgres"));
+        db.setDatabaseName(QStringLiteral("hoftest"));
+        db.open();
+        return db;
+    }
+
+    QString m_dir;
+    QString m_bin;
+    int m_port = 0;
+    bool m_started = false;
+    bool m_failed = false;
+    bool m_chain = false;
+    QSqlDatabase m_locker;
+};
+
 } // namespace
 
 class tst_DbBatchRun : public QObject
@@ -47,6 +218,22 @@ private:
     QString m_sqliteFile;
     QString m_workDir; // where runs start; empty: the test's own folder
     QString m_pgConnect;
+    OwnServer m_server;
+
+    // Outside the test's private folder: the server runs as user postgres.
+    static QString ownServerDir()
+    {
+        return QDir::tempPath() + QStringLiteral("/hof-pgown-%1").arg(QCoreApplication::applicationPid());
+    }
+
+    QString readSetting(const QString &key) const
+    {
+        const QByteArray old = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", (root() + QStringLiteral("/config")).toLocal8Bit());
+        const QString value = SettingsStore::GetSetting(QStringLiteral("SYS"), QStringLiteral("ID"), key);
+        qputenv("XDG_CONFIG_HOME", old);
+        return value;
+    }
 
     QString root() const { return m_dir.path(); }
     QString program() const { return root() + QStringLiteral("/BIN/HOF0318"); }
@@ -84,21 +271,40 @@ private:
             const QString &group = QStringLiteral("G1"), const QString &user = QStringLiteral("T01")) const
     {
         handOver(group, user);
-        QProcess p;
+        return runAs(args, [&](QProcessEnvironment &env) {
+            if (!trace.isEmpty())
+                env.insert(QStringLiteral("HOF_SQL_TRACE"), trace);
+        }, 120000, exe);
+    }
+
+    // The environment a run starts with, as the tests' defaults set it.
+    QProcessEnvironment runEnvironment() const
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), root() + QStringLiteral("/config"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.remove(QStringLiteral("HOF_DEVENV"));
-        if (!trace.isEmpty())
-            env.insert(QStringLiteral("HOF_SQL_TRACE"), trace);
+        return env;
+    }
+
+    // A run without a fresh hand-over; a run still going after waitMs is
+    // killed and gives exit code -1.
+    Run runAs(const QStringList &args, const std::function<void(QProcessEnvironment &)> &tweak, int waitMs,
+              const QString &exe = QString()) const
+    {
+        QProcess p;
+        QProcessEnvironment env = runEnvironment();
+        if (tweak)
+            tweak(env);
         p.setProcessEnvironment(env);
         if (!m_workDir.isEmpty())
             p.setWorkingDirectory(m_workDir);
         p.start(exe.isEmpty() ? program() : exe, args);
         Run r;
-        if (!p.waitForFinished(120000)) {
+        if (!p.waitForFinished(waitMs)) {
             p.kill();
             p.waitForFinished();
+            r.err = QString::fromUtf8(p.readAllStandardError());
             return r;
         }
         r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
@@ -736,6 +942,510 @@ private slots:
         QVERIFY(runLog.contains(QStringLiteral(" => Retry count = 3\r\n")));
         QVERIFY(!readText(root() + QStringLiteral("/LOG/HOF0318.ERR")).contains(QStringLiteral("secret")));
     }
+
+    // ---- A report is produced whole or not at all ----
+
+    // A copy of the SQLite chain with one change; the run is pointed at it.
+    QString damagedChain(const QString &name, const QString &sql) const
+    {
+        const QString file = root() + QStringLiteral("/DAT/") + name + QStringLiteral(".db");
+        QFile::remove(file);
+        if (!QFile::copy(m_sqliteFile, file))
+            return QString();
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        if (!sql.isEmpty()) {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damage"));
+                db.setDatabaseName(file);
+                if (!db.open())
+                    return QString();
+                QSqlQuery q(db);
+                for (const QString &statement : sql.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                    if (!q.exec(statement)) {
+                        qWarning() << q.lastError().text();
+                        return QString();
+                    }
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("damage"));
+        }
+        return file;
+    }
+
+    static QStringList reportArgs(const QString &report, const QString &csv)
+    {
+        QStringList args{QStringLiteral("--batch"), report,
+                         QStringLiteral("--begin"), QStringLiteral("2026/12/09"),
+                         QStringLiteral("--end"), QStringLiteral("2026/12/11"),
+                         QStringLiteral("--stores"), QStringLiteral("all"),
+                         QStringLiteral("--types"), QStringLiteral("all"),
+                         QStringLiteral("--csv"), csv};
+        if (report.endsWith(QLatin1String("-usage")))
+            args << QStringLiteral("--materials") << QStringLiteral("all") << QStringLiteral("--print-detail");
+        return args;
+    }
+
+    void missingTableOrDamagedDatabaseWritesNoFile_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("damage");
+        const struct
+        {
+            const char *report;
+            const char *table;
+        } reads[] = {
+            {"single-day", "PRODRPT"},         {"single-day", "MenuItem"},         {"single-day", "STORE"},
+            {"single-day", "MenuType"},        {"store-period", "PRODRPT"},        {"store-period", "MenuItem"},
+            {"gross-profit", "po_i"},          {"gross-profit", "Matlist"},        {"gross-profit", "PRODRPT"},
+            {"production-usage", "MATLIST"},   {"production-usage", "MATUSAGE"},   {"production-usage", "PRODRPT"},
+            {"distribution-usage", "MATLIST"}, {"distribution-usage", "MATUSAGE"}, {"distribution-usage", "ProdPlan"},
+        };
+        for (const auto &r : reads)
+            QTest::addRow("%s without %s", r.report, r.table)
+                << QString::fromLatin1(r.report) << QStringLiteral("DROP TABLE %1").arg(QLatin1String(r.table));
+        QTest::newRow("usage with a changed schema")
+            << QStringLiteral("production-usage")
+            << QStringLiteral("ALTER TABLE MATUSAGE RENAME COLUMN UQty1 TO UsePerUnit");
+        QTest::newRow("period with a changed schema")
+            << QStringLiteral("store-period") << QStringLiteral("ALTER TABLE PRODRPT RENAME COLUMN SaleQty TO Sold");
+        QTest::newRow("empty database") << QStringLiteral("single-day") << QStringLiteral("<empty>");
+        QTest::newRow("corrupt database") << QStringLiteral("production-usage") << QStringLiteral("<corrupt>");
+    }
+    void missingTableOrDamagedDatabaseWritesNoFile()
+    {
+        QFETCH(QString, report);
+        QFETCH(QString, damage);
+        QString chain;
+        if (damage == QLatin1String("<empty>") || damage == QLatin1String("<corrupt>")) {
+            chain = root() + QStringLiteral("/DAT/broken.db");
+            QFile f(chain);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            if (damage == QLatin1String("<corrupt>")) {
+                // A real header, then pages of noise.
+                QFile good(m_sqliteFile);
+                QVERIFY(good.open(QIODevice::ReadOnly));
+                f.write(good.read(100));
+                for (int i = 0; i < 64 * 1024; ++i)
+                    f.putChar(char((i * 7919) & 0xFF));
+            }
+            f.close();
+        } else {
+            chain = damagedChain(QStringLiteral("damaged"), damage);
+            QVERIFY(!chain.isEmpty());
+        }
+        const QString csv = root() + QStringLiteral("/damaged.csv");
+        QFile::remove(csv);
+        const Run r = run(reportArgs(report, csv) << QStringLiteral("--connect")
+                                                  << QStringLiteral("Provider=SQLite;Data Source=") + chain);
+        QVERIFY2(r.exitCode == 1, qPrintable(QString::number(r.exitCode) + QLatin1Char(' ') + r.err));
+        QVERIFY2(!QFile::exists(csv), "no file for a report that is not whole");
+        QVERIFY2(r.err.contains(QStringLiteral("執行錯誤")) || r.err.contains(QStringLiteral("連線失敗")),
+                 qPrintable(r.err));
+    }
+
+    // The material usage analysis stops at the first failed statement
+    // instead of reporting one failure per item.
+    void usageStopsAtTheFirstFailure()
+    {
+        const QString chain = damagedChain(QStringLiteral("noprod"), QStringLiteral("DROP TABLE PRODRPT"));
+        QVERIFY(!chain.isEmpty());
+        const Run r = run(reportArgs(QStringLiteral("production-usage"), root() + QStringLiteral("/x.csv"))
+                          << QStringLiteral("--connect") << QStringLiteral("Provider=SQLite;Data Source=") + chain);
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err.count(QStringLiteral("執行錯誤")), 1);
+        QVERIFY(r.err.contains(QStringLiteral("fmHOF0318_GetProdQty")));
+    }
+
+    // ---- A strict command line ----
+
+    void mistypedCommandsAreUsageErrors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        const QStringList day{QStringLiteral("single-day"), QStringLiteral("--stores"), QStringLiteral("all")};
+        QTest::newRow("single dash") << (QStringList{QStringLiteral("-batch")} + day)
+                                     << QStringLiteral("unknown option: -batch");
+        QTest::newRow("capital B") << (QStringList{QStringLiteral("--Batch")} + day)
+                                   << QStringLiteral("unknown option: --Batch");
+        QTest::newRow("options without --batch")
+            << QStringList{QStringLiteral("--end"), QStringLiteral("2026/12/11"), QStringLiteral("--stores"),
+                           QStringLiteral("all")}
+            << QStringLiteral("--batch REPORT is required");
+        QTest::newRow("a bare word") << QStringList{QStringLiteral("single-day")}
+                                     << QStringLiteral("unknown option: single-day");
+        QTest::newRow("option twice")
+            << QStringList{QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--end"),
+                           QStringLiteral("2026/12/10"), QStringLiteral("--end"), QStringLiteral("2026/12/11")}
+            << QStringLiteral("--end is given more than once");
+        QTest::newRow("zero timeout")
+            << QStringList{QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--timeout"),
+                           QStringLiteral("0")}
+            << QStringLiteral("--timeout takes a whole number of seconds");
+        QTest::newRow("two connection sources")
+            << QStringList{QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--connect"),
+                           QStringLiteral("x=1"), QStringLiteral("--connect-env"), QStringLiteral("HOFC")}
+            << QStringLiteral("exclude each other");
+        QTest::newRow("user without group and menu")
+            << QStringList{QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--user"),
+                           QStringLiteral("T01")}
+            << QStringLiteral("go together");
+    }
+    void mistypedCommandsAreUsageErrors()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        // A window started by mistake would never end on this platform.
+        const Run r = runAs(args, {}, 30000);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY(r.err.contains(QStringLiteral("Try --help.")));
+    }
+
+    void windowWithoutDisplayEndsWithOneLine()
+    {
+        const Run r = runAs({}, [](QProcessEnvironment &env) {
+            env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            env.remove(QStringLiteral("DISPLAY"));
+            env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        }, 30000);
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.err.trimmed().count(QLatin1Char('\n')), 0);
+        QVERIFY2(r.err.contains(QStringLiteral("--batch")), qPrintable(r.err));
+
+        // A display that is named but does not answer: no core dump either.
+        const Run named = runAs({}, [](QProcessEnvironment &env) {
+            env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
+            env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        }, 30000);
+        QCOMPARE(named.exitCode, 2);
+        QVERIFY2(named.err.contains(QStringLiteral("無法開啟視窗")), qPrintable(named.err));
+        QCOMPARE(named.err.trimmed().count(QLatin1Char('\n')), 0);
+    }
+
+    // ---- Damaged inputs never hang ----
+
+    void damagedCatalogueIsReportedAndTheRunGoesOn_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("cut in the middle of a page") << QStringLiteral("cut");
+        QTest::newRow("bytes changed in the catalogue pages") << QStringLiteral("flip");
+        QTest::newRow("fifo") << QStringLiteral("fifo");
+    }
+    void damagedCatalogueIsReportedAndTheRunGoesOn()
+    {
+        QFETCH(QString, damage);
+        const QString catalogue = root() + QStringLiteral("/BIN/IDMSG.MDB");
+        const QString saved = root() + QStringLiteral("/IDMSG.saved");
+        QFile::remove(saved);
+        QVERIFY(QFile::rename(catalogue, saved));
+        auto restore = qScopeGuard([&] {
+            QFile::remove(catalogue);
+            QFile::rename(saved, catalogue);
+        });
+        const QString jet = QStringLiteral(HOF_SHARED_TESTDATA "/jet4-datetest.mdb");
+        if (damage == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(catalogue).constData(), 0644), 0);
+        } else {
+            QFile in(jet);
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            QByteArray bytes = in.readAll();
+            if (damage == QLatin1String("cut")) {
+                bytes.truncate(4096 * 5 + 1234);
+            } else {
+                // Every 61st byte of the table definition pages changed.
+                for (qsizetype i = 4096; i < qMin<qsizetype>(bytes.size(), 4096 * 12); i += 61)
+                    bytes[i] = char(bytes[i] ^ 0x5A);
+            }
+            QFile out(catalogue);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const QString csv = root() + QStringLiteral("/catalogue.csv");
+        QFile::remove(csv);
+        handOver();
+        const Run r = runAs({QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--end"),
+                             QStringLiteral("2026/12/11"), QStringLiteral("--stores"), QStringLiteral("all"),
+                             QStringLiteral("--types"), QStringLiteral("all"), QStringLiteral("--csv"), csv},
+                            {}, 60000);
+        QVERIFY2(r.exitCode != -1, "the run ended");
+        QVERIFY2(timer.elapsed() < 45000, "no hang");
+        QVERIFY2(r.err.size() < 20000, qPrintable(QStringLiteral("stderr of %1 bytes").arg(r.err.size())));
+        QVERIFY(!r.err.contains(QStringLiteral("mdb_col_to_string")));
+        QVERIFY2(r.err.contains(QStringLiteral("InitMsgDB")), qPrintable(r.err));
+        // Start-up goes on as for any catalogue that failed: the report is
+        // produced, only the catalogue's texts are empty.
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY(QFile::exists(csv));
+    }
+
+    void fifoAsLogoDoesNotBlockReports()
+    {
+        const QString fifo = root() + QStringLiteral("/DAT/logo.fifo");
+        QFile::remove(fifo);
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+        QFile ini(root() + QStringLiteral("/DAT/IDPARAM.INI"));
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(QStringLiteral("[PARAM]\r\nCustName=測試餐飲\r\nLogoFile=%1\r\n").arg(fifo).toUtf8());
+        ini.close();
+        auto restore = qScopeGuard([&] {
+            QFile back(root() + QStringLiteral("/DAT/IDPARAM.INI"));
+            if (back.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                back.write(QStringLiteral("[PARAM]\r\nCustName=測試餐飲\r\n").toUtf8());
+        });
+        const QString csv = root() + QStringLiteral("/logo.csv");
+        const QString pdf = root() + QStringLiteral("/logo.pdf");
+        handOver();
+        const Run r = runAs({QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--end"),
+                             QStringLiteral("2026/12/11"), QStringLiteral("--stores"), QStringLiteral("all"),
+                             QStringLiteral("--types"), QStringLiteral("all"), QStringLiteral("--csv"), csv,
+                             QStringLiteral("--pdf"), pdf},
+                            {}, 60000);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY(QFile::exists(csv));
+        QVERIFY(QFileInfo(pdf).size() > 0);
+    }
+
+    // ---- Secrets and messages ----
+
+    void connectionFromFileOrEnvironment_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("owner-only file") << QStringLiteral("file") << 0600 << 0;
+        QTest::newRow("file others can read") << QStringLiteral("file") << 0644 << 2;
+        QTest::newRow("file the group can read") << QStringLiteral("file") << 0640 << 2;
+        QTest::newRow("environment") << QStringLiteral("env") << 0 << 0;
+        QTest::newRow("environment unset") << QStringLiteral("unset") << 0 << 2;
+    }
+    void connectionFromFileOrEnvironment()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, mode);
+        QFETCH(int, exitCode);
+        const QString text = QStringLiteral("Provider=SQLite;Data Source=") + m_sqliteFile;
+        const QString file = root() + QStringLiteral("/DAT/chain.connect");
+        QFile::remove(file);
+        QStringList args{QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--end"),
+                         QStringLiteral("2026/12/11"), QStringLiteral("--stores"), QStringLiteral("all"),
+                         QStringLiteral("--types"), QStringLiteral("all")};
+        if (source == QLatin1String("file")) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write((text + QLatin1Char('\n')).toUtf8());
+            f.close();
+            QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(mode)), 0);
+            args << QStringLiteral("--connect-file") << file;
+        } else {
+            args << QStringLiteral("--connect-env") << QStringLiteral("HOF_TEST_CHAIN");
+        }
+        handOver();
+        const Run r = runAs(args, [&](QProcessEnvironment &env) {
+            if (source == QLatin1String("env"))
+                env.insert(QStringLiteral("HOF_TEST_CHAIN"), text);
+        }, 60000);
+        QVERIFY2(r.exitCode == exitCode, qPrintable(QString::number(r.exitCode) + QLatin1Char(' ') + r.err));
+        if (mode == 0644 || mode == 0640)
+            QVERIFY2(r.err.contains(QStringLiteral("chmod 600")), qPrintable(r.err));
+    }
+
+    // While a run goes, the process list shows no password.
+    void passwordIsNotInTheProcessList()
+    {
+        const QString secret = QStringLiteral("pw-%1-visible").arg(QCoreApplication::applicationPid());
+        handOver();
+        QProcess p;
+        p.setProcessEnvironment(runEnvironment());
+        // A server that never answers keeps the run in its connection retries.
+        p.start(program(), {QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--connect"),
+                            QStringLiteral("Provider=PostgreSQL;Server=127.0.0.1;Port=1;Database=x;User ID=u;"
+                                           "Password=") + secret});
+        QVERIFY(p.waitForStarted());
+        QTest::qWait(1500);
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(p.processId()));
+        QByteArray shown;
+        if (cmdline.open(QIODevice::ReadOnly))
+            shown = cmdline.readAll();
+        const bool running = p.state() == QProcess::Running;
+        p.waitForFinished(120000);
+        if (!running)
+            QSKIP("the run ended before it could be looked at");
+        QVERIFY(!shown.isEmpty());
+        QVERIFY2(!shown.contains(secret.toUtf8()), shown.constData());
+        QVERIFY(shown.contains("--connect"));
+    }
+
+    void urlAndSemicolonPasswordsAreMasked_data()
+    {
+        QTest::addColumn<QString>("connect");
+        QTest::addColumn<QString>("secret");
+        QTest::newRow("url form") << QStringLiteral("postgresql://hof:Url5ecret@127.0.0.1:1/chain")
+                                  << QStringLiteral("Url5ecret");
+        QTest::newRow("semicolon in password")
+            << QStringLiteral("Provider=PostgreSQL;Server=127.0.0.1;Port=1;Database=x;User ID=u;Password=ab;Tail5ecret")
+            << QStringLiteral("Tail5ecret");
+    }
+    void urlAndSemicolonPasswordsAreMasked()
+    {
+        QFETCH(QString, connect);
+        QFETCH(QString, secret);
+        QFile::remove(root() + QStringLiteral("/LOG/HOF0318.ERR"));
+        const Run r = run({QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--connect"),
+                           connect});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("連線失敗!")), qPrintable(r.err));
+        QVERIFY2(!r.err.contains(secret), qPrintable(r.err));
+        QVERIFY(!readText(root() + QStringLiteral("/LOG/HOF0318.ERR")).contains(secret));
+        QVERIFY(!readText(root() + QStringLiteral("/LOG/HOF0318.LOG")).contains(secret));
+    }
+
+    void controlCharactersAreShownEscaped()
+    {
+        // An escape sequence in a store id is echoed in the refusal.
+        const Run store = run({QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--stores"),
+                               QStringLiteral("S\x1b]0;x\x07")});
+        QCOMPARE(store.exitCode, 2);
+        QVERIFY(!store.err.contains(QLatin1Char('\x1b')));
+        QVERIFY(!store.err.contains(QLatin1Char('\x07')));
+        QVERIFY2(store.err.contains(QStringLiteral("S\\x1B]0;x\\x07")), qPrintable(store.err));
+    }
+
+    void lostLogIsSaidOnce()
+    {
+        const QString log = root() + QStringLiteral("/LOG");
+        const QString moved = root() + QStringLiteral("/LOG.moved");
+        QVERIFY(QDir().rename(log, moved));
+        auto restore = qScopeGuard([&] { QDir().rename(moved, log); });
+        // The unreachable server makes the run write its retries and an error record.
+        const Run r = run({QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--connect"),
+                           QStringLiteral("Provider=PostgreSQL;Server=127.0.0.1;Port=1;Database=x;User ID=u")});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err.count(QStringLiteral("記錄檔無法寫入")), 1);
+    }
+
+    // ---- Unattended runs: identity on the command line ----
+
+    void unattendedRunNamesItsIdentity_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("may print") << QStringLiteral("G1") << QStringLiteral("T01") << 0 << QString();
+        QTest::newRow("run flag N") << QStringLiteral("GN") << QStringLiteral("T01") << 1 << QStringLiteral("ErrorNoRunRight");
+        QTest::newRow("no print right") << QStringLiteral("GP") << QStringLiteral("T01") << 1
+                                        << QStringLiteral("沒有列印權限");
+        QTest::newRow("unknown user") << QStringLiteral("G1") << QStringLiteral("T99") << 1 << QStringLiteral("ErrorNoUserRec");
+    }
+    void unattendedRunNamesItsIdentity()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, user);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        // A hand-over waiting for the menu's next start must stay untouched.
+        setting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("GrpID"), QStringLiteral("KEEP-G"));
+        setting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID"), QStringLiteral("KEEP-U"));
+        setting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("IDMENUCNTSTR"), QStringLiteral("KEEP-M"));
+        const QString menuFile = root() + QStringLiteral("/DAT/menu.connect");
+        {
+            QFile f(menuFile);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write((QStringLiteral("Provider=SQLite;Data Source=") + root() + QStringLiteral("/DAT/menu.db\n")).toUtf8());
+            f.close();
+            QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        }
+        const QString csv = root() + QStringLiteral("/unattended.csv");
+        QFile::remove(csv);
+        const Run r = runAs({QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--end"),
+                             QStringLiteral("2026/12/11"), QStringLiteral("--stores"), QStringLiteral("all"),
+                             QStringLiteral("--types"), QStringLiteral("all"), QStringLiteral("--csv"), csv,
+                             QStringLiteral("--user"), user, QStringLiteral("--group"), group,
+                             QStringLiteral("--menu-connect-file"), menuFile},
+                            {}, 60000);
+        QVERIFY2(r.exitCode == exitCode, qPrintable(QString::number(r.exitCode) + QLatin1Char(' ') + r.err));
+        QCOMPARE(QFile::exists(csv), exitCode == 0);
+        if (!message.isEmpty()) {
+            const auto texts = MenuDemoData::standardMessages();
+            QString expected = message;
+            for (const auto &m : texts) {
+                if (m.first == message)
+                    expected = m.second.toString();
+            }
+            QVERIFY2(r.err.contains(expected), qPrintable(r.err));
+        }
+        QCOMPARE(readSetting(QStringLiteral("GrpID")), QStringLiteral("KEEP-G"));
+        QCOMPARE(readSetting(QStringLiteral("UserID")), QStringLiteral("KEEP-U"));
+        QCOMPARE(readSetting(QStringLiteral("IDMENUCNTSTR")), QStringLiteral("KEEP-M"));
+    }
+
+    // ---- The database server fails in the middle of a run ----
+
+    void serverStoppedMidRunWritesNoFile_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("table");
+        // Each table is read after the report's first statements.
+        QTest::newRow("single-day") << QStringLiteral("single-day") << QStringLiteral("MenuItem");
+        QTest::newRow("store-period") << QStringLiteral("store-period") << QStringLiteral("PRODRPT");
+        QTest::newRow("gross-profit") << QStringLiteral("gross-profit") << QStringLiteral("po_i");
+        QTest::newRow("production-usage") << QStringLiteral("production-usage") << QStringLiteral("ProdRPT");
+        QTest::newRow("distribution-usage") << QStringLiteral("distribution-usage") << QStringLiteral("ProdPlan");
+    }
+    void serverStoppedMidRunWritesNoFile()
+    {
+        QFETCH(QString, report);
+        QFETCH(QString, table);
+        if (!m_server.start(ownServerDir()))
+            QSKIP("no PostgreSQL server of our own can be started here");
+        QVERIFY(m_server.ensureChain());
+        QVERIFY(m_server.lock(table));
+        const QString csv = root() + QStringLiteral("/midrun.csv");
+        QFile::remove(csv);
+        handOver();
+        QProcess p;
+        p.setProcessEnvironment(runEnvironment());
+        p.start(program(), reportArgs(report, csv) << QStringLiteral("--connect") << m_server.connect());
+        QVERIFY(p.waitForStarted());
+        const bool waiting = m_server.waitForBlockedStatement(p, 30000);
+        m_server.stopImmediately();
+        const bool finished = p.waitForFinished(90000);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY(m_server.restart());
+        QVERIFY2(waiting, qPrintable(QStringLiteral("the run did not reach the locked table: ") + err.left(2000)));
+        QVERIFY(finished);
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 1,
+                 qPrintable(QString::number(p.exitCode()) + QLatin1Char(' ') + err.left(2000)));
+        QVERIFY(!QFile::exists(csv));
+    }
+
+    void timeoutCancelsALockedStatement()
+    {
+        if (!m_server.start(ownServerDir()))
+            QSKIP("no PostgreSQL server of our own can be started here");
+        QVERIFY(m_server.ensureChain());
+        QVERIFY(m_server.lock(QStringLiteral("PRODRPT")));
+        auto release = qScopeGuard([&] { m_server.unlock(); });
+        const QString csv = root() + QStringLiteral("/timeout.csv");
+        QFile::remove(csv);
+        handOver();
+        QElapsedTimer timer;
+        timer.start();
+        const Run r = runAs(reportArgs(QStringLiteral("single-day"), csv)
+                                << QStringLiteral("--timeout") << QStringLiteral("3") << QStringLiteral("--connect")
+                                << m_server.connect(),
+                            {}, 60000);
+        QVERIFY2(r.exitCode == 1, qPrintable(QString::number(r.exitCode) + QLatin1Char(' ') + r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("執行逾時")), qPrintable(r.err));
+        QVERIFY(!QFile::exists(csv));
+        QVERIFY2(timer.elapsed() < 30000, "ended soon after the limit");
+    }
+
+    void cleanupTestCase() { m_server.stop(); }
 
     void secondWindowInstanceEndsSilently()
     {

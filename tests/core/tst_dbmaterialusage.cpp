@@ -314,46 +314,39 @@ private slots:
         QTest::addColumn<QString>("dropped");
         QTest::addColumn<bool>("send");
         QTest::addColumn<QString>("label");
-        QTest::addColumn<int>("reports");
         QStringList kinds{QStringLiteral("sqlite")};
         if (pgInfo().valid())
             kinds.append(QStringLiteral("postgresql"));
         for (const QString &kind : kinds) {
-            // One report per item row of every material (6 rows).
             QTest::newRow(qPrintable(kind + QStringLiteral(" production quantity")))
-                << kind << QStringLiteral("ProdRPT") << false << QStringLiteral("fmHOF0318_GetProdQty") << 6;
+                << kind << QStringLiteral("ProdRPT") << false << QStringLiteral("fmHOF0318_GetProdQty");
             QTest::newRow(qPrintable(kind + QStringLiteral(" distribution quantity")))
-                << kind << QStringLiteral("ProdPlan") << true << QStringLiteral("fmHOF0318_GetSendQty") << 6;
-            // One report per material.
+                << kind << QStringLiteral("ProdPlan") << true << QStringLiteral("fmHOF0318_GetSendQty");
             QTest::newRow(qPrintable(kind + QStringLiteral(" usage")))
-                << kind << QStringLiteral("MATUSAGE") << false << QStringLiteral("LoadFG") << 4;
+                << kind << QStringLiteral("MATUSAGE") << false << QStringLiteral("LoadFG");
         }
     }
+    // A failed statement is shown once and ends the analysis: totals of 0
+    // for what could not be read would pass for measured figures.
     void failures()
     {
         QFETCH(QString, kind);
         QFETCH(QString, dropped);
         QFETCH(bool, send);
         QFETCH(QString, label);
-        QFETCH(int, reports);
         MaterialChain chain(kind);
         QVERIFY(chain.ok());
         SetDBType();
         chain.run(QStringLiteral("DROP TABLE ") + dropped);
 
-        // The report goes on with the failed figures as 0.
         Run run;
         ReportRequest request = baseRequest();
         request.printDetail = true;
-        QVERIFY(run.click(request, send));
-        QCOMPARE(run.exportLines().mid(2), lines("物料(編號)|單位|總用量\nM01-麵粉|公斤|0\nM02-牛肉|公斤|0\n"
-                                                 "M03-醬油|瓶|0\nM04-鹽|包|0"));
-        QCOMPARE(run.ui.shown.size(), reports);
-        for (const RecordingUi::Shown &s : run.ui.shown) {
-            QCOMPARE(s.kind, RecordingUi::Shown::Box);
-            QVERIFY2(s.text.contains(label), qPrintable(s.text));
-        }
-        QCOMPARE(run.host.shows, 1);
+        QVERIFY(!run.click(request, send));
+        QCOMPARE(run.ui.shown.size(), 1);
+        QCOMPARE(run.ui.shown[0].kind, RecordingUi::Shown::Box);
+        QVERIFY2(run.ui.shown[0].text.contains(label), qPrintable(run.ui.shown[0].text));
+        QCOMPARE(run.host.shows, 0);
         QCOMPARE(run.windowStates, (QList<bool>{false, true}));
         QVERIFY(!run.ui.busyCursor());
     }

@@ -13,11 +13,14 @@
 #include "TestEnv.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace hof;
 using namespace hof::test;
@@ -315,6 +318,79 @@ private slots:
         junk.write(QByteArray(8192, 'x'));
         junk.close();
         QVERIFY_THROWS_EXCEPTION(Failure, JetTable::read(junk.fileName(), QStringLiteral("Msg")));
+    }
+
+    // The catalogue is read in a child process: the same rows come back,
+    // failures keep their number and text, and a reader that never ends is
+    // stopped at the time limit.
+    void isolatedReadGivesTheSameTableAndStopsAtItsLimit()
+    {
+        if (!JetTable::available())
+            QSKIP("built without mdbtools");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("x.mdb"));
+        QVERIFY(QFile::copy(QStringLiteral(HOF_SHARED_TESTDATA "/jet4-datetest.mdb"), file));
+        const JetTable direct = JetTable::read(file, QStringLiteral("DateTest"));
+        const JetTable apart = JetTable::readIsolated(file, QStringLiteral("DateTest"));
+        QCOMPARE(apart.name(), direct.name());
+        QCOMPARE(apart.columns(), direct.columns());
+        QCOMPARE(apart.rowCount(), direct.rowCount());
+        for (int r = 0; r < direct.rowCount(); ++r)
+            QCOMPARE(apart.row(r), direct.row(r));
+
+        try {
+            JetTable::readIsolated(file, QStringLiteral("Msg"));
+            QFAIL("no table Msg");
+        } catch (const Failure &f) {
+            QVERIFY2(f.description().contains(QStringLiteral("cannot find the input table")), qPrintable(f.description()));
+        }
+
+        // Opening a FIFO blocks for ever: the reader is ended at its limit.
+        const QString fifo = dir.filePath(QStringLiteral("fifo.mdb"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY_THROWS_EXCEPTION(Failure, JetTable::readIsolated(fifo, QStringLiteral("Msg"), QByteArrayLiteral("CP950"), 500));
+        QVERIFY2(timer.elapsed() < 10000, "stopped at the limit");
+    }
+
+    // Damaged copies of a real Access file as catalogue: reported as a
+    // failed catalogue within a short time, and the start goes on.
+    void damagedJetCatalogueIsReportedQuickly_data()
+    {
+        QTest::addColumn<int>("cutAt");
+        QTest::addColumn<int>("flipEvery");
+        QTest::newRow("cut in the middle of a page") << 4096 * 5 + 1234 << 0;
+        QTest::newRow("cut inside the catalogue page") << 4096 * 2 + 700 << 0;
+        QTest::newRow("bytes changed") << 0 << 61;
+        QTest::newRow("bytes changed densely") << 0 << 13;
+    }
+    void damagedJetCatalogueIsReportedQuickly()
+    {
+        if (!JetTable::available())
+            QSKIP("built without mdbtools");
+        QFETCH(int, cutAt);
+        QFETCH(int, flipEvery);
+        TestInstall install;
+        RecordingUi ui;
+        QFile in(QStringLiteral(HOF_SHARED_TESTDATA "/jet4-datetest.mdb"));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        if (cutAt > 0)
+            bytes.truncate(cutAt);
+        for (qsizetype i = 4096; flipEvery > 0 && i < qMin<qsizetype>(bytes.size(), 4096 * 12); i += flipEvery)
+            bytes[i] = char(bytes[i] ^ 0x5A);
+        QFile out(install.binDir() + QStringLiteral("/IDMSG.MDB"));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!InitMsgDB());
+        QVERIFY2(timer.elapsed() < 10000, "no hang");
+        QCOMPARE(ui.shown.size(), 1);
+        QVERIFY(ui.shown[0].text.contains(QStringLiteral("處理程序: (InitMsgDB)")));
+        QCOMPARE(LocalMsg(QStringLiteral("ProgStopRun")), QString());
     }
 };
 

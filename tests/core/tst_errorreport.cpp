@@ -142,6 +142,40 @@ private slots:
         QVERIFY(ui.shown.isEmpty());
     }
 
+    // Names and messages from the database carry terminal escapes into the
+    // logs, which people read with cat and tail.
+    void logsShowControlCharactersEscaped()
+    {
+        TestInstall install;
+        RecordingUi ui;
+        WriteLog(QStringLiteral("store \x1b]0;owned\x07 done\tok"));
+        try {
+            throw Failure(5, QStringLiteral("no such table: S\x1b[2J"));
+        } catch (...) {
+            LogError(QStringLiteral("LoadFG"));
+        }
+        const QByteArray log = TestInstall::readFile(gsLogFile);
+        const QByteArray err = TestInstall::readFile(gsErrFile);
+        QVERIFY(!log.contains('\x1b') && !log.contains('\x07'));
+        QVERIFY2(log.contains("store \\x1B]0;owned\\x07 done\tok\r\n"), log.constData());
+        QVERIFY(!err.contains('\x1b'));
+        QVERIFY2(err.contains("no such table: S\\x1B[2J\r\n"), err.constData());
+    }
+
+    // A lost log line is recorded but is no failure of the work under way;
+    // a failure the reporters take is counted.
+    void onlyRealFailuresAreCounted()
+    {
+        TestInstall install;
+        RecordingUi ui;
+        const int before = ReportedFailureCount();
+        WriteLog(QStringLiteral("lost"), install.root() + QStringLiteral("/no/such/folder/x.log"));
+        QCOMPARE(ReportedFailureCount(), before);
+        LogError(QStringLiteral("x"), Failure(1, QStringLiteral("y")));
+        ReportError(QStringLiteral("x"), Failure(1, QStringLiteral("y")));
+        QCOMPARE(ReportedFailureCount(), before + 2);
+    }
+
     void waitSleepsWholeMilliseconds()
     {
         QElapsedTimer t;

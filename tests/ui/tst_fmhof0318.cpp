@@ -10,6 +10,8 @@
 #include "database/DbSetup.h"
 #include "demo/DemoChain.h"
 #include "database/Dialect.h"
+#include "output/PreviewHost.h"
+#include "output/ui/frmPrint.h"
 #include "reports/ui/fmHOF0318.h"
 
 #include "RecordingUi.h"
@@ -24,6 +26,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -90,6 +93,27 @@ public:
     }
 };
 
+// What the material usage analysis leaves reachable while it builds: the
+// window's own pointer and whether a preview from an earlier report can
+// still be used.
+class MaterialProbeUi : public RecordingUi
+{
+public:
+    fmHOF0318 *window = nullptr;
+    QWidget *preview = nullptr;
+    QList<Qt::CursorShape> windowCursor;
+    QList<bool> previewVisible;
+
+    void processEvents() override
+    {
+        RecordingUi::processEvents();
+        if (window)
+            windowCursor.append(window->cursor().shape());
+        if (preview)
+            previewVisible.append(preview->isVisible());
+    }
+};
+
 } // namespace
 
 class tst_fmHOF0318 : public QObject
@@ -114,6 +138,7 @@ private slots:
     void savedODRate_data();
     void savedODRate();
 
+    void materialUsageWaitCursorAndEarlierPreview();
     void materialDateValidation_data();
     void materialDateValidation();
     void invalidDateStillLetsTheUserLeave();
@@ -857,6 +882,56 @@ void tst_fmHOF0318::reportButtonsBlockedDuringBuild()
     QCOMPARE(w->txtStoreList()->text(), ids.join(QLatin1Char(',')));
     QCOMPARE(w->elaMsg()->caption(), QString());
     QCOMPARE(w->elaMsg()->floodPercent(), 0);
+}
+
+void tst_fmHOF0318::materialUsageWaitCursorAndEarlierPreview()
+{
+    gCnn.close();
+    QVERIFY(openChain(m_chainDb));
+    frmPrint::installPreviewHost();
+    auto restoreHost = qScopeGuard([] { setPreviewHost(nullptr); });
+    MaterialProbeUi ui;
+    auto w = loadWindow();
+    QVERIFY(w->fgMat()->rows() > 1);
+
+    // A preview left open by an earlier report.
+    frmPrint *preview = frmPrint::instance();
+    preview->showPreview();
+    QVERIFY(preview->isVisible());
+
+    w->txtQryDateB()->setText(QStringLiteral("2024/03/04"));
+    w->txtQryDateE()->setText(QStringLiteral("2024/03/05"));
+    ui.window = w.get();
+    ui.preview = preview;
+    bool modalSeen = false;
+    Qt::CursorShape cursorAtPreview = Qt::WaitCursor;
+    bool busyAtPreview = true;
+    bool windowEnabledAtPreview = true;
+    // Runs inside the modal preview's own event loop.
+    QTimer::singleShot(0, preview, [&] {
+        modalSeen = preview->isVisible();
+        cursorAtPreview = w->cursor().shape();
+        busyAtPreview = ui.busyCursor();
+        windowEnabledAtPreview = w->isEnabled();
+        preview->cmdExit_Click();
+    });
+    QTest::mouseClick(w->cmdPrintA(), Qt::LeftButton);
+    ui.window = nullptr;
+    ui.preview = nullptr;
+
+    QVERIFY(!ui.windowCursor.isEmpty());
+    // While the build runs: the hourglass on the main window only, the
+    // earlier preview out of reach.
+    QVERIFY(!ui.windowCursor.contains(Qt::ArrowCursor));
+    QVERIFY(!ui.previewVisible.contains(true));
+    QVERIFY2(!ui.busyChanges.contains(true), "no pointer for the whole program");
+    // The preview opens with the pointer restored; the window waits disabled.
+    QVERIFY(modalSeen);
+    QCOMPARE(cursorAtPreview, Qt::ArrowCursor);
+    QVERIFY(!busyAtPreview);
+    QVERIFY(!windowEnabledAtPreview);
+    QVERIFY(w->isEnabled());
+    QCOMPARE(w->cursor().shape(), Qt::ArrowCursor);
 }
 
 QTEST_MAIN(tst_fmHOF0318)

@@ -64,6 +64,12 @@ public:
         else
             window->showPreview();
     }
+    void hidePreview() override
+    {
+        const QPointer<frmPrint> &window = theInstance();
+        if (window && window->isVisible())
+            window->hide();
+    }
 };
 
 enum class Arrow { First, Previous, Next, Last };

@@ -581,7 +581,8 @@ void fmHOF0318::cmdPrintA_Click()
     runStoreReport(QStringLiteral("fmHOF0318_cmdPrintA_Click"), [this](const ReportRequest &request,
                                                                        const ReportTargets &targets) {
         const ReportRequest matRequest = withMaterials(request, *this);
-        const MaterialTargets matTargets{*fg3(), targets.elaMsg, [this](bool on) { setEnabled(on); }};
+        const MaterialTargets matTargets{*fg3(), targets.elaMsg, [this](bool on) { setEnabled(on); },
+                                         [this](bool busy) { busy ? setCursor(Qt::WaitCursor) : unsetCursor(); }};
         MaterialUsageReport(matRequest, matTargets).produceByProduction();
     });
 }
@@ -591,7 +592,8 @@ void fmHOF0318::cmdPrintC_Click()
     runStoreReport(QStringLiteral("fmHOF0318_cmdPrintC_Click"), [this](const ReportRequest &request,
                                                                        const ReportTargets &targets) {
         const ReportRequest matRequest = withMaterials(request, *this);
-        const MaterialTargets matTargets{*fg3(), targets.elaMsg, [this](bool on) { setEnabled(on); }};
+        const MaterialTargets matTargets{*fg3(), targets.elaMsg, [this](bool on) { setEnabled(on); },
+                                         [this](bool busy) { busy ? setCursor(Qt::WaitCursor) : unsetCursor(); }};
         MaterialUsageReport(matRequest, matTargets).produceByDistribution();
     });
 }
