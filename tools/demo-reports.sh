@@ -43,9 +43,9 @@ handover
 
 cat <<EOT
 
-The reports are in $out: the .pdf files (and .png pictures of their first
-pages) for reading, the .csv files for any editor, the .xls workbooks for a
-spreadsheet program.
+The reports are in $out:
+the .pdf files (and .png pictures of their first pages) for reading, the .csv
+files for any editor, the .xls workbooks for a spreadsheet program.
 To use the window, run tools/run-demo.sh on a machine with a display (a
 desktop session), or start $demo/BIN/HOF0318 there after
 tools/run-demo.sh --no-start.
