@@ -26,6 +26,8 @@ PACKAGES=(
   locales
   # the throwaway print server of the printing tests and its PDF printer
   cups printer-driver-cups-pdf
+  # the Debian package: its dependency list, checks and the desktop entry test
+  dpkg-dev fakeroot lintian desktop-file-utils
 )
 
 missing=()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds HOF0318, lays out a demo installation in
 # demo/ (BIN, DAT, LOG) with the demo chain database and starts the program.
-#   tools/run-demo.sh              start the program
+# Without a display it runs all five reports in batch mode into demo/out/
+# instead (PDF, CSV, XLS and a picture of each first page).
+#   tools/run-demo.sh              start the program (no display: the reports)
 #   tools/run-demo.sh --no-start   prepare only
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,22 +39,16 @@ if [ ! -f "$menudb" ]; then
 fi
 
 # The hand-over values the suite's menu program leaves for a report program.
-# The program clears the menu database, group and user after reading them,
-# so they are written again before every start.
-setting=build-release/tools/hof-setting
-"$setting" SYS ID APID ZM
-"$setting" ID_KIT ADOCntStr ZM "Provider=SQLite;Data Source=$db"
-"$setting" ID_KIT DBPWD ZM ""
-"$setting" SYS ID IDMENUCNTSTR "Provider=SQLite;Data Source=$menudb"
-"$setting" SYS ID GrpID HQ
-"$setting" SYS ID UserID DEMO
+setting=$top/build-release/tools/hof-setting
+tools/demo-handover.sh "$demo" "$setting"
 
 if [ "${1:-}" = "--no-start" ]; then
   echo "Demo installation ready: $demo/BIN/HOF0318"
   exit 0
 fi
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display: starting under Xvfb (xvfb-run)."
-  exec xvfb-run -a -s "-screen 0 1400x1000x24" "$demo/BIN/HOF0318"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$demo/BIN/HOF0318"
 fi
-exec "$demo/BIN/HOF0318"
+
+# No display: nobody would see a window, so the demo shows the reports as files.
+exec tools/demo-reports.sh "$demo" "$setting"

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hof {
@@ -23,6 +24,32 @@ void trimLog(const QString &path)
         QFile::remove(path);
 }
 
+// A LOG folder that exists but refuses the user's writes (a system-wide
+// install owned by root, a read-only mount). A missing folder is not one:
+// the logs then stay unwritten, as they always have.
+bool logFolderRefusesWrites(const QString &folder)
+{
+    const QFileInfo info(folder);
+    return info.isDir() && ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0;
+}
+
+// The folder the logs go to when no folder argument is given.
+QString logFolder()
+{
+    const QString installed = gsAppPath + QStringLiteral("/../LOG/");
+    if (!logFolderRefusesWrites(installed))
+        return installed;
+    const QString own = UserLogFolder();
+    const QString suite = QFileInfo(own).path();
+    const bool created = !QFileInfo::exists(suite);
+    if (!QDir().mkpath(own))
+        return installed;
+    // A folder made here is private to the user, as the base directory rules ask.
+    if (created)
+        ::chmod(QFile::encodeName(suite).constData(), S_IRWXU);
+    return own + QLatin1Char('/');
+}
+
 QString orDefault(const QString &value, const QString &fallback)
 {
     return value.isEmpty() ? fallback : value;
@@ -33,6 +60,14 @@ QString orDefault(const QString &value, const QString &fallback)
 QString DataFolderPrefix()
 {
     return gsAppPath + QStringLiteral("/../DAT/");
+}
+
+QString UserLogFolder()
+{
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    return base + QStringLiteral("/hof-suite/LOG");
 }
 
 QString ReadIni(const QString &file, const QString &section, const QString &key)
@@ -76,8 +111,9 @@ void InitGlobal(const QString &fileName, const QString &folder)
         const QString id = gsExeName.isEmpty() ? QStringLiteral("HOF0318") : gsExeName;
         if (folder.isEmpty()) {
             gsIniFile = gsAppPath + QStringLiteral("/../DAT/") + file;
-            gsLogFile = gsAppPath + QStringLiteral("/../LOG/") + id + QStringLiteral(".LOG");
-            gsErrFile = gsAppPath + QStringLiteral("/../LOG/") + id + QStringLiteral(".ERR");
+            const QString logs = logFolder();
+            gsLogFile = logs + id + QStringLiteral(".LOG");
+            gsErrFile = logs + id + QStringLiteral(".ERR");
         } else {
             gsIniFile = folder + QLatin1Char('/') + file;
             gsLogFile = folder + QLatin1Char('/') + id + QStringLiteral(".LOG");

@@ -18,6 +18,11 @@ bool ChkFileExist(const QString &path);
 // The data folder prefix: program folder + "/../DAT/".
 QString DataFolderPrefix();
 
+// The user's own log folder, for installations whose LOG folder the user
+// cannot write (a system-wide install): $XDG_STATE_HOME/hof-suite/LOG, or
+// ~/.local/state/hof-suite/LOG when that variable is unset or not absolute.
+QString UserLogFolder();
+
 // Logon name and computer name from the operating system (at most 255 characters).
 QString LogonName();
 QString ComputerName();

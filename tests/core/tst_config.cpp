@@ -1,4 +1,6 @@
+#include "foundation/Clock.h"
 #include "foundation/Config.h"
+#include "foundation/ErrorReport.h"
 #include "foundation/Globals.h"
 #include "foundation/IniFile.h"
 #include "foundation/TextCodec.h"
@@ -10,6 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace hof;
 using namespace hof::test;
@@ -20,6 +27,39 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
+}
+
+enum class LogFolder { Writable, ReadOnly, Missing };
+
+// Starts the program's logging in a child process whose LOG folder is in the
+// given state, writes one run log line and one error record, and returns the
+// child's exit status (77: the read-only folder could not be made here).
+// Root writes anywhere, so for root the folder becomes a read-only tmpfs in
+// the child's own mount namespace; anyone else gets a folder without write
+// permission.
+int logInChild(const TestInstall &install, LogFolder state)
+{
+    const QByteArray logDir = QFile::encodeName(install.logDir());
+    if (state == LogFolder::Missing)
+        QDir(install.logDir()).removeRecursively();
+    if (state == LogFolder::ReadOnly && geteuid() != 0)
+        ::chmod(logDir.constData(), 0555);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (state == LogFolder::ReadOnly && geteuid() == 0) {
+            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || mount("tmpfs", logDir.constData(), "tmpfs", MS_RDONLY, "size=16k") != 0)
+                _exit(77);
+        }
+        InitGlobal();
+        WriteLog(QStringLiteral("started"));
+        LogError(QStringLiteral("InitGlobal"), Failure(53, QStringLiteral("File not found")));
+        _exit(0);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    ::chmod(logDir.constData(), 0755);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 } // namespace
 
@@ -153,6 +193,85 @@ private slots:
         InitGlobal();
         QCOMPARE(QFileInfo(gsLogFile).size(), kLogTrimSize);
         QVERIFY(!QFile::exists(gsErrFile));
+    }
+
+    // An installation whose LOG folder the user cannot write logs into the
+    // user's state folder instead, under the same names, with the same
+    // formats and the same trimming; any other installation never touches it.
+    void logFolderFallback_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("xdgState"); // relative to the test root; "-" unset
+        QTest::addColumn<QString>("expected"); // folder that gets the logs; empty: none
+        QTest::newRow("writable LOG") << int(LogFolder::Writable) << "state" << "LOG";
+        QTest::newRow("missing LOG") << int(LogFolder::Missing) << "state" << "";
+        QTest::newRow("read-only LOG") << int(LogFolder::ReadOnly) << "state" << "state/hof-suite/LOG";
+        QTest::newRow("read-only LOG, no XDG_STATE_HOME")
+            << int(LogFolder::ReadOnly) << "-" << "home/.local/state/hof-suite/LOG";
+        QTest::newRow("read-only LOG, relative XDG_STATE_HOME")
+            << int(LogFolder::ReadOnly) << "relative/state" << "home/.local/state/hof-suite/LOG";
+    }
+    void logFolderFallback()
+    {
+        QFETCH(int, state);
+        QFETCH(QString, xdgState);
+        QFETCH(QString, expected);
+        TestInstall install;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldState = qgetenv("XDG_STATE_HOME");
+        qputenv("HOME", QFile::encodeName(install.root() + QStringLiteral("/home")));
+        if (xdgState == QLatin1String("-"))
+            qunsetenv("XDG_STATE_HOME");
+        else if (xdgState.startsWith(QLatin1String("relative")))
+            qputenv("XDG_STATE_HOME", QFile::encodeName(xdgState));
+        else
+            qputenv("XDG_STATE_HOME", QFile::encodeName(install.root() + QLatin1Char('/') + xdgState));
+        setClockForTesting(QDateTime(QDate(2000, 1, 31), QTime(14, 5, 9)));
+
+        // Logs left in the user's state folder by earlier runs: an oversized
+        // error log and a small run log.
+        const QString stateLogs = install.root() + QStringLiteral("/state/hof-suite/LOG");
+        QDir().mkpath(stateLogs);
+        writeBytes(stateLogs + QStringLiteral("/HOF0318.LOG"), "earlier\r\n");
+        writeBytes(stateLogs + QStringLiteral("/HOF0318.ERR"), QByteArray(kLogTrimSize + 1, 'x'));
+
+        const int status = logInChild(install, LogFolder(state));
+        setClockForTesting(QDateTime());
+        qputenv("HOME", oldHome);
+        if (oldState.isEmpty())
+            qunsetenv("XDG_STATE_HOME");
+        else
+            qputenv("XDG_STATE_HOME", oldState);
+        if (status == 77)
+            QSKIP("no private mount namespace here: cannot make a read-only LOG folder for root");
+        QCOMPARE(status, 0);
+
+        const QByteArray line = "2000-01-31 14:05:09 => started\r\n";
+        const QByteArray record = QStringLiteral("**記錄時間 - 00/01/31, 14:05:09 \r\n處理程序: (InitGlobal)\r\n"
+                                                 "執行錯誤, 代碼: 53\r\n訊息: \r\n     File not found\r\n\r\n")
+                                      .toUtf8();
+        const QString logs = expected.isEmpty() ? QString() : install.root() + QLatin1Char('/') + expected;
+        if (expected == QLatin1String("LOG")) {
+            QCOMPARE(TestInstall::readFile(install.logDir() + QStringLiteral("/HOF0318.LOG")), line);
+            QCOMPARE(TestInstall::readFile(install.logDir() + QStringLiteral("/HOF0318.ERR")), record);
+        }
+        const QByteArray stateLog = TestInstall::readFile(stateLogs + QStringLiteral("/HOF0318.LOG"));
+        const QByteArray stateErr = TestInstall::readFile(stateLogs + QStringLiteral("/HOF0318.ERR"));
+        if (logs == stateLogs) {
+            QCOMPARE(stateLog, QByteArray("earlier\r\n") + line); // appended
+            QCOMPARE(stateErr, record);                            // trimmed, then written
+        } else {
+            QCOMPARE(stateLog, QByteArray("earlier\r\n"));
+            QCOMPARE(stateErr.size(), kLogTrimSize + 1);
+        }
+        // A state folder the program made itself is the user's alone.
+        const QString made = install.root() + QStringLiteral("/home/.local/state/hof-suite");
+        if (logs.startsWith(made)) {
+            QCOMPARE(TestInstall::readFile(logs + QStringLiteral("/HOF0318.LOG")), line);
+            QCOMPARE(TestInstall::readFile(logs + QStringLiteral("/HOF0318.ERR")), record);
+            QCOMPARE(QFileInfo(made).permissions() & 0x0077, QFile::Permissions());
+        } else
+            QVERIFY(!QFileInfo::exists(made));
     }
 
     void chkFileExist()
