@@ -62,6 +62,7 @@ QString BatchOptions::helpText(const QString &program)
                "  --csv FILE          write the report's lines as comma-separated text (as 存檔CSV)\n"
                "  --xls FILE          write the report's lines as an Excel 97-2003 workbook (as 存檔XLS;\n"
                "                      appended to a copy of Report.xls when the program folder has one)\n"
+               "  --xlsx FILE         write the report's lines as a new Office Open XML workbook (.xlsx)\n"
                "  --pdf FILE          write the whole document, header and footer stamped, as PDF\n"
                "  --connect TEXT      connection string of the chain database for this run only\n"
                "  --help              show this text\n"
@@ -108,6 +109,7 @@ std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QS
             QStringLiteral("--batch"),   QStringLiteral("--begin"),    QStringLiteral("--end"),
             QStringLiteral("--stores"),  QStringLiteral("--types"),    QStringLiteral("--basis"),
             QStringLiteral("--csv"),     QStringLiteral("--xls"),      QStringLiteral("--pdf"),
+            QStringLiteral("--xlsx"),
             QStringLiteral("--connect"), QStringLiteral("--materials")};
         if (!withValue.contains(name))
             return fail(QStringLiteral("unknown option: %1").arg(arguments[i]));
@@ -163,6 +165,8 @@ std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QS
             o.csvFile = value;
         } else if (name == QLatin1String("--xls")) {
             o.xlsFile = value;
+        } else if (name == QLatin1String("--xlsx")) {
+            o.xlsxFile = value;
         } else if (name == QLatin1String("--pdf")) {
             o.pdfFile = value;
         } else if (name == QLatin1String("--connect")) {

@@ -9,7 +9,7 @@ namespace hof {
 // The command line of a headless batch run:
 //   HOF0318 --batch REPORT [--begin TEXT] [--end TEXT] [--stores all|ID,...]
 //           [--types all|NO,...] [--basis amount|quantity] [--csv FILE]
-//           [--xls FILE] [--pdf FILE] [--connect TEXT]
+//           [--xls FILE] [--xlsx FILE] [--pdf FILE] [--connect TEXT]
 //           [--materials all|NO,...] [--print-select] [--print-detail]
 struct BatchOptions
 {
@@ -29,6 +29,7 @@ struct BatchOptions
     bool printDetail = false;     // material usage: one line per contributing item
     QString csvFile;
     QString xlsFile;
+    QString xlsxFile;
     QString pdfFile;
     std::optional<QString> connect;
 

@@ -156,7 +156,7 @@ int BatchRun::run(const QStringList &arguments)
 
     // Output files are named relative to where the run was started; start-up
     // moves the current folder to the program folder.
-    for (QString *file : {&options->csvFile, &options->pdfFile, &options->xlsFile}) {
+    for (QString *file : {&options->csvFile, &options->pdfFile, &options->xlsFile, &options->xlsxFile}) {
         if (!file->isEmpty())
             *file = QFileInfo(*file).absoluteFilePath();
     }
@@ -238,6 +238,8 @@ int BatchRun::run(const QStringList &arguments)
         // The export reports its own failures (on standard error here).
         if (!options->xlsFile.isEmpty()
             && !ReportExport::cmdSaveXLS(preview, options->xlsFile))
+            return BatchOptions::kRefused;
+        if (!options->xlsxFile.isEmpty() && !ReportExport::Save2XLSX(preview.fgList(), options->xlsxFile))
             return BatchOptions::kRefused;
     } catch (const Failure &failure) {
         LogError(QStringLiteral("BatchRun"), failure);

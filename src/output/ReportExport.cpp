@@ -9,6 +9,7 @@
 #include "output/BiffWorkbook.h"
 #include "output/CompoundFile.h"
 #include "output/ReportPreview.h"
+#include "output/XlsxWorkbook.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,6 +60,41 @@ QByteArray padded(QByteArray stream)
     return stream;
 }
 
+// The new-workbook content, whatever the format: the sheet REPORT with the
+// column names F0..F(k-1) and then the grid's rows.
+template <typename Workbook>
+void fillNewWorkbook(Workbook &book, const GridModel &grid)
+{
+    if (qint64(grid.rows()) + 1 > Workbook::kMaxRows)
+        throw Failure(9, QStringLiteral("工作表最多 %1 列, 報表有 %2 列加欄名列, 無法存檔")
+                             .arg(Workbook::kMaxRows)
+                             .arg(grid.rows()));
+    const int sheet = book.addSheet(kSheet);
+    QStringList names;
+    for (int c = 0; c < grid.cols(); ++c)
+        names.append(QStringLiteral("F%1").arg(c));
+    book.appendRow(sheet, names);
+    for (int r = 0; r < grid.rows(); ++r)
+        book.appendRow(sheet, ReportExport::workbookCells(grid, r));
+}
+
+// The old file is replaced only once the new one is complete; a target that
+// cannot be created is the "cannot open" message.
+template <typename Workbook>
+bool saveNewWorkbook(const GridModel &grid, const QString &file)
+{
+    ui().processEvents();
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) {
+        cannotOpen(file);
+        return false;
+    }
+    Workbook book;
+    fillNewWorkbook(book, grid);
+    commit(out, book.toBytes());
+    return true;
+}
+
 void restoreCurrentFolder()
 {
     if (!gsAppPath.isEmpty())
@@ -101,7 +137,10 @@ bool ReportExport::cmdSaveXLS(ReportPreview &preview, const QString &file)
             return false;
         const QString sample = templateFile();
         bool written;
-        if (!QFileInfo::exists(sample)) {
+        if (isXlsxName(file)) {
+            // The template is an Excel 97-2003 file: an .xlsx is always new.
+            written = Save2XLSX(preview.fgList(), file);
+        } else if (!QFileInfo::exists(sample)) {
             written = Save2XLS(preview.fgList(), file);
         } else {
             const QFileInfo target(file);
@@ -127,32 +166,27 @@ bool ReportExport::cmdSaveXLS(ReportPreview &preview, const QString &file)
     }
 }
 
+bool ReportExport::isXlsxName(const QString &file)
+{
+    return file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
+}
+
 bool ReportExport::Save2XLS(const GridModel &grid, const QString &file)
 {
     try {
-        ui().processEvents();
-        // The old file is replaced only once the new one is complete.
-        QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly)) {
-            cannotOpen(file);
-            return false;
-        }
-        const int k = grid.cols();
-        if (grid.rows() + 1 > BiffWorkbook::kMaxRows)
-            throw Failure(
-                9, QStringLiteral("工作表最多 65536 列, 報表有 %1 列加欄名列, 無法存檔").arg(grid.rows()));
-        BiffWorkbook book;
-        const int sheet = book.addSheet(kSheet);
-        QStringList names;
-        for (int c = 0; c < k; ++c)
-            names.append(QStringLiteral("F%1").arg(c));
-        book.appendRow(sheet, names);
-        for (int r = 0; r < grid.rows(); ++r)
-            book.appendRow(sheet, workbookCells(grid, r));
-        commit(out, book.toBytes());
-        return true;
+        return saveNewWorkbook<BiffWorkbook>(grid, file);
     } catch (...) {
         ReportError(QStringLiteral("frmVSPBlank_Save2XLS"));
+        return false;
+    }
+}
+
+bool ReportExport::Save2XLSX(const GridModel &grid, const QString &file)
+{
+    try {
+        return saveNewWorkbook<XlsxWorkbook>(grid, file);
+    } catch (...) {
+        ReportError(QStringLiteral("frmVSPBlank_Save2XLSX"));
         return false;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "app/ErrorReport.h"
 #include "app/Globals.h"
+#include "app/QtTranslations.h"
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
 #include "app/ui/WidgetUiService.h"
@@ -44,6 +45,10 @@ int bmHOF0318::Main(QApplication &app)
 
     static WidgetUiService service;
     setUiService(&service);
+
+    // Before the first box: its standard buttons read 是/否/確定/取消. Without
+    // the catalogue the program still runs, with Qt's English texts.
+    QtTranslations::install();
 
     // The reports name Windows font faces; the window font must not depend on
     // the user's locale either.
