@@ -93,7 +93,8 @@ int main(int argc, char **argv)
                 qlonglong(QFileInfo(xlsx).size()));
 
     frmPrint *w = frmPrint::instance();
-    int rows = 45 * 3000;
+    // More than 3,000 pages: the figures must not grow with the document.
+    const int rows = 45 * 3000;
     buildReport(w->preview(), rows);
     const int pages = w->preview().vsp().pageCount();
     std::printf("preview: %d pages\n", pages);
@@ -101,25 +102,25 @@ int main(int argc, char **argv)
                w->hide();
                w->refreshView();
                w->showPreview();
-               w->vsp->repaint();
+               w->vsp->viewport()->grab();
            }));
     QCoreApplication::processEvents();
     report("one zoom step (Ctrl+wheel), page repainted", timed(20, [&] {
                static bool in = true;
                in ? w->vsp->zoomIn() : w->vsp->zoomOut();
                in = !in;
-               w->vsp->repaint();
+               w->vsp->viewport()->grab();
            }));
     report("fit width and whole page, repainted", timed(20, [&] {
                static bool width = true;
                w->vsp->setFit(width ? PageView::Fit::Width : PageView::Fit::WholePage);
                width = !width;
-               w->vsp->repaint();
+               w->vsp->viewport()->grab();
            }));
     report("last page shown", timed(5, [&] {
                w->cmdFirst_Click();
                w->cmdLast_Click();
-               w->vsp->repaint();
+               w->vsp->viewport()->grab();
            }));
     std::printf("pages painted in all: %d of %d\n", w->vsp->pagesPainted(), pages);
     return 0;
