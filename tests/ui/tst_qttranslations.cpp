@@ -1,8 +1,9 @@
 // Qt's own texts in Traditional Chinese whatever the locale: the standard
 // buttons of the confirmation boxes and the save-file dialog.
 //
-// With HOF_CONFIRM_SHOT=/path.png the Yes/No confirmation box is also saved
-// as a picture.
+// With HOF_CONFIRM_SHOT=/path.png the Yes/No confirmation box, the save
+// dialog (-save.png) and the printer dialog (-print.png) are also saved as
+// pictures.
 
 #include "app/QtTranslations.h"
 #include "app/ui/WidgetUiService.h"
@@ -14,6 +15,8 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -42,6 +45,15 @@ QStringList shownTexts(const QList<QAbstractButton *> &buttons)
     return texts;
 }
 
+void saveShot(QWidget *widget, const QString &suffix)
+{
+    QString path = qEnvironmentVariable("HOF_CONFIRM_SHOT");
+    if (path.isEmpty())
+        return;
+    path.replace(QStringLiteral(".png"), suffix + QStringLiteral(".png"));
+    widget->grab().save(path);
+}
+
 } // namespace
 
 class TestQtTranslations : public QObject
@@ -53,6 +65,7 @@ private slots:
     void confirmationBoxButtons_data();
     void confirmationBoxButtons();
     void saveDialogInChinese();
+    void printDialogInChinese();
 };
 
 void TestQtTranslations::initTestCase()
@@ -124,11 +137,24 @@ void TestQtTranslations::saveDialogInChinese()
     auto *box = dialog.findChild<QDialogButtonBox *>();
     QVERIFY(box);
     const QStringList texts = shownTexts(box->buttons());
+    saveShot(&dialog, QStringLiteral("-save"));
     dialog.reject();
     QStringList expected{QStringLiteral("儲存"), QStringLiteral("取消")};
     std::sort(expected.begin(), expected.end());
     QCOMPARE(texts, expected);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("另存新檔"));
+}
+
+void TestQtTranslations::printDialogInChinese()
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer);
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        saveShot(&dialog, QStringLiteral("-print"));
+        dialog.reject();
+    });
+    dialog.exec();
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("列印"));
 }
 
 QTEST_MAIN(TestQtTranslations)
