@@ -3,8 +3,8 @@
 //  - showing a 3,000-page report in the preview, and zoom steps on it.
 // Each is run several times; min / median / max in milliseconds.
 
-#include "app/Globals.h"
-#include "common/GridModel.h"
+#include "foundation/Globals.h"
+#include "foundation/GridModel.h"
 #include "output/ReportExport.h"
 #include "output/ReportFonts.h"
 #include "output/ReportPreview.h"

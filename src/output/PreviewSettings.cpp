@@ -1,7 +1,7 @@
 #include "output/PreviewSettings.h"
 
-#include "app/Globals.h"
-#include "app/SettingsStore.h"
+#include "foundation/Globals.h"
+#include "foundation/SettingsStore.h"
 
 #include <QDir>
 #include <QFileInfo>

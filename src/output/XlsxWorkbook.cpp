@@ -1,6 +1,6 @@
 #include "output/XlsxWorkbook.h"
 
-#include "common/Failure.h"
+#include "foundation/Failure.h"
 
 #include <QFile>
 #include <QList>

@@ -2,8 +2,8 @@
 // REPORT, the F0.. row, trimmed text cells), read back by openpyxl and by
 // LibreOffice; the template is never used for it; failures keep the old file.
 
-#include "app/Globals.h"
-#include "common/GridModel.h"
+#include "foundation/Globals.h"
+#include "foundation/GridModel.h"
 #include "output/ReportExport.h"
 #include "output/ReportPreview.h"
 #include "output/XlsxWorkbook.h"

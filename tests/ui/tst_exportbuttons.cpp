@@ -2,9 +2,9 @@
 // proposed name and folder, the filters, a cancelled dialog, the real save
 // dialog, and the files written.
 
-#include "app/Globals.h"
-#include "app/SettingsStore.h"
-#include "common/GridModel.h"
+#include "foundation/Globals.h"
+#include "foundation/GridModel.h"
+#include "foundation/SettingsStore.h"
 #include "output/BiffSheetAppender.h"
 #include "output/CompoundFile.h"
 #include "output/PreviewSettings.h"

@@ -3,9 +3,9 @@
 //
 // With HOF_FRMPRINT_SHOT=/path.png the window is also saved as a picture.
 
-#include "app/Globals.h"
-#include "app/SettingsStore.h"
-#include "common/Clock.h"
+#include "foundation/Globals.h"
+#include "foundation/Clock.h"
+#include "foundation/SettingsStore.h"
 #include "output/PreviewHost.h"
 #include "output/PreviewSettings.h"
 #include "output/ReportDocument.h"

@@ -5,9 +5,9 @@
 // dialog (-save.png) and the printer dialog (-print.png) are also saved as
 // pictures.
 
-#include "app/QtTranslations.h"
-#include "app/ui/WidgetUiService.h"
-#include "common/UiService.h"
+#include "application/QtTranslations.h"
+#include "foundation/ui/WidgetUiService.h"
+#include "foundation/UiService.h"
 #include "output/ReportFonts.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,0 @@
-#include "common/StatusTarget.h"
-
-namespace hof {
-
-StatusTarget::~StatusTarget() = default;
-
-} // namespace hof

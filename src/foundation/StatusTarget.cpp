@@ -1,0 +1,7 @@
+#include "foundation/StatusTarget.h"
+
+namespace hof {
+
+StatusTarget::~StatusTarget() = default;
+
+} // namespace hof
