@@ -12,15 +12,17 @@ PACKAGES=(
   # databases and drivers
   libsqlite3-dev libpq-dev unixodbc-dev tdsodbc odbc-postgresql postgresql postgresql-client
   mdbtools-dev mdbtools
-  # spreadsheet container
-  libgsf-1-dev
+  # spreadsheet container; the .xlsx writer
+  libgsf-1-dev libxlsxwriter-dev
+  # Qt's own dialogs and buttons in Traditional Chinese
+  qt6-translations-l10n
   # Traditional Chinese fonts for screens and printed reports
   fonts-arphic-ukai fonts-arphic-uming fonts-noto-cjk fontconfig
   # Times New Roman's metrics for the window's dates and headings
   fonts-liberation2
   # headless display, printing and test readers
   xvfb xauth poppler-utils cups-client python3 python3-xlrd libspreadsheet-parseexcel-perl
-  libspreadsheet-writeexcel-perl
+  libspreadsheet-writeexcel-perl python3-openpyxl libreoffice-calc-nogui
   iproute2
   # localedef sources for the zh_TW.Big5 locale the CSV tests compile
   locales

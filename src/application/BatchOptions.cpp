@@ -58,6 +58,7 @@ QString BatchOptions::helpText(const QString &program)
                "  --csv FILE          write the report's lines as comma-separated text (as 存檔CSV)\n"
                "  --xls FILE          write the report's lines as an Excel 97-2003 workbook (as 存檔XLS;\n"
                "                      appended to a copy of Report.xls when the program folder has one)\n"
+               "  --xlsx FILE         write the report's lines as a new Office Open XML workbook (.xlsx)\n"
                "  --pdf FILE          write the whole document, header and footer stamped, as PDF\n"
                "  --connect TEXT      connection string of the chain database for this run only\n"
                "                      (shown to every user by ps while the run goes: prefer the next two)\n"
@@ -125,7 +126,8 @@ std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QS
             QStringLiteral("--csv"),          QStringLiteral("--xls"),          QStringLiteral("--pdf"),
             QStringLiteral("--connect"),      QStringLiteral("--materials"),    QStringLiteral("--connect-file"),
             QStringLiteral("--connect-env"),  QStringLiteral("--timeout"),      QStringLiteral("--user"),
-            QStringLiteral("--group"),        QStringLiteral("--menu-connect"), QStringLiteral("--menu-connect-file")};
+            QStringLiteral("--group"),        QStringLiteral("--menu-connect"), QStringLiteral("--menu-connect-file"),
+            QStringLiteral("--xlsx")};
         if (!withValue.contains(name))
             return fail(QStringLiteral("unknown option: %1").arg(name));
         // An option given twice is more likely a slip than a wish.
@@ -181,7 +183,7 @@ std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QS
             else
                 return fail(QStringLiteral("--basis takes amount or quantity"));
         } else if (name == QLatin1String("--csv") || name == QLatin1String("--xls") ||
-                   name == QLatin1String("--pdf")) {
+                   name == QLatin1String("--pdf") || name == QLatin1String("--xlsx")) {
             // A name that is empty, or that the locale cannot spell, would
             // write nothing or a file other than the one asked for.
             if (value.isEmpty())
@@ -192,8 +194,10 @@ std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QS
                 return fail(QStringLiteral("%1: the file name %2 cannot be written in the locale's character "
                                            "set (%3)")
                                 .arg(name, value, QString::fromLatin1(TextCodec::localeCharset())));
-            (name == QLatin1String("--csv") ? o.csvFile : name == QLatin1String("--xls") ? o.xlsFile : o.pdfFile) =
-                value;
+            (name == QLatin1String("--csv")   ? o.csvFile
+             : name == QLatin1String("--xls") ? o.xlsFile
+             : name == QLatin1String("--xlsx") ? o.xlsxFile
+                                              : o.pdfFile) = value;
         } else if (name == QLatin1String("--connect")) {
             o.connect = value;
         } else if (name == QLatin1String("--connect-file")) {

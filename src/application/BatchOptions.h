@@ -9,7 +9,7 @@ namespace hof {
 // The command line of a headless batch run:
 //   HOF0318 --batch REPORT [--begin TEXT] [--end TEXT] [--stores all|ID,...]
 //           [--types all|NO,...] [--basis amount|quantity] [--csv FILE]
-//           [--xls FILE] [--pdf FILE] [--connect TEXT | --connect-file FILE |
+//           [--xls FILE] [--xlsx FILE] [--pdf FILE] [--connect TEXT | --connect-file FILE |
 //           --connect-env NAME] [--materials all|NO,...] [--print-select]
 //           [--print-detail] [--timeout SECONDS]
 //           [--user ID --group ID (--menu-connect TEXT | --menu-connect-file FILE)]
@@ -31,6 +31,7 @@ struct BatchOptions
     bool printDetail = false;     // material usage: one line per contributing item
     QString csvFile;
     QString xlsFile;
+    QString xlsxFile;
     QString pdfFile;
     // The chain connection for this run: the text itself, a file holding
     // it (owner-only), or the name of an environment variable holding it.

@@ -196,7 +196,7 @@ int BatchRun::run(const QStringList &arguments)
 
     // Output files are named relative to where the run was started; start-up
     // moves the current folder to the program folder.
-    for (QString *file : {&options->csvFile, &options->pdfFile, &options->xlsFile, &options->connectFile,
+    for (QString *file : {&options->csvFile, &options->pdfFile, &options->xlsFile, &options->xlsxFile, &options->connectFile,
                           &options->menuConnectFile}) {
         if (!file->isEmpty())
             *file = QFileInfo(*file).absoluteFilePath();
@@ -329,6 +329,8 @@ int BatchRun::produce(const BatchOptions &opts, const std::optional<QString> &co
         if (!options->csvFile.isEmpty() && !ReportExport::cmdSaveDoc(preview, options->csvFile))
             return BatchOptions::kRefused;
         if (!options->xlsFile.isEmpty() && !ReportExport::cmdSaveXLS(preview, options->xlsFile))
+            return BatchOptions::kRefused;
+        if (!options->xlsxFile.isEmpty() && !ReportExport::Save2XLSX(preview.fgList(), options->xlsxFile))
             return BatchOptions::kRefused;
     } catch (const Failure &failure) {
         LogError(QStringLiteral("BatchRun"), failure);

@@ -12,6 +12,7 @@
 #include "output/BiffWorkbook.h"
 #include "output/CompoundFile.h"
 #include "output/ReportPreview.h"
+#include "output/XlsxWorkbook.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,6 +87,34 @@ int reportRows(const QByteArray &bytes, const QString &name)
     return BiffSheetAppender::usedRows(*stream, kSheet);
 }
 
+// The new-workbook content, whatever the format: the sheet REPORT with the
+// column names F0..F(k-1) and then the grid's rows.
+template <typename Workbook>
+void fillNewWorkbook(Workbook &book, const GridModel &grid)
+{
+    if (qint64(grid.rows()) + 1 > Workbook::kMaxRows)
+        throw Failure(9, QStringLiteral("工作表最多 %1 列, 報表有 %2 列加欄名列, 無法存檔")
+                             .arg(Workbook::kMaxRows)
+                             .arg(grid.rows()));
+    const int sheet = book.addSheet(kSheet);
+    QStringList names;
+    for (int c = 0; c < grid.cols(); ++c)
+        names.append(QStringLiteral("F%1").arg(c));
+    book.appendRow(sheet, names);
+    for (int r = 0; r < grid.rows(); ++r)
+        book.appendRow(sheet, ReportExport::workbookCells(grid, r));
+}
+
+// The old file is replaced only once the new one is complete.
+template <typename Workbook>
+bool saveNewWorkbook(const GridModel &grid, const QString &file)
+{
+    ui().processEvents();
+    Workbook book;
+    fillNewWorkbook(book, grid);
+    return writeFile(file, book.toBytes());
+}
+
 void restoreCurrentFolder()
 {
     if (!gsAppPath.isEmpty())
@@ -134,7 +163,10 @@ bool ReportExport::cmdSaveXLS(ReportPreview &preview, const QString &file)
             return false;
         const QString sample = templateFile();
         bool written;
-        if (!QFileInfo::exists(sample)) {
+        if (isXlsxName(file)) {
+            // The template is an Excel 97-2003 file: an .xlsx is always new.
+            written = Save2XLSX(preview.fgList(), file);
+        } else if (!QFileInfo::exists(sample)) {
             written = Save2XLS(preview.fgList(), file);
         } else {
             // A FIFO or device as template would block the copy.
@@ -159,26 +191,27 @@ bool ReportExport::cmdSaveXLS(ReportPreview &preview, const QString &file)
     }
 }
 
+bool ReportExport::isXlsxName(const QString &file)
+{
+    return file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
+}
+
 bool ReportExport::Save2XLS(const GridModel &grid, const QString &file)
 {
     try {
-        ui().processEvents();
-        const int k = grid.cols();
-        if (grid.rows() + 1 > BiffWorkbook::kMaxRows)
-            throw Failure(
-                9, QStringLiteral("工作表最多 65536 列, 報表有 %1 列加欄名列, 無法存檔").arg(grid.rows()));
-        BiffWorkbook book;
-        const int sheet = book.addSheet(kSheet);
-        QStringList names;
-        for (int c = 0; c < k; ++c)
-            names.append(QStringLiteral("F%1").arg(c));
-        book.appendRow(sheet, names);
-        for (int r = 0; r < grid.rows(); ++r)
-            book.appendRow(sheet, workbookCells(grid, r));
-        // The old file is replaced only once the new one is complete.
-        return writeFile(file, book.toBytes());
+        return saveNewWorkbook<BiffWorkbook>(grid, file);
     } catch (...) {
         ReportError(QStringLiteral("frmVSPBlank_Save2XLS"));
+        return false;
+    }
+}
+
+bool ReportExport::Save2XLSX(const GridModel &grid, const QString &file)
+{
+    try {
+        return saveNewWorkbook<XlsxWorkbook>(grid, file);
+    } catch (...) {
+        ReportError(QStringLiteral("frmVSPBlank_Save2XLSX"));
         return false;
     }
 }

@@ -9,26 +9,31 @@ class GridModel;
 class ReportPreview;
 
 // The preview window's two exports of the export list: comma-separated text
-// and an Excel 97-2003 workbook, either new or a copy of the template
-// "Report.xls" in the program folder with the rows appended to its sheet
-// REPORT. Each routine reports its own failures and returns false after
-// them.
+// and a workbook. The workbook is Excel 97-2003, either new or a copy of the
+// template "Report.xls" in the program folder with the rows appended to its
+// sheet REPORT; a file name ending in ".xlsx" gets a new Office Open XML
+// workbook instead (the template is an .xls and is not used for it). Each
+// routine reports its own failures and returns false after them.
 class ReportExport
 {
 public:
     // "存檔CSV" after the save dialog: a name without a folder (what a
     // cancelled dialog gives) writes nothing.
     static bool cmdSaveDoc(ReportPreview &preview, const QString &file);
-    // "存檔XLS" after the save dialog: the template path when the template
-    // exists, a new workbook otherwise; the program folder is the current
-    // folder again afterwards. Either way the file is written once, whole,
-    // through OutputFile; a target that cannot be opened gets the message
+    // "存檔XLS" after the save dialog: a new .xlsx workbook for a name ending
+    // in ".xlsx"; else the template path when the template exists, a new
+    // workbook otherwise; the program folder is the current folder again
+    // afterwards. Either way the file is written once, whole, through
+    // OutputFile; a target that cannot be opened gets the message
     // "無法開啟輸出檔:" and the writer's reason.
     static bool cmdSaveXLS(ReportPreview &preview, const QString &file);
+    static bool isXlsxName(const QString &file);
 
     // A new workbook with the sheet REPORT: a row of column names F0..F(k-1)
     // and then the grid's rows.
     static bool Save2XLS(const GridModel &grid, const QString &file);
+    // The same content as Save2XLS in an Office Open XML workbook.
+    static bool Save2XLSX(const GridModel &grid, const QString &file);
     // A copy of the workbook sample with the grid's rows appended below the
     // rows in use of its sheet REPORT, written to file. The sample is read
     // and checked and the copy built and read back before file is touched.

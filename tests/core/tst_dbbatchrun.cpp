@@ -7,6 +7,7 @@
 
 #include "SmallTmpfs.h"
 #include "TestEnv.h"
+#include "XlsxReaders.h"
 
 #include <QDir>
 #include <QFile>
@@ -622,6 +623,37 @@ private slots:
         QVERIFY(QFile::exists(here + QStringLiteral("/day.csv")));
         QVERIFY(QFile::exists(here + QStringLiteral("/day.pdf")));
         QVERIFY(!QFile::exists(root() + QStringLiteral("/BIN/day.csv")));
+    }
+
+    void xlsxHoldsTheReportLines()
+    {
+        // --xlsx beside --csv: the workbook holds the same lines, trimmed,
+        // below the F0.. row; relative names follow the caller's folder.
+        const QString here = root() + QStringLiteral("/xlsx");
+        QVERIFY(QDir().mkpath(here));
+        m_workDir = here;
+        const Run r = run({QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--end"),
+                           QStringLiteral("2026/12/11"), QStringLiteral("--stores"), QStringLiteral("all"),
+                           QStringLiteral("--types"), QStringLiteral("all"), QStringLiteral("--csv"),
+                           QStringLiteral("day.csv"), QStringLiteral("--xlsx"), QStringLiteral("日報.xlsx")});
+        m_workDir.clear();
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QList<QStringList> expected;
+        QStringList names;
+        for (int c = 0; c < 20; ++c)
+            names.append(QStringLiteral("F%1").arg(c));
+        expected.append(names);
+        for (QStringList row : XlsxReaders::parseCsv(readText(here + QStringLiteral("/day.csv")))) {
+            for (QString &cell : row)
+                cell = cell.trimmed();
+            expected.append(row);
+        }
+        expected = XlsxReaders::normalised(expected);
+        QVERIFY(expected.size() > 10);
+        QString error;
+        const auto sheets = XlsxReaders::openpyxl(here + QStringLiteral("/日報.xlsx"), nullptr, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(sheets.value(QStringLiteral("REPORT")), expected);
     }
 
     void otherReportsProduceCsv_data()

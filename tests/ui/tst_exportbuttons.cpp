@@ -1,11 +1,14 @@
 // The preview window's export buttons with the real exports installed: the
-// proposed name, the filters, a cancelled dialog, and the files written.
+// proposed name and folder, the filters, a cancelled dialog, the real save
+// dialog, and the files written.
 
 #include "foundation/Globals.h"
 #include "foundation/GridModel.h"
+#include "foundation/SettingsStore.h"
 #include "output/BiffSheetAppender.h"
 #include "output/CompoundFile.h"
 #include "output/ReportDocument.h"
+#include "output/PreviewSettings.h"
 #include "output/ReportPreview.h"
 #include "output/ui/ExportHandlers.h"
 #include "output/ui/frmPrint.h"
@@ -14,11 +17,17 @@
 #include "SmallTmpfs.h"
 #include "TestEnv.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -37,6 +46,8 @@ private slots:
     void cancelledDialogWritesNothing();
     void failuresLeaveTheOldFile_data();
     void failuresLeaveTheOldFile();
+    void dialogsOpenInTheLastFolderOfTheirKind();
+    void realDialogXlsxChoice();
 
 private:
     struct Asked
@@ -47,6 +58,7 @@ private:
     // Answers the save dialog with `answer` and records what it was asked.
     void answerDialog(const QString &answer);
     void fillReport(const QString &title);
+    QString documents() const { return m_install->root() + QStringLiteral("/我的文件"); }
 
     test::TestInstall *m_install = nullptr;
     QList<Asked> m_asked;
@@ -57,6 +69,12 @@ void TestExportButtons::initTestCase()
     m_install = new test::TestInstall;
     gsExeName = QStringLiteral("HOF0318");
     ExportHandlers::install();
+    // The user's documents folder, as the desktop names it (XDG user dirs).
+    QFile dirs(m_install->root() + QStringLiteral("/config/user-dirs.dirs"));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write(QStringLiteral("XDG_DOCUMENTS_DIR=\"%1\"\n").arg(documents()).toUtf8());
+    dirs.close();
+    QVERIFY(QDir().mkpath(documents()));
 }
 
 void TestExportButtons::cleanupTestCase()
@@ -69,6 +87,7 @@ void TestExportButtons::cleanup()
 {
     frmPrint::setSaveFileDialog({});
     m_asked.clear();
+    QFile::remove(SettingsStore::fileFor(QStringLiteral("HOF")));
 }
 
 void TestExportButtons::answerDialog(const QString &answer)
@@ -100,10 +119,9 @@ void TestExportButtons::xlsButton()
     answerDialog(file);
     QTest::mouseClick(w->cmdSaveXLS, Qt::LeftButton);
     QCOMPARE(m_asked.size(), 1);
-    // No title: the program id followed by 報表輸出.
-    QCOMPARE(m_asked[0].proposed, QStringLiteral("HOF0318報表輸出"));
-    QVERIFY(m_asked[0].filter.startsWith(QStringLiteral("xls檔案(*.xls)")));
-    QVERIFY(m_asked[0].filter.contains(QStringLiteral("所有檔案")));
+    // No title: the program id followed by 報表輸出, in the documents folder.
+    QCOMPARE(m_asked[0].proposed, documents() + QStringLiteral("/HOF0318報表輸出"));
+    QCOMPARE(m_asked[0].filter, QStringLiteral("xls檔案(*.xls);;xlsx檔案(*.xlsx);;所有檔案 (*)"));
     QVERIFY(ui.shown.isEmpty());
     const CompoundFile book = CompoundFile::read(file);
     QVERIFY(book.stream(QStringLiteral("Workbook")));
@@ -123,7 +141,7 @@ void TestExportButtons::csvButton()
     answerDialog(file);
     QTest::mouseClick(w->cmdSaveDoc, Qt::LeftButton);
     QCOMPARE(m_asked.size(), 1);
-    QCOMPARE(m_asked[0].proposed, QStringLiteral("分店產銷存日報表"));
+    QCOMPARE(m_asked[0].proposed, documents() + QStringLiteral("/分店產銷存日報表"));
     QVERIFY(m_asked[0].filter.startsWith(QStringLiteral("csv檔案(*.csv)")));
     QVERIFY(ui.shown.isEmpty());
     QFile f(file);
@@ -240,6 +258,89 @@ void TestExportButtons::failuresLeaveTheOldFile()
         QVERIFY2(ui.shown[0].text.contains(reason), qPrintable(ui.shown[0].text));
         QVERIFY(ui.shown[0].text.contains(file));
     }
+}
+
+void TestExportButtons::dialogsOpenInTheLastFolderOfTheirKind()
+{
+    test::RecordingUi ui;
+    fillReport(QStringLiteral("分店產銷存日報表"));
+    frmPrint *w = frmPrint::instance();
+    w->show();
+    const QString xlsFolder = m_install->root() + QStringLiteral("/月報");
+    const QString csvFolder = m_install->root() + QStringLiteral("/文字檔");
+    QVERIFY(QDir().mkpath(xlsFolder));
+    QVERIFY(QDir().mkpath(csvFolder));
+    answerDialog(xlsFolder + QStringLiteral("/一月.xlsx"));
+    w->cmdSaveXLS_Click();
+    answerDialog(csvFolder + QStringLiteral("/一月.csv"));
+    w->cmdSaveDoc_Click();
+    // Each kind opens where it was last saved; a cancelled dialog changes nothing.
+    answerDialog(QString());
+    w->cmdSaveXLS_Click();
+    w->cmdSaveDoc_Click();
+    w->cmdSaveXLS_Click();
+    QCOMPARE(m_asked.size(), 5);
+    QCOMPARE(m_asked[0].proposed, documents() + QStringLiteral("/分店產銷存日報表"));
+    QCOMPARE(m_asked[1].proposed, documents() + QStringLiteral("/分店產銷存日報表"));
+    QCOMPARE(m_asked[2].proposed, xlsFolder + QStringLiteral("/分店產銷存日報表"));
+    QCOMPARE(m_asked[3].proposed, csvFolder + QStringLiteral("/分店產銷存日報表"));
+    QCOMPARE(m_asked[4].proposed, xlsFolder + QStringLiteral("/分店產銷存日報表"));
+    QVERIFY(QFile::exists(xlsFolder + QStringLiteral("/一月.xlsx")));
+    // A remembered folder that is gone: the documents folder; without that
+    // either, the home folder. Never the program folder.
+    QVERIFY(QDir(xlsFolder).removeRecursively());
+    w->cmdSaveXLS_Click();
+    QCOMPARE(m_asked.last().proposed, documents() + QStringLiteral("/分店產銷存日報表"));
+    QVERIFY(QDir(documents()).removeRecursively());
+    w->cmdSaveXLS_Click();
+    QCOMPARE(m_asked.last().proposed, QDir::homePath() + QStringLiteral("/分店產銷存日報表"));
+    QVERIFY(QDir().mkpath(documents()));
+    QVERIFY(ui.shown.isEmpty());
+    w->hide();
+}
+
+void TestExportButtons::realDialogXlsxChoice()
+{
+    // The system's own save dialog: it opens in the documents folder with the
+    // proposed name, and a name typed under the xlsx choice gets ".xlsx".
+    test::RecordingUi ui;
+    fillReport(QStringLiteral("分店產銷存日報表"));
+    frmPrint *w = frmPrint::instance();
+    w->show();
+    QString folder, name, title;
+    bool seen = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        seen = true;
+        title = dialog->windowTitle();
+        folder = dialog->directory().absolutePath();
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        if (!edit || !types) {
+            dialog->reject();
+            return;
+        }
+        name = edit->text();
+        // The user picks the second choice and types a name.
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Down);
+        edit->setText(QStringLiteral("一月"));
+        // Accepting as the save button does (QFileDialog keeps accept() protected).
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    w->cmdSaveXLS_Click();
+    QVERIFY(seen);
+    QCOMPARE(title, QStringLiteral("另存新檔"));
+    QCOMPARE(folder, QDir(documents()).absolutePath());
+    QCOMPARE(name, QStringLiteral("分店產銷存日報表"));
+    const QString file = documents() + QStringLiteral("/一月.xlsx");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.read(4) == QByteArray("PK\x03\x04"));
+    QVERIFY(ui.shown.isEmpty());
+    w->hide();
 }
 
 QTEST_MAIN(TestExportButtons)

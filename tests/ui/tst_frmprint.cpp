@@ -5,7 +5,9 @@
 
 #include "foundation/Globals.h"
 #include "foundation/Clock.h"
+#include "foundation/SettingsStore.h"
 #include "output/PreviewHost.h"
+#include "output/PreviewSettings.h"
 #include "output/ReportDocument.h"
 #include "output/ReportPreview.h"
 #include "output/ui/PageView.h"
@@ -15,6 +17,7 @@
 #include "RecordingUi.h"
 #include "TestEnv.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -23,9 +26,13 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
+
+#include <functional>
 
 using namespace hof;
 
@@ -90,6 +97,15 @@ QString pdfText(const QString &path)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// One turn of the mouse wheel over the page view (120 is one notch).
+void wheel(PageView *view, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const QPointF pos = view->viewport()->rect().center();
+    QWheelEvent event(pos, view->viewport()->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &event);
+}
+
 // Sets HOF_PRINT_TO_PDF for the scope.
 struct PrintToPdf
 {
@@ -120,6 +136,12 @@ private slots:
     void exitAndEscHide();
     void closeReloads();
     void previewHostIsTheWindow();
+    void zoomSteps();
+    void fits_data();
+    void fits();
+    void userZoomIsRemembered();
+    void wheelTurnsPages();
+    void pagesPaintedOnDemand();
     void screenshot();
 
 private:
@@ -139,6 +161,8 @@ void TestFrmPrint::initTestCase()
 
 void TestFrmPrint::init()
 {
+    // No zoom remembered from an earlier test.
+    QFile::remove(SettingsStore::fileFor(QStringLiteral("HOF")));
     ReportPrinter::setPrinterDialog({});
     frmPrint::setSaveFileDialog({});
     frmPrint::setExportHandlers({}, {});
@@ -171,10 +195,16 @@ void TestFrmPrint::captionAndToolbar()
     // Left to right in the order of the toolbar.
     const QList<QPushButton *> order = {w->cmdSetupPrinter, w->cmdFirst,   w->cmdPrevious, w->cmdNext,
                                         w->cmdLast,         w->cmdSaveXLS, w->cmdSaveDoc,  w->cmdPrintPage,
-                                        w->cmdPrint,        w->cmdExit};
+                                        w->cmdPrint,        w->cmdExit,    w->cmdZoomOut,  w->cmdZoomIn,
+                                        w->cmdFitWidth,     w->cmdWholePage};
     for (int i = 1; i < order.size(); ++i)
         QVERIFY2(order[i - 1]->x() < order[i]->x(), qPrintable(order[i]->objectName()));
     QCOMPARE(w->vsp->zoom(), 80);
+    QCOMPARE(w->lblZoom->text(), QStringLiteral("80 %"));
+    QCOMPARE(w->cmdZoomOut->text(), QStringLiteral("縮小"));
+    QCOMPARE(w->cmdZoomIn->text(), QStringLiteral("放大"));
+    QCOMPARE(w->cmdFitWidth->text(), QStringLiteral("適合寬度"));
+    QCOMPARE(w->cmdWholePage->text(), QStringLiteral("整頁"));
     w->hide();
 }
 
@@ -439,14 +469,14 @@ void TestFrmPrint::exportDialogs()
     QCOMPARE(xlsFiles, QStringList{QStringLiteral("分店進銷存日報表/tmp/out.xls")});
     QCOMPARE(signalled,
              (QStringList{QStringLiteral("csv:/tmp/out.csv"), QStringLiteral("xls:/tmp/out.xls")}));
-    QCOMPARE(proposed.value(0), QStringLiteral("分店進銷存日報表"));
+    QCOMPARE(QFileInfo(proposed.value(0)).fileName(), QStringLiteral("分店進銷存日報表"));
     QVERIFY(filters.value(0).startsWith(QStringLiteral("csv檔案(*.csv)")));
-    QVERIFY(filters.value(2).startsWith(QStringLiteral("xls檔案(*.xls)")));
+    QCOMPARE(filters.value(2), QStringLiteral("xls檔案(*.xls);;xlsx檔案(*.xlsx);;所有檔案 (*)"));
     QVERIFY(filters.value(2).contains(QStringLiteral("所有檔案")));
 
     w->preview().fvHeader.clear();
     w->cmdSaveDoc_Click();
-    QCOMPARE(proposed.last(), QStringLiteral("HOF0318報表輸出"));
+    QCOMPARE(QFileInfo(proposed.last()).fileName(), QStringLiteral("HOF0318報表輸出"));
     disconnect(c1);
     disconnect(c2);
     QVERIFY(ui.shown.isEmpty());
@@ -488,6 +518,213 @@ void TestFrmPrint::previewHostIsTheWindow()
     QVERIFY(&previewHost().loadPreview() != &frmPrint::instance()->preview());
 }
 
+void TestFrmPrint::zoomSteps()
+{
+    frmPrint *w = frmPrint::instance();
+    buildReport(w->preview(), 3);
+    w->showPreview();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    PageView *v = w->vsp;
+    QCOMPARE(v->zoom(), 80);
+    struct Step
+    {
+        const char *what;
+        std::function<void()> act;
+        int zoom;
+    };
+    const QList<Step> steps = {
+        {"ctrl+wheel up", [&] { wheel(v, 120, Qt::ControlModifier); }, 90},
+        {"ctrl+wheel down", [&] { wheel(v, -120, Qt::ControlModifier); }, 80},
+        {"ctrl+wheel down again", [&] { wheel(v, -120, Qt::ControlModifier); }, 75},
+        // A touchpad's small steps count once a notch's worth has gathered.
+        {"two small steps", [&] { wheel(v, 40, Qt::ControlModifier); wheel(v, 40, Qt::ControlModifier); }, 75},
+        {"the third small step", [&] { wheel(v, 40, Qt::ControlModifier); }, 80},
+        {"ctrl++", [&] { QTest::keyClick(v, Qt::Key_Plus, Qt::ControlModifier); }, 90},
+        {"ctrl+= (+ without shift)", [&] { QTest::keyClick(v, Qt::Key_Equal, Qt::ControlModifier); }, 100},
+        {"ctrl+-", [&] { QTest::keyClick(v, Qt::Key_Minus, Qt::ControlModifier); }, 90},
+        // The keys work from any control of the window, not only the page.
+        {"ctrl+1 on a toolbar button", [&] { QTest::keyClick(w->cmdPrint, Qt::Key_1, Qt::ControlModifier); }, 100},
+        {"放大 button", [&] { QTest::mouseClick(w->cmdZoomIn, Qt::LeftButton); }, 110},
+        {"縮小 button", [&] { QTest::mouseClick(w->cmdZoomOut, Qt::LeftButton); }, 100},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        QVERIFY2(v->zoom() == step.zoom, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(step.what)).arg(v->zoom())));
+        QCOMPARE(w->lblZoom->text(), QStringLiteral("%1 %").arg(step.zoom));
+    }
+    // 100 % is the page's real size on this screen.
+    QVERIFY(qAbs(v->scale() * 1440.0 - v->realDpi()) < 1e-9);
+    // The ladder ends at 10 % and 500 %.
+    for (int i = 0; i < 30; ++i)
+        QTest::keyClick(v, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(v->zoom(), 10);
+    for (int i = 0; i < 30; ++i)
+        QTest::keyClick(v, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(v->zoom(), 500);
+    // A plain wheel does not zoom.
+    wheel(v, -120);
+    QCOMPARE(v->zoom(), 500);
+    w->hide();
+}
+
+void TestFrmPrint::fits_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("facing");
+    QTest::newRow("wide window") << QSize(1200, 500) << false;
+    QTest::newRow("tall window") << QSize(500, 900) << false;
+    QTest::newRow("two facing pages") << QSize(1200, 700) << true;
+}
+
+void TestFrmPrint::fits()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, facing);
+    ReportPreview preview;
+    buildReport(preview, m_fivePageRows);
+    PageView view;
+    view.setDocument(&preview.vsp());
+    view.setFacingPages(facing);
+    view.resize(size);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const ReportDocument &doc = preview.vsp();
+    const int pages = facing ? 2 : 1;
+    const int gap = 16;
+
+    QTest::keyClick(&view, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(view.fit(), PageView::Fit::WholePage);
+    // The whole page is seen, touching the window's width or height.
+    const QSize full = view.maximumViewportSize();
+    const double w = pages * doc.pageWidth() * view.scale() + (pages + 1) * gap;
+    const double h = doc.pageHeight() * view.scale() + 2 * gap;
+    QVERIFY(w <= full.width() + 0.5 && h <= full.height() + 0.5);
+    QVERIFY(qAbs(w - full.width()) < 1 || qAbs(h - full.height()) < 1);
+    QCOMPARE(view.verticalScrollBar()->maximum(), 0);
+    QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
+
+    QTest::keyClick(&view, Qt::Key_2, Qt::ControlModifier);
+    QCOMPARE(view.fit(), PageView::Fit::Width);
+    // The pages fill the width beside the vertical scroll bar, when there is one.
+    const double fitted = pages * doc.pageWidth() * view.scale() + (pages + 1) * gap;
+    QVERIFY2(qAbs(fitted - view.viewport()->width()) < 1,
+             qPrintable(QStringLiteral("%1 vs %2").arg(fitted).arg(view.viewport()->width())));
+    QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
+    // The fit follows the window.
+    const int before = view.zoom();
+    view.resize(size.width() + 200, size.height());
+    QTRY_VERIFY(view.zoom() > before);
+}
+
+void TestFrmPrint::userZoomIsRemembered()
+{
+    frmPrint *w = frmPrint::instance();
+    buildReport(w->preview(), 3);
+    w->showPreview();
+    QCOMPARE(PreviewSettings::zoom(), QString());
+    QTest::mouseClick(w->cmdFitWidth, Qt::LeftButton);
+    QCOMPARE(PreviewSettings::zoom(), QStringLiteral("fit-width"));
+    // The next report (which sets its document's zoom to 80) opens as the
+    // user left the last one.
+    buildReport(w->preview(), 3);
+    QCOMPARE(w->vsp->fit(), PageView::Fit::Width);
+    QTest::mouseClick(w->cmdWholePage, Qt::LeftButton);
+    QCOMPARE(PreviewSettings::zoom(), QStringLiteral("whole-page"));
+    QTest::keyClick(w->vsp, Qt::Key_1, Qt::ControlModifier);
+    QTest::keyClick(w->vsp, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(PreviewSettings::zoom(), QStringLiteral("110"));
+    // It is kept per user, in the settings store.
+    QCOMPARE(SettingsStore::GetSetting(QStringLiteral("HOF"), QStringLiteral("HOF0318"),
+                                       QStringLiteral("PreviewZoom")),
+             QStringLiteral("110"));
+    buildReport(w->preview(), 3);
+    QCOMPARE(w->vsp->zoom(), 110);
+    // A value the view cannot use gives the document's zoom.
+    for (const QString &bad : {QStringLiteral("abc"), QStringLiteral("9999"), QStringLiteral("0")}) {
+        PreviewSettings::saveZoom(bad);
+        buildReport(w->preview(), 3);
+        QCOMPARE(w->vsp->zoom(), 80);
+        QCOMPARE(w->vsp->fit(), PageView::Fit::None);
+    }
+    w->hide();
+}
+
+void TestFrmPrint::wheelTurnsPages()
+{
+    frmPrint *w = frmPrint::instance();
+    buildReport(w->preview(), m_fivePageRows);
+    w->showPreview();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const ReportDocument &doc = w->preview().vsp();
+    PageView *v = w->vsp;
+    QTest::keyClick(v, Qt::Key_1, Qt::ControlModifier);
+    QScrollBar *bar = v->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(doc.previewPage(), 1);
+
+    // Down to the foot of page 1: the page does not change on the way.
+    for (int i = 0; i < 200 && bar->value() < bar->maximum(); ++i)
+        wheel(v, -120);
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(doc.previewPage(), 1);
+    // Half a notch past the end is not yet a turn; a whole one is.
+    wheel(v, -60);
+    QCOMPARE(doc.previewPage(), 1);
+    wheel(v, -60);
+    QCOMPARE(doc.previewPage(), 2);
+    QCOMPARE(v->page(), 2);
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(w->lblPage->text(), QStringLiteral("第 2 頁 / 共 5 頁"));
+    // Up past the top of page 2: page 1, entered at its foot.
+    wheel(v, 120);
+    QCOMPARE(doc.previewPage(), 1);
+    QCOMPARE(bar->value(), bar->maximum());
+    // Scrolling within the page after a turn needs no extra notch.
+    wheel(v, 120);
+    QVERIFY(bar->value() < bar->maximum());
+    QCOMPARE(doc.previewPage(), 1);
+
+    // Nothing before the first page or after the last.
+    w->cmdFirst_Click();
+    for (int i = 0; i < 5; ++i)
+        wheel(v, 120);
+    QCOMPARE(doc.previewPage(), 1);
+    w->cmdLast_Click();
+    v->scrollToBottom();
+    for (int i = 0; i < 5; ++i)
+        wheel(v, -120);
+    QCOMPARE(doc.previewPage(), 5);
+    QCOMPARE(w->lblPage->text(), QStringLiteral("第 5 頁 / 共 5 頁"));
+
+    // A whole page in the window: each notch turns a page.
+    QTest::mouseClick(w->cmdWholePage, Qt::LeftButton);
+    w->cmdFirst_Click();
+    wheel(v, -120);
+    wheel(v, -120);
+    QCOMPARE(doc.previewPage(), 3);
+    w->hide();
+}
+
+void TestFrmPrint::pagesPaintedOnDemand()
+{
+    // A long report: opening it and paging through it paints only the pages
+    // shown.
+    frmPrint *w = frmPrint::instance();
+    buildReport(w->preview(), m_fivePageRows * 60);
+    const int pages = w->preview().vsp().pageCount();
+    QVERIFY2(pages >= 200, qPrintable(QString::number(pages)));
+    const int before = w->vsp->pagesPainted();
+    w->showPreview();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCoreApplication::processEvents();
+    QVERIFY(w->vsp->pagesPainted() - before <= 2);
+    w->cmdLast_Click();
+    w->vsp->repaint();
+    QVERIFY(w->vsp->pagesPainted() - before <= 3);
+    QCOMPARE(w->lblPage->text(), QStringLiteral("第 %1 頁 / 共 %1 頁").arg(pages));
+    w->hide();
+}
+
 void TestFrmPrint::screenshot()
 {
     const QString path = qEnvironmentVariable("HOF_FRMPRINT_SHOT");
@@ -505,6 +742,17 @@ void TestFrmPrint::screenshot()
     facing.replace(QStringLiteral(".png"), QStringLiteral("-facing.png"));
     QVERIFY(w->grab().save(facing));
     w->preview().toggleDisplayMode();
+    // Zoomed: the page at its real size, then the page's width.
+    QString zoomed = path;
+    zoomed.replace(QStringLiteral(".png"), QStringLiteral("-100.png"));
+    QTest::keyClick(w->vsp, Qt::Key_1, Qt::ControlModifier);
+    QTest::qWait(100);
+    QVERIFY(w->grab().save(zoomed));
+    zoomed = path;
+    zoomed.replace(QStringLiteral(".png"), QStringLiteral("-fitwidth.png"));
+    QTest::mouseClick(w->cmdFitWidth, Qt::LeftButton);
+    QTest::qWait(100);
+    QVERIFY(w->grab().save(zoomed));
 }
 
 QTEST_MAIN(TestFrmPrint)

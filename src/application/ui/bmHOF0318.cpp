@@ -2,6 +2,7 @@
 
 #include "foundation/ErrorReport.h"
 #include "foundation/Globals.h"
+#include "application/QtTranslations.h"
 #include "application/SingleInstance.h"
 #include "application/Startup.h"
 #include "foundation/ui/WidgetUiService.h"
@@ -49,6 +50,10 @@ int bmHOF0318::Main(QApplication &app, UiService *service)
         service = &widgets;
     }
     setUiService(service);
+
+    // Before the first box: its standard buttons read 是/否/確定/取消. Without
+    // the catalogue the program still runs, with Qt's English texts.
+    QtTranslations::install();
 
     // The reports name Windows font faces; the window font must not depend on
     // the user's locale either.

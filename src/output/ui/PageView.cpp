@@ -2,10 +2,15 @@
 
 #include "output/ReportDocument.h"
 
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
 
+#include <array>
 #include <cmath>
 
 namespace hof {
@@ -15,6 +20,12 @@ constexpr int kGap = 16;             // pixels around and between pages
 constexpr int kShadow = 4;           // drop shadow of a page
 constexpr size_t kCached = 6;        // page images kept
 const QColor kBackground(0, 0, 128); // &H00800000&
+constexpr int kMinZoom = 10;
+constexpr int kMaxZoom = 500;
+constexpr int kNotch = 120;          // wheel travel of one notch
+constexpr std::array kZoomSteps{10, 25, 33, 50, 67, 75, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300, 400, 500};
+const QString kFitWidth = QStringLiteral("fit-width");
+const QString kWholePage = QStringLiteral("whole-page");
 } // namespace
 
 PageView::PageView(QWidget *parent) : QAbstractScrollArea(parent)
@@ -44,12 +55,134 @@ void PageView::setPage(int page)
 
 void PageView::setZoom(int percent)
 {
-    percent = std::clamp(percent, 10, 500);
-    if (percent == m_zoom)
+    percent = std::clamp(percent, kMinZoom, kMaxZoom);
+    if (percent == m_zoom && m_fit == Fit::None)
         return;
-    m_zoom = percent;
+    changeZoom(Fit::None, percent);
+}
+
+void PageView::setFit(Fit fit)
+{
+    if (fit == m_fit)
+        return;
+    changeZoom(fit, m_zoom);
+}
+
+int PageView::zoom() const
+{
+    if (m_fit == Fit::None && !m_facing)
+        return m_zoom;
+    return int(std::lround(scale() * 1440.0 / realDpi() * 100.0));
+}
+
+void PageView::zoomIn()
+{
+    const int now = zoom();
+    for (int step : kZoomSteps) {
+        if (step > now) {
+            changeZoom(Fit::None, step);
+            break;
+        }
+    }
+    emit zoomChangedByUser();
+}
+
+void PageView::zoomOut()
+{
+    const int now = zoom();
+    for (auto it = kZoomSteps.rbegin(); it != kZoomSteps.rend(); ++it) {
+        if (*it < now) {
+            changeZoom(Fit::None, *it);
+            break;
+        }
+    }
+    emit zoomChangedByUser();
+}
+
+bool PageView::handleZoomKey(QKeyEvent *event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier))
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        zoomIn();
+        return true;
+    case Qt::Key_Minus:
+        zoomOut();
+        return true;
+    case Qt::Key_0:
+        changeZoom(Fit::WholePage, m_zoom);
+        break;
+    case Qt::Key_1:
+        changeZoom(Fit::None, 100);
+        break;
+    case Qt::Key_2:
+        changeZoom(Fit::Width, m_zoom);
+        break;
+    default:
+        return false;
+    }
+    emit zoomChangedByUser();
+    return true;
+}
+
+QString PageView::zoomSetting() const
+{
+    switch (m_fit) {
+    case Fit::Width:
+        return kFitWidth;
+    case Fit::WholePage:
+        return kWholePage;
+    case Fit::None:
+        break;
+    }
+    return QString::number(m_zoom);
+}
+
+bool PageView::applyZoomSetting(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t == kFitWidth) {
+        setFit(Fit::Width);
+        return true;
+    }
+    if (t == kWholePage) {
+        setFit(Fit::WholePage);
+        return true;
+    }
+    bool ok = false;
+    const int percent = t.toInt(&ok);
+    if (!ok || percent < kMinZoom || percent > kMaxZoom)
+        return false;
+    setZoom(percent);
+    return true;
+}
+
+void PageView::changeZoom(Fit fit, int percent)
+{
+    // The point at the middle of the window stays there.
+    const QSize before = contentSize();
+    const QSize view = viewport()->size();
+    const double cx = before.width() > 0
+                          ? (horizontalScrollBar()->value() + view.width() / 2.0) / before.width()
+                          : 0.5;
+    const double cy = before.height() > 0
+                          ? (verticalScrollBar()->value() + view.height() / 2.0) / before.height()
+                          : 0.0;
+    m_fit = fit;
+    m_zoom = std::clamp(percent, kMinZoom, kMaxZoom);
     updateScrollBars();
+    const QSize after = contentSize();
+    const QSize nowView = viewport()->size();
+    horizontalScrollBar()->setValue(int(std::lround(cx * after.width() - nowView.width() / 2.0)));
+    verticalScrollBar()->setValue(int(std::lround(cy * after.height() - nowView.height() / 2.0)));
     viewport()->update();
+}
+
+void PageView::scrollToBottom()
+{
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
 void PageView::setFacingPages(bool on)
@@ -68,16 +201,49 @@ void PageView::refresh()
     viewport()->update();
 }
 
+double PageView::realDpi() const
+{
+    // Screens without a size of their own (virtual displays, some
+    // projectors) report none or a wild one: then the desktop's resolution.
+    const QScreen *s = screen();
+    const double physical = s ? s->physicalDotsPerInchX() : 0.0;
+    if (physical >= 50.0 && physical <= 600.0)
+        return physical;
+    return logicalDpiX();
+}
+
 double PageView::scale() const
 {
-    const double zoomed = logicalDpiX() / 1440.0 * m_zoom / 100.0;
-    if (!m_facing || !m_doc || m_doc->pageWidth() <= 0 || m_doc->pageHeight() <= 0)
+    const double real = realDpi() / 1440.0;
+    const double zoomed = real * m_zoom / 100.0;
+    if (!m_doc || m_doc->pageWidth() <= 0 || m_doc->pageHeight() <= 0)
         return zoomed;
-    // Two facing pages are made smaller when needed so that both are seen whole.
-    const QSize view = viewport()->size();
-    const double fitWidth = double(view.width() - 3 * kGap) / (2.0 * m_doc->pageWidth());
-    const double fitHeight = double(view.height() - 2 * kGap) / m_doc->pageHeight();
-    return std::max(0.01, std::min(zoomed, std::min(fitWidth, fitHeight)));
+    // Fits are measured on the window without scroll bars, so that showing
+    // a bar cannot change the fit that made it appear.
+    const int pages = m_facing ? 2 : 1;
+    const QSize full = maximumViewportSize();
+    const double pageWidths = double(pages) * m_doc->pageWidth();
+    const double widthFit = (full.width() - (pages + 1) * kGap) / pageWidths;
+    const double heightFit = double(full.height() - 2 * kGap) / m_doc->pageHeight();
+    double s = zoomed;
+    switch (m_fit) {
+    case Fit::WholePage:
+        s = std::min(widthFit, heightFit);
+        break;
+    case Fit::Width:
+        s = widthFit;
+        if (m_doc->pageHeight() * s + 2 * kGap > full.height()) {
+            const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+            s = (full.width() - bar - (pages + 1) * kGap) / pageWidths;
+        }
+        break;
+    case Fit::None:
+        // Two facing pages are made smaller when needed so that both are seen whole.
+        if (m_facing)
+            s = std::min(zoomed, std::min(widthFit, heightFit));
+        break;
+    }
+    return std::clamp(s, real * kMinZoom / 100.0, real * kMaxZoom / 100.0);
 }
 
 QSize PageView::pageSizePixels() const
@@ -113,8 +279,52 @@ void PageView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
-    if (m_facing)
+    if (m_facing || m_fit != Fit::None)
         viewport()->update();
+}
+
+void PageView::wheelEvent(QWheelEvent *event)
+{
+    const int dy = event->angleDelta().y();
+    if (event->modifiers() & Qt::ControlModifier) {
+        // Fine-grained wheels (touchpads) send many small steps: one zoom
+        // step per notch of travel.
+        m_zoomWheel += dy;
+        while (m_zoomWheel >= kNotch) {
+            m_zoomWheel -= kNotch;
+            zoomIn();
+        }
+        while (m_zoomWheel <= -kNotch) {
+            m_zoomWheel += kNotch;
+            zoomOut();
+        }
+        event->accept();
+        return;
+    }
+    m_zoomWheel = 0;
+    const QScrollBar *bar = verticalScrollBar();
+    const bool atEnd = dy < 0 && bar->value() >= bar->maximum();
+    const bool atTop = dy > 0 && bar->value() <= bar->minimum();
+    if (!atEnd && !atTop) {
+        m_turnWheel = 0;
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    // The page turns after a full notch beyond its end, so that scrolling
+    // down to the foot of a page does not skip on to the next one.
+    m_turnWheel += dy;
+    if (std::abs(m_turnWheel) >= kNotch) {
+        m_turnWheel = 0;
+        emit pageTurnRequested(dy < 0 ? 1 : -1);
+    }
+    event->accept();
+}
+
+void PageView::keyPressEvent(QKeyEvent *event)
+{
+    if (handleZoomKey(event))
+        return;
+    QAbstractScrollArea::keyPressEvent(event);
 }
 
 QImage PageView::pageImage(int page)
@@ -138,6 +348,7 @@ QImage PageView::pageImage(int page)
         painter.setRenderHint(QPainter::TextAntialiasing, true);
         m_doc->paintPage(page, &painter, s);
     }
+    ++m_painted;
     m_cache.push_front({page, generation, s, image});
     if (m_cache.size() > kCached)
         m_cache.pop_back();

@@ -5,6 +5,8 @@
 
 #include <list>
 
+class QKeyEvent;
+
 namespace hof {
 
 class ReportDocument;
@@ -13,10 +15,17 @@ class ReportDocument;
 // preview's dark blue background. Pages are painted when they are shown and
 // a few are kept as images, so a document of thousands of pages costs no
 // more than one of a few.
+//
+// The zoom is a percentage of the page's real size on this screen, or one of
+// two fits that follow the window: the page's width, or the whole page.
+// Ctrl+wheel and the zoom keys step it; the plain wheel scrolls within the
+// page and asks for the next or previous page at the page's ends.
 class PageView : public QAbstractScrollArea
 {
     Q_OBJECT
 public:
+    enum class Fit { None, Width, WholePage };
+
     explicit PageView(QWidget *parent = nullptr);
 
     void setDocument(const ReportDocument *doc);
@@ -24,20 +33,53 @@ public:
 
     int page() const { return m_page; }
     void setPage(int page);
-    int zoom() const { return m_zoom; }
+    // The zoom in percent: the one set, or what a fit gives in this window.
+    int zoom() const;
+    // A fixed percentage (10 to 500); ends any fit.
     void setZoom(int percent);
+    Fit fit() const { return m_fit; }
+    void setFit(Fit fit);
     bool facingPages() const { return m_facing; }
     void setFacingPages(bool on);
+
+    // One step up or down the zoom ladder from the zoom now shown.
+    void zoomIn();
+    void zoomOut();
+    // Ctrl++ (or Ctrl+=), Ctrl+-, Ctrl+0 whole page, Ctrl+1 real size,
+    // Ctrl+2 page width. True when the key was one of them.
+    bool handleZoomKey(QKeyEvent *event);
+
+    // The zoom as kept in the settings store ("80", "fit-width",
+    // "whole-page"), and back; false for a text that is none of them.
+    QString zoomSetting() const;
+    bool applyZoomSetting(const QString &text);
+
+    // Scrolls to the foot of the page (the previous page, reached by the
+    // wheel, is entered from below).
+    void scrollToBottom();
 
     // Drops cached page images (the document changed) and repaints.
     void refresh();
 
     // Screen pixels per twip at the current zoom.
     double scale() const;
+    // Screen pixels per inch of the page at 100 %: the screen's physical
+    // resolution where it reports a believable one.
+    double realDpi() const;
+    // Pages painted since the view was made (painting is on demand).
+    int pagesPainted() const { return m_painted; }
+
+signals:
+    // The user changed the zoom (wheel, key or fit).
+    void zoomChangedByUser();
+    // The wheel went on past the end (+1) or the top (-1) of the page.
+    void pageTurnRequested(int step);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     struct Cached
@@ -51,11 +93,17 @@ private:
     QSize pageSizePixels() const;
     QSize contentSize() const;
     void updateScrollBars();
+    // Applies a zoom change keeping the same part of the page in view.
+    void changeZoom(Fit fit, int percent);
 
     const ReportDocument *m_doc = nullptr;
     int m_page = 1;
     int m_zoom = 80;
+    Fit m_fit = Fit::None;
     bool m_facing = false;
+    int m_zoomWheel = 0; // wheel travel not yet turned into a zoom step
+    int m_turnWheel = 0; // wheel travel past the page's end
+    int m_painted = 0;
     std::list<Cached> m_cache; // most recently used first
 };
 

@@ -186,6 +186,14 @@ frmPrint::frmPrint(QWidget *parent)
     cmdPrintPage = makeButton(QStringLiteral("cmdPrintPage"), QStringLiteral("列印本頁"));
     cmdPrint = makeButton(QStringLiteral("cmdPrint"), QStringLiteral("&P 列印"));
     cmdExit = makeButton(QStringLiteral("cmdExit"), QStringLiteral("離開"));
+    cmdZoomOut = makeButton(QStringLiteral("cmdZoomOut"), QStringLiteral("縮小"));
+    cmdZoomIn = makeButton(QStringLiteral("cmdZoomIn"), QStringLiteral("放大"));
+    cmdFitWidth = makeButton(QStringLiteral("cmdFitWidth"), QStringLiteral("適合寬度"));
+    cmdWholePage = makeButton(QStringLiteral("cmdWholePage"), QStringLiteral("整頁"));
+    cmdZoomOut->setToolTip(QStringLiteral("縮小 (Ctrl+-, Ctrl+滾輪)"));
+    cmdZoomIn->setToolTip(QStringLiteral("放大 (Ctrl++, Ctrl+滾輪)"));
+    cmdFitWidth->setToolTip(QStringLiteral("頁寬符合視窗 (Ctrl+2); Ctrl+1 為實際大小"));
+    cmdWholePage->setToolTip(QStringLiteral("整頁顯示 (Ctrl+0)"));
 
     const struct
     {
@@ -206,6 +214,10 @@ frmPrint::frmPrint(QWidget *parent)
 
     lblPage = new QLabel(vsFrame);
     lblPage->setObjectName(QStringLiteral("lblPage"));
+    lblZoom = new QLabel(vsFrame);
+    lblZoom->setObjectName(QStringLiteral("lblZoom"));
+    lblZoom->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("500 %")) + 8);
+    lblZoom->setAlignment(Qt::AlignCenter);
 
     auto *band = new QHBoxLayout(vsFrame);
     band->setContentsMargins(6, 3, 6, 3);
@@ -222,6 +234,12 @@ frmPrint::frmPrint(QWidget *parent)
     band->addWidget(cmdPrintPage);
     band->addWidget(cmdPrint);
     band->addWidget(cmdExit);
+    band->addSpacing(16);
+    band->addWidget(cmdZoomOut);
+    band->addWidget(lblZoom);
+    band->addWidget(cmdZoomIn);
+    band->addWidget(cmdFitWidth);
+    band->addWidget(cmdWholePage);
     band->addSpacing(16);
     band->addWidget(lblPage);
     band->addStretch(1);
@@ -246,6 +264,18 @@ frmPrint::frmPrint(QWidget *parent)
     connect(cmdPrintPage, &QPushButton::clicked, this, &frmPrint::cmdPrintPage_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &frmPrint::cmdPrint_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmPrint::cmdExit_Click);
+    connect(cmdZoomOut, &QPushButton::clicked, vsp, &PageView::zoomOut);
+    connect(cmdZoomIn, &QPushButton::clicked, vsp, &PageView::zoomIn);
+    connect(cmdFitWidth, &QPushButton::clicked, this, [this] {
+        vsp->setFit(PageView::Fit::Width);
+        zoomChanged();
+    });
+    connect(cmdWholePage, &QPushButton::clicked, this, [this] {
+        vsp->setFit(PageView::Fit::WholePage);
+        zoomChanged();
+    });
+    connect(vsp, &PageView::zoomChangedByUser, this, &frmPrint::zoomChanged);
+    connect(vsp, &PageView::pageTurnRequested, this, &frmPrint::turnPage);
 
     connect(m_preview, &ReportPreview::exportAvailableChanged, this, &frmPrint::updateExportButtons);
     connect(m_preview, &ReportPreview::displayModeChanged, this, &frmPrint::applyDisplayMode);
@@ -302,9 +332,34 @@ QString frmPrint::proposedExportName() const
 void frmPrint::refreshView()
 {
     const ReportDocument &doc = m_preview->vsp();
-    vsp->setZoom(doc.zoom());
+    // The user's own zoom from an earlier preview wins over the document's.
+    if (!vsp->applyZoomSetting(PreviewSettings::zoom()))
+        vsp->setZoom(doc.zoom());
     vsp->refresh();
     showPage(doc.previewPage());
+    showZoom();
+}
+
+void frmPrint::zoomChanged()
+{
+    showZoom();
+    PreviewSettings::saveZoom(vsp->zoomSetting());
+}
+
+void frmPrint::showZoom()
+{
+    lblZoom->setText(QStringLiteral("%1 %").arg(vsp->zoom()));
+}
+
+void frmPrint::turnPage(int step)
+{
+    const ReportDocument &doc = m_preview->vsp();
+    const int page = doc.previewPage() + step;
+    if (page < 1 || page > doc.pageCount())
+        return;
+    showPage(page);
+    if (step < 0)
+        vsp->scrollToBottom();
 }
 
 void frmPrint::showPage(int page)
@@ -433,18 +488,36 @@ void frmPrint::cmdExit_Click()
     done(QDialog::Rejected);
 }
 
-QString frmPrint::askSaveFile(const QString &filter)
+QString frmPrint::askSaveFile(PreviewSettings::Export kind, const QString &filter)
 {
-    const QString proposed = proposedExportName();
-    if (saveDialogOverride())
-        return saveDialogOverride()(this, QStringLiteral("另存新檔"), proposed, filter);
-    return QFileDialog::getSaveFileName(this, QStringLiteral("另存新檔"), proposed, filter);
+    const QString proposed = PreviewSettings::exportFolder(kind) + QLatin1Char('/') + proposedExportName();
+    const QString caption = QStringLiteral("另存新檔");
+    QString file;
+    if (saveDialogOverride()) {
+        file = saveDialogOverride()(this, caption, proposed, filter);
+    } else {
+        QFileDialog dialog(this, caption, proposed, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        // Qt's own dialog speaks the program's Traditional Chinese; a desktop's
+        // native one would follow the desktop's language.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        // A name typed under the xlsx choice is meant as an xlsx workbook.
+        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &chosen) {
+            dialog.setDefaultSuffix(chosen.contains(QLatin1String("*.xlsx")) ? QStringLiteral("xlsx")
+                                                                             : QString());
+        });
+        if (dialog.exec() == QDialog::Accepted)
+            file = dialog.selectedFiles().value(0);
+    }
+    PreviewSettings::rememberExport(kind, file);
+    return file;
 }
 
 void frmPrint::cmdSaveDoc_Click()
 {
     try {
-        const QString file = askSaveFile(QStringLiteral("csv檔案(*.csv);;所有檔案 (*)"));
+        const QString file = askSaveFile(PreviewSettings::Export::Csv, QStringLiteral("csv檔案(*.csv);;所有檔案 (*)"));
         if (file.isEmpty())
             return;
         if (csvHandler())
@@ -461,7 +534,8 @@ void frmPrint::cmdSaveDoc_Click()
 void frmPrint::cmdSaveXLS_Click()
 {
     try {
-        const QString file = askSaveFile(QStringLiteral("xls檔案(*.xls);;所有檔案 (*)"));
+        const QString file = askSaveFile(PreviewSettings::Export::Xls,
+                                         QStringLiteral("xls檔案(*.xls);;xlsx檔案(*.xlsx);;所有檔案 (*)"));
         if (file.isEmpty())
             return;
         if (xlsHandler())
@@ -486,6 +560,9 @@ void frmPrint::reject()
 
 void frmPrint::keyPressEvent(QKeyEvent *event)
 {
+    // The zoom keys work wherever the focus is in the window.
+    if (vsp->handleZoomKey(event))
+        return;
     switch (event->key()) {
     case Qt::Key_PageUp:
         cmdPrevious_Click();

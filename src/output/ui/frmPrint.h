@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/PreviewSettings.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -33,7 +35,8 @@ public:
     void showPreview();
     void showPreviewModal();
 
-    // The save-file dialog of the export buttons: caption, proposed file name
+    // The save-file dialog of the export buttons: caption, proposed file
+    // (the folder last used for that kind of export and the proposed name)
     // and filter (Qt form); returns the chosen path, empty when cancelled.
     // Tests replace it.
     using SaveFileDialog = std::function<QString(QWidget *parent, const QString &caption,
@@ -61,6 +64,11 @@ public:
     QPushButton *cmdPrintPage = nullptr;
     QPushButton *cmdPrint = nullptr;
     QPushButton *cmdExit = nullptr;
+    QPushButton *cmdZoomOut = nullptr;
+    QPushButton *cmdZoomIn = nullptr;
+    QPushButton *cmdFitWidth = nullptr;
+    QPushButton *cmdWholePage = nullptr;
+    QLabel *lblZoom = nullptr;
     QLabel *lblPage = nullptr;
     PageView *vsp = nullptr;
 
@@ -77,6 +85,8 @@ public slots:
     void cmdExit_Click();
     // Shows the preview page of the document again (after a rebuild).
     void refreshView();
+    // The wheel went past the end (+1) or the top (-1) of the shown page.
+    void turnPage(int step);
 
 signals:
     // The user chose a file for an export (after any export handler ran).
@@ -96,7 +106,10 @@ private:
     void showPage(int page);
     void fillScreen();
     void applyDisplayMode();
-    QString askSaveFile(const QString &filter);
+    QString askSaveFile(PreviewSettings::Export kind, const QString &filter);
+    // Shows the zoom now in use and keeps it for the user's next preview.
+    void zoomChanged();
+    void showZoom();
 
     ReportPreview *m_preview = nullptr;
     bool m_closed = false;

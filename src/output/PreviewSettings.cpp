@@ -1,0 +1,64 @@
+#include "output/PreviewSettings.h"
+
+#include "foundation/Globals.h"
+#include "foundation/SettingsStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace hof {
+
+namespace {
+
+const QString kApp = QStringLiteral("HOF");
+
+QString section()
+{
+    return gsExeName.isEmpty() ? QStringLiteral("HOF0318") : gsExeName;
+}
+
+QString folderKey(PreviewSettings::Export kind)
+{
+    return kind == PreviewSettings::Export::Csv ? QStringLiteral("CsvFolder") : QStringLiteral("XlsFolder");
+}
+
+bool isFolder(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+} // namespace
+
+QString PreviewSettings::zoom()
+{
+    return SettingsStore::GetSetting(kApp, section(), QStringLiteral("PreviewZoom"));
+}
+
+void PreviewSettings::saveZoom(const QString &zoom)
+{
+    // A zoom that cannot be remembered is not worth interrupting the user.
+    SettingsStore::SaveSetting(kApp, section(), QStringLiteral("PreviewZoom"), zoom);
+}
+
+QString PreviewSettings::documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return isFolder(documents) ? documents : QDir::homePath();
+}
+
+QString PreviewSettings::exportFolder(Export kind)
+{
+    const QString last = SettingsStore::GetSetting(kApp, section(), folderKey(kind));
+    return isFolder(last) ? last : documentsFolder();
+}
+
+void PreviewSettings::rememberExport(Export kind, const QString &file)
+{
+    const QFileInfo info(file);
+    if (file.isEmpty() || info.path() == QLatin1String("."))
+        return;
+    SettingsStore::SaveSetting(kApp, section(), folderKey(kind), info.absolutePath());
+}
+
+} // namespace hof

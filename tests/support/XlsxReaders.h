@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace hof::test {
+
+// Independent readers of .xlsx workbooks for the export tests: openpyxl and
+// LibreOffice (headless, converted to CSV). Rows come back with trailing
+// empty cells and rows dropped, so that both readers compare alike.
+class XlsxReaders
+{
+public:
+    // Sheet name -> rows; *order gets the sheet names in workbook order.
+    // Every cell that is not a text cell comes back prefixed with "#" (a
+    // number cell would read "#35"), so that a comparison catches it.
+    // Empty on failure, with the reason in *error.
+    static QMap<QString, QList<QStringList>> openpyxl(const QString &file, QStringList *order, QString *error);
+    // The first sheet as LibreOffice converts it to UTF-8 CSV.
+    static QList<QStringList> libreOffice(const QString &file, QString *error);
+    // Whether LibreOffice is installed.
+    static bool haveLibreOffice();
+
+    static QList<QStringList> normalised(QList<QStringList> rows);
+    // RFC 4180 text (double quotes, doubled inner quotes) into rows.
+    static QList<QStringList> parseCsv(const QString &text);
+};
+
+} // namespace hof::test
