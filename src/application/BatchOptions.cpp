@@ -128,8 +128,12 @@ std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QS
             QStringLiteral("--connect-env"),  QStringLiteral("--timeout"),      QStringLiteral("--user"),
             QStringLiteral("--group"),        QStringLiteral("--menu-connect"), QStringLiteral("--menu-connect-file"),
             QStringLiteral("--xlsx")};
-        if (!withValue.contains(name))
-            return fail(QStringLiteral("unknown option: %1").arg(name));
+        if (!withValue.contains(name)) {
+            // A value after "=" is not repeated: it may be a mistyped
+            // --connect= with its password. A flag's value is harmless.
+            const bool flag = name == QLatin1String("--print-select") || name == QLatin1String("--print-detail");
+            return fail(QStringLiteral("unknown option: %1").arg(flag ? arguments[i] : name));
+        }
         // An option given twice is more likely a slip than a wish.
         if (seen.contains(name))
             return fail(QStringLiteral("%1 is given more than once").arg(name));

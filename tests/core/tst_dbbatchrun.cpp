@@ -1118,6 +1118,10 @@ private slots:
             << QStringList{QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--connect"),
                            QStringLiteral("x=1"), QStringLiteral("--connect-env"), QStringLiteral("HOFC")}
             << QStringLiteral("exclude each other");
+        QTest::newRow("misspelled connect with a password")
+            << QStringList{QStringLiteral("--batch"), QStringLiteral("single-day"),
+                           QStringLiteral("--conect=Provider=SQLite;Password=Sec9ret")}
+            << QStringLiteral("unknown option: --conect\n");
         QTest::newRow("user without group and menu")
             << QStringList{QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--user"),
                            QStringLiteral("T01")}
@@ -1132,6 +1136,7 @@ private slots:
         QCOMPARE(r.exitCode, 2);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QVERIFY(r.err.contains(QStringLiteral("Try --help.")));
+        QVERIFY(!r.err.contains(QStringLiteral("Sec9ret")));
     }
 
     void windowWithoutDisplayEndsWithOneLine()
