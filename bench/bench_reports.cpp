@@ -10,6 +10,7 @@
 
 #include "app/Globals.h"
 #include "common/GridModel.h"
+#include "common/HeapSettings.h"
 #include "common/LoadFG.h"
 #include "common/NumberText.h"
 #include "common/StatusTarget.h"
@@ -42,15 +43,15 @@ constexpr int kStores = 100;
 constexpr int kItems = 300;
 constexpr int kDays = 31;
 constexpr int kRepeats = 3;
-// DispElaMsg holds the status flash for 0.2 s; the builders show one message.
-constexpr double kStatusPauseMs = 200;
-
+// The status bar of a batch run: nobody watches it, so DispElaMsg does not
+// hold its flash (a window's bar would add 0.2 s to every build).
 class QuietStatus : public StatusTarget
 {
 public:
     void setCaption(const QString &c) override { m_caption = c; }
     QString caption() const override { return m_caption; }
     void setFloodPercent(int) override {}
+    bool watched() const override { return false; }
 
 private:
     QString m_caption;
@@ -151,6 +152,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    keepHeapWarm();
     QGuiApplication app(argc, argv);
     gsExeName = QStringLiteral("HOF0318");
     gsCalendar = QStringLiteral("YYYY/MM/DD");
@@ -232,15 +234,18 @@ int main(int argc, char **argv)
         bool ok = true;
         const double build = best([&] { ok = report.QryData(dateE) && ok; });
         const double layout = best([&] { report.printDocument(preview); });
+        const double withList = best([&] {
+            report.printDocument(preview);
+            preview.fgList();
+        });
         const long peak = procStatusKb("VmHWM");
         std::printf("  %d work grid rows, %d pages, result %s\n", fg1.rows() - 1, preview.vsp().pageCount(),
                     ok ? "ok" : "FAILED");
         print("statements alone (floor)", floor);
-        print("build (QryData)", build);
-        print("build without the 0.2 s status pause", build - kStatusPauseMs);
-        print("layout (document and export list)", layout);
-        std::printf("  build / floor %.2f (without the pause %.2f)\n", build / floor,
-                    (build - kStatusPauseMs) / floor);
+        print("build (QryData), as a batch run", build);
+        print("layout (document; export list kept as lines)", layout);
+        print("layout and the export list's rows (an export)", withList);
+        std::printf("  build / floor %.2f\n", build / floor);
         std::printf("  memory: %ld KB before, peak %ld KB\n", rssBefore, peak);
     }
 
@@ -275,15 +280,18 @@ int main(int argc, char **argv)
         bool ok = true;
         const double build = best([&] { ok = build1() && ok; });
         const double layout = best([&] { report.printDocument(preview); });
+        const double withList = best([&] {
+            report.printDocument(preview);
+            preview.fgList();
+        });
         const long peak = procStatusKb("VmHWM");
         std::printf("  %d work grid rows, %d pages, result %s\n", fg1.rows() - 1, preview.vsp().pageCount(),
                     ok ? "ok" : "FAILED");
         print("statements alone (floor)", floor);
-        print("build (QryDataStore)", build);
-        print("build without the 0.2 s status pause", build - kStatusPauseMs);
-        print("layout (document and export list)", layout);
-        std::printf("  build / floor %.2f (without the pause %.2f)\n", build / floor,
-                    (build - kStatusPauseMs) / floor);
+        print("build (QryDataStore), as a batch run", build);
+        print("layout (document; export list kept as lines)", layout);
+        print("layout and the export list's rows (an export)", withList);
+        std::printf("  build / floor %.2f\n", build / floor);
         std::printf("  memory: %ld KB before, peak %ld KB\n", rssBefore, peak);
     }
     gCnn.close();
