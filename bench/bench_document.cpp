@@ -289,7 +289,8 @@ public:
                 "/Contents " +
                 QByteArray::number(pageObj + 1) + " 0 R >>\nendobj\n");
             begin(pageObj + 1);
-            out("<< /Length " + QByteArray::number(qulonglong(packedLen)) + " /Filter /FlateDecode >>\nstream\n");
+            out("<< /Length " + QByteArray::number(qulonglong(packedLen)) +
+                " /Filter /FlateDecode >>\nstream\n");
             m_file.write(packed.constData(), qint64(packedLen));
             m_pos += qint64(packedLen);
             out("\nendstream\nendobj\n");
@@ -308,7 +309,8 @@ public:
         out("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /AR-PL-UKai-TW /CIDSystemInfo << /Registry "
             "(Adobe) /Ordering (Identity) /Supplement 0 >> /DW 1000 >>\nendobj\n");
         const qint64 xref = m_pos;
-        QByteArray table = "xref\n0 " + QByteArray::number(qsizetype(m_offsets.size())) + "\n0000000000 65535 f \n";
+        QByteArray table =
+            "xref\n0 " + QByteArray::number(qsizetype(m_offsets.size())) + "\n0000000000 65535 f \n";
         for (size_t i = 1; i < m_offsets.size(); ++i)
             table += QByteArray::number(m_offsets[i]).rightJustified(10, '0') + " 00000 n \n";
         out(table + "trailer\n<< /Size " + QByteArray::number(qsizetype(m_offsets.size())) +
@@ -405,12 +407,13 @@ int main(int argc, char **argv)
         sizes = {args.at(only + 1).toInt()};
 
     QTemporaryDir dir;
-    std::printf("Report document (single-day report layout, landscape A4, 8 pt, 17 columns), layout and PDF,\n"
-                "beside a minimal raw PDF writer putting the same rows on as many pages (x raw: our time\n"
-                "over its time, wall clock and processor)\n");
-    std::printf("%-8s %6s %11s %11s %11s %11s %9s %9s %8s %8s %9s %9s %7s %7s\n", "rows", "pages", "layout ms",
-                "pdf ms", "layout cpu", "pdf cpu", "pages/s", "pg/s cpu", "pdf MB", "peak MB", "raw ms", "raw cpu",
-                "x raw", "x rcpu");
+    std::printf(
+        "Report document (single-day report layout, landscape A4, 8 pt, 17 columns), layout and PDF,\n"
+        "beside a minimal raw PDF writer putting the same rows on as many pages (x raw: our time\n"
+        "over its time, wall clock and processor)\n");
+    std::printf("%-8s %6s %11s %11s %11s %11s %9s %9s %8s %8s %9s %9s %7s %7s\n", "rows", "pages",
+                "layout ms", "pdf ms", "layout cpu", "pdf cpu", "pages/s", "pg/s cpu", "pdf MB", "peak MB",
+                "raw ms", "raw cpu", "x raw", "x rcpu");
     double worstPagesPerCpuSecond = 1e12;
     for (int rows : sizes) {
         const QString path = dir.filePath(QStringLiteral("doc%1.pdf").arg(rows));
@@ -423,9 +426,10 @@ int main(int argc, char **argv)
         const QString rawPath = dir.filePath(QStringLiteral("raw%1.pdf").arg(rows));
         const RawFigures raw = runRawWriter(rows, f.pages, rawPath);
         QFile::remove(rawPath);
-        std::printf("%-8d %6d %11.1f %11.1f %11.1f %11.1f %9.1f %9.1f %8.1f %8ld %9.1f %9.1f %7.2f %7.2f\n", rows,
-                    f.pages, f.layoutMs, f.pdfMs, f.layoutCpuMs, f.pdfCpuMs, pps, ppsCpu, pdfMb, peakRssMb(), raw.ms,
-                    raw.cpuMs, (f.layoutMs + f.pdfMs) / raw.ms, (f.layoutCpuMs + f.pdfCpuMs) / raw.cpuMs);
+        std::printf("%-8d %6d %11.1f %11.1f %11.1f %11.1f %9.1f %9.1f %8.1f %8ld %9.1f %9.1f %7.2f %7.2f\n",
+                    rows, f.pages, f.layoutMs, f.pdfMs, f.layoutCpuMs, f.pdfCpuMs, pps, ppsCpu, pdfMb,
+                    peakRssMb(), raw.ms, raw.cpuMs, (f.layoutMs + f.pdfMs) / raw.ms,
+                    (f.layoutCpuMs + f.pdfCpuMs) / raw.cpuMs);
         std::fflush(stdout);
     }
 

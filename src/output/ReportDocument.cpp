@@ -1079,7 +1079,8 @@ void ReportDocument::addTable(const QString &format, const QString &header, cons
         d->table.headerFormat = header.isEmpty() ? nullptr : fmt;
     }
     if (!body.isEmpty())
-        d->printRows(body, body.endsWith(d->rowSep) ? body.size() - 1 : body.size(), *fmt, bodyShade, true, false);
+        d->printRows(body, body.endsWith(d->rowSep) ? body.size() - 1 : body.size(), *fmt, bodyShade, true,
+                     false);
     d->table.open = true;
     d->table.page = d->overlayPage >= 0 ? d->overlayPage : d->page;
     d->table.column = d->column;

@@ -125,9 +125,10 @@ private slots:
         JournalPanel panel;
         panel.isWatched = false;
         DispElaMsg(panel, QStringLiteral("資料整理中, 請稍等..."));
-        QCOMPARE(journal, (QStringList{QStringLiteral("caption:資料整理中, 請稍等..."), QStringLiteral("flood:100"),
-                                       QStringLiteral("events"), QStringLiteral("beep"), QStringLiteral("beep"),
-                                       QStringLiteral("flood:0")}));
+        QCOMPARE(journal,
+                 (QStringList{QStringLiteral("caption:資料整理中, 請稍等..."), QStringLiteral("flood:100"),
+                              QStringLiteral("events"), QStringLiteral("beep"), QStringLiteral("beep"),
+                              QStringLiteral("flood:0")}));
         QVERIFY2(floodOffAt - floodOnAt < 195, qPrintable(QString::number(floodOffAt - floodOnAt)));
         QVERIFY(!StderrStatus().watched());
     }
