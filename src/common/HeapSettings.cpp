@@ -11,10 +11,11 @@ namespace hof {
 void keepHeapWarm()
 {
 #if defined(__GLIBC__)
-    // Blocks up to 16 MB come from the heap; the heap gives memory back only
-    // when 64 MB lie free at its top.
-    mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    // Blocks up to 32 MB (the most glibc allows) come from the heap: Qt's PDF
+    // writer takes two buffers of 16 MB for every page it compresses. The
+    // heap gives memory back only when 128 MB lie free at its top.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
 #endif
 }
 
