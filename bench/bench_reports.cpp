@@ -4,7 +4,7 @@
 // report's own statements take when run alone on the same database (the
 // floor: every record read, every field taken as text).
 //
-//   bench_reports [database file] [--single | --period]
+//   bench_reports [database file] [--single | --period] [--chain STORESxDISHESxDAYS]
 // The database is generated on first use and then reused; --single or
 // --period runs only that report.
 
@@ -39,9 +39,11 @@ using namespace hof;
 
 namespace {
 
-constexpr int kStores = 100;
-constexpr int kItems = 300;
-constexpr int kDays = 31;
+// The chain's size; --chain SxIxD picks another (300x500x31 is the large chain
+// the memory target is set on).
+int kStores = 100;
+int kItems = 300;
+int kDays = 31;
 constexpr int kRepeats = 3;
 // The status bar of a batch run: nobody watches it, so DispElaMsg does not
 // hold its flash (a window's bar would add 0.2 s to every build).
@@ -158,17 +160,30 @@ int main(int argc, char **argv)
     gsCalendar = QStringLiteral("YYYY/MM/DD");
     gsDateSep = QStringLiteral("/");
 
-    QString path = QDir::temp().filePath(
-        QStringLiteral("hof-bench-reports-%1x%2x%3.db").arg(kStores).arg(kItems).arg(kDays));
+    QString path;
     bool single = true, period = true;
-    for (const QString &arg : QCoreApplication::arguments().mid(1)) {
-        if (arg == QLatin1String("--single"))
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (arg == QLatin1String("--chain") && i + 1 < args.size()) {
+            const QStringList size = args[++i].split(QLatin1Char('x'));
+            if (size.size() != 3 || size[0].toInt() < 1 || size[1].toInt() < 1 || size[2].toInt() < 1) {
+                std::fprintf(stderr, "--chain wants STORESxDISHESxDAYS, such as 300x500x31\n");
+                return 2;
+            }
+            kStores = size[0].toInt();
+            kItems = size[1].toInt();
+            kDays = size[2].toInt();
+        } else if (arg == QLatin1String("--single"))
             period = false;
         else if (arg == QLatin1String("--period"))
             single = false;
         else
             path = arg;
     }
+    if (path.isEmpty())
+        path = QDir::temp().filePath(
+            QStringLiteral("hof-bench-reports-%1x%2x%3.db").arg(kStores).arg(kItems).arg(kDays));
     if (!ensureDatabase(path))
         return 1;
     if (!ConnectADO(QStringLiteral("Provider=SQLite;Data Source=") + path, gCnn))
@@ -190,7 +205,8 @@ int main(int argc, char **argv)
             request.types.append(SelectionRow{fgType.text(r, 0), fgType.text(r, 1), true});
     }
     const QString dateE = QStringLiteral("2024/01/31");
-    const QString dateB = QStringLiteral("2024/01/01");
+    // The period is every generated day.
+    const QString dateB = QDate(2024, 1, 31).addDays(1 - kDays).toString(QStringLiteral("yyyy/MM/dd"));
     request.dateBText = dateB;
     request.dateEText = dateE;
     std::printf("Chain: %lld stores, %lld categories, all marked; %s\n",
