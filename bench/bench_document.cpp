@@ -13,10 +13,10 @@
 // QTextDocument is much slower, so it gets fewer rows (500 and 2,000) and
 // its speed is compared per page.
 
-#include "app/Globals.h"
-#include "common/Clock.h"
-#include "common/GridModel.h"
-#include "common/HeapSettings.h"
+#include "foundation/Clock.h"
+#include "foundation/Globals.h"
+#include "foundation/GridModel.h"
+#include "foundation/HeapSettings.h"
 #include "output/ReportDocument.h"
 #include "output/ReportFonts.h"
 #include "output/ReportPreview.h"

@@ -1,8 +1,8 @@
 // Times the grid work of a large report: loading 100,000 rows of 21 cells
 // (as LoadFG does, redraw off), filling every cell again, and one findRow per
 // database record on the key column.
-#include "common/GridModel.h"
-#include "common/ui/GridView.h"
+#include "foundation/GridModel.h"
+#include "foundation/ui/GridView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

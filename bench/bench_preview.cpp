@@ -6,7 +6,7 @@
 //   bench_preview                  117,000 rows (3,000 pages), 5 runs
 //   bench_preview --rows N --runs K
 
-#include "app/Globals.h"
+#include "foundation/Globals.h"
 #include "output/ReportFonts.h"
 #include "output/ReportPreview.h"
 #include "output/ui/PageView.h"

@@ -10,8 +10,8 @@
 // memory and saving it, measured inside Python (its start and the reading of
 // the cells are left out, which favours it).
 
-#include "common/GridModel.h"
-#include "common/HeapSettings.h"
+#include "foundation/GridModel.h"
+#include "foundation/HeapSettings.h"
 #include "output/ReportExport.h"
 
 #include <QCoreApplication>

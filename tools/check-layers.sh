@@ -4,7 +4,8 @@
 # window library header. The layers, lowest first:
 #   foundation -> database -> output -> reports -> application
 # and demo/, the demo data generator, which sits on the database layer and
-# which nothing in the product may include.
+# which nothing in the product may include. application/main.cpp is the
+# program itself, above every library, windows included.
 #   tools/check-layers.sh [SRC_DIR]
 set -euo pipefail
 src=${1:-$(dirname "$0")/../src}
@@ -31,7 +32,7 @@ while IFS= read -r file; do
     bad=1
     continue
   fi
-  case $file in */ui/*) own_ui=1 ;; *) own_ui=0 ;; esac
+  case $file in */ui/* | application/main.cpp) own_ui=1 ;; *) own_ui=0 ;; esac
   while IFS= read -r inc; do
     target=${inc%%/*}
     theirs=$(rank "$target")

@@ -2,7 +2,7 @@
 // menu program does before it starts a report program.
 //   hof-setting APP SECTION KEY            prints the value
 //   hof-setting APP SECTION KEY VALUE      stores the value
-#include "app/SettingsStore.h"
+#include "foundation/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QStringList>

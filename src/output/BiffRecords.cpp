@@ -1,6 +1,6 @@
 #include "output/BiffRecords.h"
 
-#include "common/Failure.h"
+#include "foundation/Failure.h"
 
 #include <QtEndian>
 

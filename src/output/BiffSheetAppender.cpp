@@ -1,6 +1,6 @@
 #include "output/BiffSheetAppender.h"
 
-#include "common/Failure.h"
+#include "foundation/Failure.h"
 #include "output/BiffRecords.h"
 #include "output/BiffWorkbook.h"
 

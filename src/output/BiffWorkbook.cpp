@@ -1,6 +1,6 @@
 #include "output/BiffWorkbook.h"
 
-#include "common/Failure.h"
+#include "foundation/Failure.h"
 #include "output/BiffRecords.h"
 #include "output/CompoundFile.h"
 

@@ -10,7 +10,7 @@
 
 #include "output/CompoundFile.h"
 
-#include "common/Failure.h"
+#include "foundation/Failure.h"
 
 #include <QFile>
 #include <QHash>

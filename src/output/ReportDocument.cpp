@@ -1,6 +1,6 @@
 #include "output/ReportDocument.h"
 
-#include "common/Failure.h"
+#include "foundation/Failure.h"
 #include "output/ReportFonts.h"
 
 #include <QFile>

@@ -1,11 +1,11 @@
 #include "output/ReportPreview.h"
 
-#include "app/Config.h"
-#include "app/ErrorReport.h"
-#include "app/Globals.h"
-#include "common/Clock.h"
-#include "common/Failure.h"
-#include "common/GridModel.h"
+#include "foundation/Config.h"
+#include "foundation/ErrorReport.h"
+#include "foundation/Globals.h"
+#include "foundation/Clock.h"
+#include "foundation/Failure.h"
+#include "foundation/GridModel.h"
 #include "output/ReportFonts.h"
 
 #include <QFile>
@@ -15,7 +15,7 @@
 // must be registered by hand, outside any namespace.
 static void initHofCoreResources()
 {
-    Q_INIT_RESOURCE(hofcore);
+    Q_INIT_RESOURCE(reportlogo);
 }
 
 namespace hof {

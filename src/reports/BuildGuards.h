@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/GridModel.h"
-#include "common/UiService.h"
+#include "foundation/GridModel.h"
+#include "foundation/UiService.h"
 
 namespace hof {
 

@@ -1,19 +1,20 @@
 #include "reports/GrossProfitReport.h"
 
-#include "app/ErrorReport.h"
-#include "app/Globals.h"
-#include "common/DateText.h"
-#include "common/GridModel.h"
-#include "common/NumberText.h"
-#include "common/StatusMessage.h"
-#include "common/StatusTarget.h"
-#include "common/UiService.h"
-#include "db/DbConnection.h"
-#include "db/Dialect.h"
-#include "db/RecordSet.h"
+#include "foundation/ErrorReport.h"
+#include "foundation/Globals.h"
+#include "foundation/DateText.h"
+#include "foundation/GridModel.h"
+#include "foundation/NumberText.h"
+#include "foundation/StatusMessage.h"
+#include "foundation/StatusTarget.h"
+#include "foundation/UiService.h"
+#include "database/DbConnection.h"
+#include "database/Dialect.h"
+#include "database/RecordSet.h"
 #include "output/ReportDocument.h"
 #include "output/ReportPreview.h"
 #include "reports/BuildGuards.h"
+#include "reports/DishStoreFill.h"
 #include "reports/PeriodSelection.h"
 #include "reports/PreviewRun.h"
 #include "reports/ReportProgress.h"
@@ -49,7 +50,7 @@ enum : int {
 };
 
 // Printed columns after the category and dish name, in print order.
-constexpr int kPrintedCols[] = {WorkGrid::Fg4StoreId,
+const QList<int> kPrintedCols{WorkGrid::Fg4StoreId,
                                 cSellPrice,
                                 cBuyPrice,
                                 cShipQty,
@@ -67,8 +68,8 @@ constexpr int kPrintedCols[] = {WorkGrid::Fg4StoreId,
 
 // Columns the total row adds up: the prices and the unit gross profit are
 // not sums of anything.
-constexpr int kSummedCols[] = {cShipQty, cShipAmt, cFactoryOD, cFactoryODAmt, cRecvQty, cRecvAmt,
-                               cSaleQty, cSaleAmt, cODQty,     cODAmt,        cProfit};
+const QList<int> kSummedCols{cShipQty, cShipAmt, cFactoryOD, cFactoryODAmt, cRecvQty, cRecvAmt,
+                             cSaleQty, cSaleAmt, cODQty,     cODAmt,        cProfit};
 
 QString dishFilter(const QString &dishList)
 {
@@ -77,7 +78,7 @@ QString dishFilter(const QString &dishList)
 
 } // namespace
 
-GrossProfitReport::GrossProfitReport(const ReportRequest &request, const GrossProfitTargets &targets)
+GrossProfitReport::GrossProfitReport(const ReportRequest &request, const ReportTargets &targets)
     : m_request(request), m_t(targets)
 {
 }
@@ -131,7 +132,7 @@ QString GrossProfitReport::tableFormat()
 bool GrossProfitReport::QryData_StoreNetSales(const QString &dateB, const QString &dateE)
 {
     ArrowOnExit arrow;
-    GridModel &fg4 = m_t.fg4;
+    GridModel &fg4 = m_t.grid;
     try {
         const std::optional<PeriodSelection> selection =
             CheckPeriodSelection(m_request, dateB, dateE, m_t.elaMsg, m_t.txtStoreList);
@@ -144,36 +145,15 @@ bool GrossProfitReport::QryData_StoreNetSales(const QString &dateB, const QStrin
 
         // One row per dish and store, dishes in menu order, stores in grid
         // order, each with its selling and purchase price.
-        gsSQL = dishSql(StoreSelection::wrap(types));
-        struct Dish
-        {
-            QString name;
-            double sellPrice;
-            QString typeName;
-        };
-        QList<Dish> menu;
-        {
-            RecordSet rs = gCnn.execute(gsSQL);
-            if (rs.eof()) {
-                rs.close();
-                gsMsg = QStringLiteral("所選擇的類別無菜式");
-                ui().dialogMessage(InfoDialog(gsMsg));
-                return false;
-            }
-            const int fName = rs.indexOf(QStringLiteral("ItemName"));
-            const int fPrice = rs.indexOf(QStringLiteral("Price1"));
-            const int fType = rs.indexOf(QStringLiteral("TypeName"));
-            while (!rs.eof()) {
-                menu.append(Dish{rs.text(fName), rs.number(fPrice), rs.text(fType)});
-                rs.moveNext();
-            }
-        }
+        const std::optional<QList<MenuDish>> menu = DishStoreFill::readMenu(dishSql(StoreSelection::wrap(types)));
+        if (!menu)
+            return false;
+        DishStoreFill fill(fg4, WorkGrid::Fg4Key, m_t.elaMsg, 2);
         // The purchase prices are looked up once the dish records are all
         // read: some drivers lose an open result when the connection runs
         // another statement.
-        QString dishes;
         QStringList cells;
-        for (const Dish &dish : menu) {
+        for (const MenuDish &dish : *menu) {
             double buyPrice = 0;
             gsSQL = purchasePriceSql(dish.name);
             {
@@ -182,13 +162,9 @@ bool GrossProfitReport::QryData_StoreNetSales(const QString &dateB, const QStrin
                     buyPrice = NumberText::cellValue(price.text(QStringLiteral("MatPrice")));
             }
 
-            if (!dishes.isEmpty())
-                dishes += QLatin1Char(',');
-            dishes += QuotStr(dish.name);
-
-            const QString sell = NumberText::plain(dish.sellPrice);
+            const QString sell = NumberText::plain(dish.price);
             const QString buy = NumberText::plain(buyPrice);
-            const QString unitProfit = NumberText::plain(dish.sellPrice - buyPrice);
+            const QString unitProfit = NumberText::plain(dish.price - buyPrice);
             for (const QString &store : stores.ids) {
                 cells.clear();
                 cells << dish.typeName << dish.name << sell << buy;
@@ -197,84 +173,46 @@ bool GrossProfitReport::QryData_StoreNetSales(const QString &dateB, const QStrin
                 cells.append(unitProfit);
                 for (int c = cODQty; c < WorkGrid::Fg4StoreId; ++c)
                     cells.append(QString());
-                cells << store << store + QLatin1Char('-') + dish.name;
-                fg4.addRow(cells);
+                cells << store << DishStoreFill::key(store, dish.name);
+                fill.addRow(cells);
             }
         }
         // With every category taken the figures are asked for without a dish
         // filter; records of dishes not listed find no row.
-        const QString dishList = m_request.selectAllTypes ? QString() : StoreSelection::wrap(dishes);
+        const QString dishList =
+            m_request.selectAllTypes ? QString() : StoreSelection::wrap(DishStoreFill::quotedNames(*menu));
 
-        DispElaMsg(m_t.elaMsg, QStringLiteral("資料整理中, 請稍等..."));
-        ui().setBusyCursor(true);
-        ReportProgress progress(m_t.elaMsg);
-        progress.pumpEventsNow();
-
-        const qint64 rows = fg4.rows() - 1;
-        // Each statement brings at most about one record per row; the fill
-        // runs through the two statements one half each.
-        auto showStep = [&](int phase, qint64 records) {
-            progress.show(phase * rows + qMin(records, rows), 2 * rows);
-        };
-        auto rowOf = [&](const RecordSet &rs, int fStore, int fItem) {
-            return fg4.findRow(rs.text(fStore) + QLatin1Char('-') + rs.text(fItem), 1, WorkGrid::Fg4Key);
-        };
-        auto value = [&](int row, int col) { return NumberText::cellValue(fg4.text(row, col)); };
-        auto put = [&](int row, int col, double v) { fg4.setText(row, col, NumberText::plain(v)); };
-
+        fill.start();
         // What the stores received.
-        gsSQL = shipmentSql(dateB, dateE, stores.sql, dishList);
-        {
-            RecordSet rs = gCnn.execute(gsSQL);
-            const int fStore = rs.indexOf(QStringLiteral("sourceid")), fItem = rs.indexOf(QStringLiteral("ItemName")),
-                      fQty = rs.indexOf(QStringLiteral("SumQty"));
-            qint64 records = 0;
-            while (!rs.eof()) {
-                const int row = rowOf(rs, fStore, fItem);
-                if (row >= 0) {
-                    const double received = rs.number(fQty);
-                    put(row, cRecvQty, received);
-                    put(row, cRecvAmt, value(row, cBuyPrice) * received);
-                }
-                rs.moveNext();
-                showStep(0, ++records);
-                progress.pumpEvents();
-            }
-        }
+        fill.walk(shipmentSql(dateB, dateE, stores.sql, dishList), QStringLiteral("sourceid"),
+                  QStringLiteral("ItemName"), {QStringLiteral("SumQty")}, [&](int row, const double *f) {
+                      fill.put(row, cRecvQty, f[0]);
+                      fill.put(row, cRecvAmt, fill.value(row, cBuyPrice) * f[0]);
+                  });
 
         // What the factory shipped and what the stores scrapped and sold.
-        gsSQL = productionSql(dateB, dateE, stores.sql, dishList);
-        {
-            RecordSet rs = gCnn.execute(gsSQL);
-            const int fStore = rs.indexOf(QStringLiteral("StoreID")), fItem = rs.indexOf(QStringLiteral("ItemName")),
-                      fQty = rs.indexOf(QStringLiteral("SumQty")), fOD = rs.indexOf(QStringLiteral("SumODQty")),
-                      fSale = rs.indexOf(QStringLiteral("SumSaleQty"));
-            qint64 records = 0;
-            while (!rs.eof()) {
-                const double shipped = rs.number(fQty), scrapped = rs.number(fOD), sold = rs.number(fSale);
-                const int row = rowOf(rs, fStore, fItem);
-                if (row >= 0) {
-                    const double buyPrice = value(row, cBuyPrice), received = value(row, cRecvQty),
-                                 receivedAmt = value(row, cRecvAmt), unitProfit = value(row, cUnitProfit);
-                    put(row, cShipQty, shipped);
-                    put(row, cShipAmt, buyPrice * shipped);
-                    // More received than shipped: the difference counts as
-                    // scrapped at the factory.
-                    if (received > shipped) {
-                        put(row, cFactoryOD, received - shipped);
-                        put(row, cFactoryODAmt, buyPrice * (received - shipped));
-                    }
-                    put(row, cSaleQty, sold);
-                    put(row, cODQty, scrapped);
-                    put(row, cODAmt, buyPrice * scrapped);
-                    put(row, cProfit, unitProfit * sold);
-                    put(row, cSaleAmt, (receivedAmt + unitProfit * sold) - buyPrice * scrapped);
-                }
-                rs.moveNext();
-                showStep(1, ++records);
-                progress.pumpEvents();
-            }
-        }
+        fill.walk(productionSql(dateB, dateE, stores.sql, dishList), QStringLiteral("StoreID"),
+                  QStringLiteral("ItemName"),
+                  {QStringLiteral("SumQty"), QStringLiteral("SumODQty"), QStringLiteral("SumSaleQty")},
+                  [&](int row, const double *f) {
+                      const double shipped = f[0], scrapped = f[1], sold = f[2];
+                      const double buyPrice = fill.value(row, cBuyPrice), received = fill.value(row, cRecvQty),
+                                   receivedAmt = fill.value(row, cRecvAmt),
+                                   unitProfit = fill.value(row, cUnitProfit);
+                      fill.put(row, cShipQty, shipped);
+                      fill.put(row, cShipAmt, buyPrice * shipped);
+                      // More received than shipped: the difference counts as
+                      // scrapped at the factory.
+                      if (received > shipped) {
+                          fill.put(row, cFactoryOD, received - shipped);
+                          fill.put(row, cFactoryODAmt, buyPrice * (received - shipped));
+                      }
+                      fill.put(row, cSaleQty, sold);
+                      fill.put(row, cODQty, scrapped);
+                      fill.put(row, cODAmt, buyPrice * scrapped);
+                      fill.put(row, cProfit, unitProfit * sold);
+                      fill.put(row, cSaleAmt, (receivedAmt + unitProfit * sold) - buyPrice * scrapped);
+                  });
 
         if (fg4.rows() < 2) {
             gsMsg = QStringLiteral("期間無資料");
@@ -282,11 +220,7 @@ bool GrossProfitReport::QryData_StoreNetSales(const QString &dateB, const QStrin
             return false;
         }
 
-        const int total = fg4.rows();
-        fg4.setRows(total + 1);
-        fg4.setText(total, WorkGrid::Fg4TypeName, QStringLiteral("合計"));
-        for (int c : kSummedCols)
-            put(total, c, fg4.columnSum(1, c, total - 1, c));
+        fill.addTotalRow(WorkGrid::Fg4TypeName, kSummedCols);
 
         m_t.elaMsg.setCaption(QString());
         return true;
@@ -298,7 +232,7 @@ bool GrossProfitReport::QryData_StoreNetSales(const QString &dateB, const QStrin
 
 void GrossProfitReport::printDocument(ReportPreview &frmPrint)
 {
-    const GridModel &fg4 = m_t.fg4;
+    const GridModel &fg4 = m_t.grid;
     ReportDocument &vsp = frmPrint.vsp();
 
     StoreReportDocument::begin(frmPrint, header(), m_t.txtStoreList,
@@ -307,47 +241,16 @@ void GrossProfitReport::printDocument(ReportPreview &frmPrint)
     const QString format = tableFormat();
     const QString caption = captionLine();
     StoreReportDocument::openTable(frmPrint, format, caption);
-    QString line;
-
-    ReportProgress progress(m_t.elaMsg);
-    const int rows = fg4.rows();
-    for (int r = 1; r < rows; ++r) {
-        // Category and dish print once per run.
-        const QString typeName = fg4.text(r, WorkGrid::Fg4TypeName);
-        const QString name = fg4.text(r, WorkGrid::Fg4ItemName);
-        line.clear();
-        line += (r == 1 || typeName != fg4.text(r - 1, WorkGrid::Fg4TypeName)) ? typeName : QString();
-        line += QLatin1Char('|');
-        line += (r == 1 || name != fg4.text(r - 1, WorkGrid::Fg4ItemName)) ? name : QString();
-        for (int c : kPrintedCols) {
-            line += QLatin1Char('|');
-            line += fg4.text(r, c);
-        }
-        line += QLatin1Char(';');
-        vsp.addTable(format, caption, line, QColor(), QColor(), true);
-        frmPrint.AddFGLine(line);
-        progress.show(r, rows - 1);
-        progress.pumpEvents();
-    }
+    StoreReportDocument::printGroupedRows(frmPrint, fg4, format, caption, WorkGrid::Fg4TypeName, WorkGrid::Fg4ItemName, kPrintedCols, m_t.elaMsg);
 
     vsp.endDoc();
 }
 
-bool GrossProfitReport::cmdPrintSaleNet_Click()
+bool GrossProfitReport::produce()
 {
-    ReportBuildLock lock;
-    if (!lock.acquired())
-        return false;
-    try {
-        WorkGrid::setUpFg4(m_t.fg4);
-    } catch (...) {
-        ReportError(QStringLiteral("fmHOF0318_cmdPrintSaleNet_Click"));
-        return false;
-    }
-    if (!QryData_StoreNetSales(DBDateSave(m_request.dateBText), DBDateSave(m_request.dateEText)))
-        return false;
-    return ShowInPreview(m_t.elaMsg, QStringLiteral("fmHOF0318_cmdPrintSaleNet_Click"),
-                         [this](ReportPreview &frmPrint) { printDocument(frmPrint); });
+    return RunStoreReport(
+        m_t.elaMsg, QStringLiteral("fmHOF0318_cmdPrintSaleNet_Click"), [this] { WorkGrid::setUpFg4(m_t.grid); }, [this] { return QryData_StoreNetSales(DBDateSave(m_request.dateBText), DBDateSave(m_request.dateEText)); },
+        [this](ReportPreview &frmPrint) { printDocument(frmPrint); });
 }
 
 } // namespace hof

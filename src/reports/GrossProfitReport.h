@@ -13,12 +13,12 @@ class ReportPreview;
 // categories in every chosen store over a period, with what the factory
 // shipped, what the store received, scrapped and sold, their values at the
 // dish's purchase price and the gross profit on sales.
-// QryData_StoreNetSales fills the work grid fg4; cmdPrintSaleNet_Click is
-// the whole "分店產銷毛利表" click.
+// QryData_StoreNetSales fills the work grid fg4; produce() is the whole
+// report behind "分店產銷毛利表": build, lay out, show the preview.
 class GrossProfitReport
 {
 public:
-    GrossProfitReport(const ReportRequest &request, const GrossProfitTargets &targets);
+    GrossProfitReport(const ReportRequest &request, const ReportTargets &targets);
 
     // The statements, piece by piece as the database has always received
     // them. typeList and dishList are wrapped "( ... )" lists; an empty
@@ -42,7 +42,7 @@ public:
     // The "分店產銷毛利表" click: fresh work grid, the builder for the two
     // date fields, then the document in the preview, which is then shown.
     // True when it was shown.
-    bool cmdPrintSaleNet_Click();
+    bool produce();
 
     // Lays fg4 out in the preview's document and export list (after a
     // successful build). Throws Failure.
@@ -50,7 +50,7 @@ public:
 
 private:
     const ReportRequest &m_request;
-    GrossProfitTargets m_t;
+    ReportTargets m_t;
 };
 
 } // namespace hof

@@ -1,17 +1,17 @@
 #include "reports/MaterialUsageReport.h"
 
-#include "app/ErrorReport.h"
-#include "app/Globals.h"
-#include "common/DateText.h"
-#include "common/GridModel.h"
-#include "common/LoadFG.h"
-#include "common/NumberText.h"
-#include "common/StatusMessage.h"
-#include "common/StatusTarget.h"
-#include "common/UiService.h"
-#include "db/DbConnection.h"
-#include "db/Dialect.h"
-#include "db/RecordSet.h"
+#include "foundation/ErrorReport.h"
+#include "foundation/Globals.h"
+#include "foundation/DateText.h"
+#include "foundation/GridModel.h"
+#include "database/LoadFG.h"
+#include "foundation/NumberText.h"
+#include "foundation/StatusMessage.h"
+#include "foundation/StatusTarget.h"
+#include "foundation/UiService.h"
+#include "database/DbConnection.h"
+#include "database/Dialect.h"
+#include "database/RecordSet.h"
 #include "output/PreviewHost.h"
 #include "output/ReportDocument.h"
 #include "output/ReportPreview.h"
@@ -209,7 +209,7 @@ bool MaterialUsageReport::PrintMatUse(const QString &dateB, const QString &dateE
     }
 }
 
-bool MaterialUsageReport::runClick(const QString &label, const QString &title, const QString &suffix,
+bool MaterialUsageReport::run(const QString &label, const QString &title, const QString &suffix,
                                    const QString &mode)
 {
     ReportBuildLock lock;
@@ -255,15 +255,15 @@ bool MaterialUsageReport::runClick(const QString &label, const QString &title, c
     }
 }
 
-bool MaterialUsageReport::cmdPrintA_Click()
+bool MaterialUsageReport::produceByProduction()
 {
-    return runClick(QStringLiteral("fmHOF0318_cmdPrintA_Click"), QStringLiteral("生產用料分析表"),
+    return run(QStringLiteral("fmHOF0318_cmdPrintA_Click"), QStringLiteral("生產用料分析表"),
                     QStringLiteral("(A)"), kProd);
 }
 
-bool MaterialUsageReport::cmdPrintC_Click()
+bool MaterialUsageReport::produceByDistribution()
 {
-    return runClick(QStringLiteral("fmHOF0318_cmdPrintC_Click"), QStringLiteral("配送用料分析表"),
+    return run(QStringLiteral("fmHOF0318_cmdPrintC_Click"), QStringLiteral("配送用料分析表"),
                     QStringLiteral("(C)"), kSend);
 }
 

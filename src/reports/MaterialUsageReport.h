@@ -40,13 +40,13 @@ public:
     bool PrintMatUse(const QString &dateB, const QString &dateE, const QString &title, const QString &suffix,
                      const QString &mode);
 
-    // The "生產用料分析表(A)" and "配送用料分析表(C)" clicks. True when the
-    // preview was shown.
-    bool cmdPrintA_Click();
-    bool cmdPrintC_Click();
+    // The reports behind "生產用料分析表(A)" and "配送用料分析表(C)". True
+    // when the preview was shown.
+    bool produceByProduction();
+    bool produceByDistribution();
 
 private:
-    bool runClick(const QString &label, const QString &title, const QString &suffix, const QString &mode);
+    bool run(const QString &label, const QString &title, const QString &suffix, const QString &mode);
     double quantity(const QString &sql, const QString &label);
     void printDocument(ReportPreview &frmPrint, const QString &dateB, const QString &dateE,
                        const QString &title, const QString &mode);

@@ -1,8 +1,8 @@
 #include "reports/PeriodSelection.h"
 
-#include "app/Globals.h"
-#include "common/DateText.h"
-#include "common/StatusMessage.h"
+#include "foundation/Globals.h"
+#include "foundation/DateText.h"
+#include "foundation/StatusMessage.h"
 
 namespace hof {
 
@@ -18,24 +18,41 @@ DialogMessage InfoDialog(const QString &text)
     return m;
 }
 
-std::optional<PeriodSelection> CheckPeriodSelection(const ReportRequest &request, const QString &dateB,
-                                                    const QString &dateE, StatusTarget &elaMsg,
-                                                    QString &txtStoreList)
+bool CheckQueryDates(std::initializer_list<QString> dates)
 {
-    if (dateB.isEmpty() || !IsDate(dateB) || dateE.isEmpty() || !IsDate(dateE)) {
-        gsMsg = QStringLiteral("請指定查詢日期");
-        ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::Exclamation, appTitle());
-        return std::nullopt;
+    for (const QString &date : dates) {
+        if (date.isEmpty() || !IsDate(date)) {
+            gsMsg = QStringLiteral("請指定查詢日期");
+            ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::Exclamation, appTitle());
+            return false;
+        }
     }
+    return true;
+}
 
-    PeriodSelection selection;
-    selection.stores = StoreSelection::stores(request);
-    if (selection.stores.isEmpty()) {
+std::optional<StoreList> CheckStores(const ReportRequest &request, StatusTarget &elaMsg, QString &txtStoreList)
+{
+    StoreList stores = StoreSelection::stores(request);
+    if (stores.isEmpty()) {
         gsMsg = QStringLiteral("請先指定分店代號或選擇全部的分店..");
         DispElaMsg(elaMsg, gsMsg);
         return std::nullopt;
     }
-    txtStoreList = selection.stores.display;
+    txtStoreList = stores.display;
+    return stores;
+}
+
+std::optional<PeriodSelection> CheckPeriodSelection(const ReportRequest &request, const QString &dateB,
+                                                    const QString &dateE, StatusTarget &elaMsg,
+                                                    QString &txtStoreList)
+{
+    if (!CheckQueryDates({dateB, dateE}))
+        return std::nullopt;
+    std::optional<StoreList> stores = CheckStores(request, elaMsg, txtStoreList);
+    if (!stores)
+        return std::nullopt;
+    PeriodSelection selection;
+    selection.stores = std::move(*stores);
 
     selection.types = StoreSelection::typeNumbers(request);
     if (selection.types.isEmpty()) {

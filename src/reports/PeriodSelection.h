@@ -1,9 +1,10 @@
 #pragma once
 
-#include "common/UiService.h"
+#include "foundation/UiService.h"
 #include "reports/ReportRequest.h"
 #include "reports/StoreSelection.h"
 
+#include <initializer_list>
 #include <optional>
 
 namespace hof {
@@ -20,6 +21,13 @@ struct PeriodSelection
     StoreList stores;
     QString types; // category numbers joined by ","
 };
+
+// The checks every store report starts with. The first: "請指定查詢日期"
+// in a message box unless each date is one. The second: the chosen stores,
+// also shown in txtStoreList; none: "請先指定分店代號或選擇全部的分店.." on
+// the status bar and no value.
+bool CheckQueryDates(std::initializer_list<QString> dates);
+std::optional<StoreList> CheckStores(const ReportRequest &request, StatusTarget &elaMsg, QString &txtStoreList);
 
 // Nothing when a check refused; its message has been shown in its own form.
 std::optional<PeriodSelection> CheckPeriodSelection(const ReportRequest &request, const QString &dateB,

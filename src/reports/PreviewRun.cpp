@@ -1,9 +1,10 @@
 #include "reports/PreviewRun.h"
 
-#include "app/ErrorReport.h"
-#include "common/StatusMessage.h"
-#include "common/StatusTarget.h"
+#include "foundation/ErrorReport.h"
+#include "foundation/StatusMessage.h"
+#include "foundation/StatusTarget.h"
 #include "output/PreviewHost.h"
+#include "reports/ReportProgress.h"
 
 namespace hof {
 
@@ -20,6 +21,24 @@ bool ShowInPreview(StatusTarget &elaMsg, const QString &label, const std::functi
         ReportError(label);
         return false;
     }
+}
+
+bool RunStoreReport(StatusTarget &elaMsg, const QString &label, const std::function<void()> &setUpGrid,
+                    const std::function<bool()> &gather, const std::function<void(ReportPreview &)> &print)
+{
+    ReportBuildLock lock;
+    if (!lock.acquired())
+        return false;
+    try {
+        if (setUpGrid)
+            setUpGrid();
+    } catch (...) {
+        ReportError(label);
+        return false;
+    }
+    if (!gather())
+        return false;
+    return ShowInPreview(elaMsg, label, print);
 }
 
 } // namespace hof

@@ -14,4 +14,11 @@ class StatusTarget;
 // Returns true when the preview was shown.
 bool ShowInPreview(StatusTarget &elaMsg, const QString &label, const std::function<void(ReportPreview &)> &print);
 
+// The whole run of a store report: refused quietly while another build runs
+// (ReportBuildLock), the work grid set up afresh (a failure reported with
+// the label), the figures gathered, then the print phase above. True when
+// the preview was shown.
+bool RunStoreReport(StatusTarget &elaMsg, const QString &label, const std::function<void()> &setUpGrid,
+                    const std::function<bool()> &gather, const std::function<void(ReportPreview &)> &print);
+
 } // namespace hof

@@ -1,7 +1,7 @@
 #include "reports/ReportProgress.h"
 
-#include "common/StatusTarget.h"
-#include "common/UiService.h"
+#include "foundation/StatusTarget.h"
+#include "foundation/UiService.h"
 
 namespace hof {
 

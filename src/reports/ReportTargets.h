@@ -9,21 +9,14 @@ namespace hof {
 class GridModel;
 class StatusTarget;
 
-// The parts of the main window a store report writes into: the hidden work
-// grid fg1, the status bar elaMsg and the hidden text txtStoreList (the last
+// The parts of the main window a store report writes into: its hidden work
+// grid (fg1 for the single-day and period reports, fg4 for the gross-profit
+// report), the status bar elaMsg and the hidden text txtStoreList (the last
 // chosen store ids, which the page header prints). The window passes its
 // own; a batch run passes stand-ins.
 struct ReportTargets
 {
-    GridModel &fg1;
-    StatusTarget &elaMsg;
-    QString &txtStoreList;
-};
-
-// The same for the gross-profit report, which builds in the work grid fg4.
-struct GrossProfitTargets
-{
-    GridModel &fg4;
+    GridModel &grid;
     StatusTarget &elaMsg;
     QString &txtStoreList;
 };

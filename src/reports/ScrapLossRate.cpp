@@ -1,7 +1,7 @@
 #include "reports/ScrapLossRate.h"
 
-#include "common/GridModel.h"
-#include "common/NumberText.h"
+#include "foundation/GridModel.h"
+#include "foundation/NumberText.h"
 
 #include <cmath>
 

@@ -1,20 +1,21 @@
 #include "reports/BuildGuards.h"
+#include "reports/PeriodSelection.h"
 #include "reports/PreviewRun.h"
 #include "reports/StoreReportDocument.h"
 #include "reports/SingleDayReport.h"
 
-#include "app/ErrorReport.h"
-#include "app/Globals.h"
-#include "common/DateText.h"
-#include "common/GridModel.h"
-#include "common/LoadFG.h"
-#include "common/NumberText.h"
-#include "common/StatusMessage.h"
-#include "common/StatusTarget.h"
-#include "common/UiService.h"
-#include "db/DbConnection.h"
-#include "db/Dialect.h"
-#include "db/RecordSet.h"
+#include "foundation/ErrorReport.h"
+#include "foundation/Globals.h"
+#include "foundation/DateText.h"
+#include "foundation/GridModel.h"
+#include "database/LoadFG.h"
+#include "foundation/NumberText.h"
+#include "foundation/StatusMessage.h"
+#include "foundation/StatusTarget.h"
+#include "foundation/UiService.h"
+#include "database/DbConnection.h"
+#include "database/Dialect.h"
+#include "database/RecordSet.h"
 #include "output/PreviewHost.h"
 #include "output/ReportPreview.h"
 #include "reports/ReportProgress.h"
@@ -103,21 +104,14 @@ QString SingleDayReport::tableFormat()
 bool SingleDayReport::QryData(const QString &date)
 {
     ArrowOnExit arrow;
-    GridModel &fg1 = m_t.fg1;
+    GridModel &fg1 = m_t.grid;
     try {
-        if (date.isEmpty() || !IsDate(date)) {
-            gsMsg = QStringLiteral("請指定查詢日期");
-            ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::Exclamation, appTitle());
+        if (!CheckQueryDates({date}))
             return false;
-        }
-
-        const StoreList stores = StoreSelection::stores(m_request);
-        if (stores.isEmpty()) {
-            gsMsg = QStringLiteral("請先指定分店代號或選擇全部的分店..");
-            DispElaMsg(m_t.elaMsg, gsMsg);
+        const std::optional<StoreList> chosen = CheckStores(m_request, m_t.elaMsg, m_t.txtStoreList);
+        if (!chosen)
             return false;
-        }
-        m_t.txtStoreList = stores.display;
+        const StoreList &stores = *chosen;
 
         QString itemList;
         if (!m_request.selectAllTypes) {
@@ -172,14 +166,7 @@ bool SingleDayReport::QryData(const QString &date)
         }
 
         // One grid change notice for the whole build instead of one per cell.
-        const bool redraw = fg1.redraw();
-        fg1.setRedraw(false);
-        struct RedrawBack
-        {
-            GridModel &grid;
-            bool on;
-            ~RedrawBack() { grid.setRedraw(on); }
-        } redrawBack{fg1, redraw};
+        RedrawOffFor redrawOff(fg1);
 
         const int dataRows = fg1.rows() - 1;
         for (int r = 1; r <= dataRows; ++r) {
@@ -231,7 +218,7 @@ bool SingleDayReport::QryData(const QString &date)
 
 void SingleDayReport::printDocument(ReportPreview &frmPrint)
 {
-    const GridModel &fg1 = m_t.fg1;
+    const GridModel &fg1 = m_t.grid;
     ReportDocument &vsp = frmPrint.vsp();
     const QColor yellow = vbColor(0x0000FFFF);
 
@@ -269,15 +256,11 @@ void SingleDayReport::printDocument(ReportPreview &frmPrint)
     vsp.endDoc();
 }
 
-bool SingleDayReport::cmdPrint_Click()
+bool SingleDayReport::produce()
 {
-    ReportBuildLock lock;
-    if (!lock.acquired())
-        return false;
-    if (!QryData(DBDateSave(m_request.dateEText)))
-        return false;
-    return ShowInPreview(m_t.elaMsg, QStringLiteral("fmHOF0318_cmdPrint_Click"),
-                         [this](ReportPreview &frmPrint) { printDocument(frmPrint); });
+    return RunStoreReport(
+        m_t.elaMsg, QStringLiteral("fmHOF0318_cmdPrint_Click"), {}, [this] { return QryData(DBDateSave(m_request.dateEText)); },
+        [this](ReportPreview &frmPrint) { printDocument(frmPrint); });
 }
 
 } // namespace hof

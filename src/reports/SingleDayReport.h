@@ -11,8 +11,8 @@ class ReportPreview;
 
 // The single-day store report "分店進銷存日報表": one line per dish for one
 // business day, the chosen stores added together, with a total line and the
-// scrap and loss rate. QryData fills the work grid; cmdPrint_Click is the
-// whole "單日列印" click: build for txtDateE, lay out, show the preview.
+// scrap and loss rate. QryData fills the work grid; produce() is the
+// whole report behind "單日列印": build for txtDateE, lay out, show the preview.
 class SingleDayReport
 {
 public:
@@ -38,7 +38,7 @@ public:
 
     // The "單日列印" click: QryData for the end-date field, then the document
     // in the preview, which is then shown. True when it was shown.
-    bool cmdPrint_Click();
+    bool produce();
 
     // Lays fg1 out in the preview's document and export list (after a
     // successful QryData). Throws Failure.

@@ -13,7 +13,7 @@ class ReportPreview;
 // chosen store over a date range, grouped by category and dish, with the
 // opening and closing stock, the movements in between, their values at the
 // menu price and the stock-take difference they leave. QryDataStore fills
-// the work grid; cmdPrintStore_Click is the whole "分店別列印" click.
+// the work grid; produce() is the whole report behind "分店別列印".
 class StorePeriodReport
 {
 public:
@@ -39,7 +39,7 @@ public:
     // The "分店別列印" click: fresh work grid, QryDataStore for the two date
     // fields, then the document in the preview, which is then shown. True
     // when it was shown.
-    bool cmdPrintStore_Click();
+    bool produce();
 
     // Lays fg1 out in the preview's document and export list (after a
     // successful QryDataStore). Throws Failure.

@@ -1,8 +1,10 @@
 #include "reports/StoreReportDocument.h"
 
-#include "app/Globals.h"
+#include "foundation/Globals.h"
+#include "foundation/GridModel.h"
 #include "output/ReportDocument.h"
 #include "output/ReportPreview.h"
+#include "reports/ReportProgress.h"
 
 #include <QColor>
 
@@ -46,6 +48,33 @@ void StoreReportDocument::openTable(ReportPreview &frmPrint, const QString &form
     vsp.addTable(format, QString(), caption, QColor(), vbColor(0x0000FFFF), true);
     frmPrint.AddFGLine(caption);
     vsp.setTableBorder(ReportDocument::tbAll);
+}
+
+void StoreReportDocument::printGroupedRows(ReportPreview &frmPrint, const GridModel &grid, const QString &format,
+                                           const QString &caption, int typeColumn, int dishColumn,
+                                           const QList<int> &printedColumns, StatusTarget &elaMsg)
+{
+    ReportDocument &vsp = frmPrint.vsp();
+    ReportProgress progress(elaMsg);
+    QString line;
+    const int rows = grid.rows();
+    for (int r = 1; r < rows; ++r) {
+        const QString typeName = grid.text(r, typeColumn);
+        const QString name = grid.text(r, dishColumn);
+        line.clear();
+        line += (r == 1 || typeName != grid.text(r - 1, typeColumn)) ? typeName : QString();
+        line += QLatin1Char('|');
+        line += (r == 1 || name != grid.text(r - 1, dishColumn)) ? name : QString();
+        for (int c : printedColumns) {
+            line += QLatin1Char('|');
+            line += grid.text(r, c);
+        }
+        line += QLatin1Char(';');
+        vsp.addTable(format, caption, line, QColor(), QColor(), true);
+        frmPrint.AddFGLine(line);
+        progress.show(r, rows - 1);
+        progress.pumpEvents();
+    }
 }
 
 } // namespace hof

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace hof {
 
+class GridModel;
 class ReportPreview;
+class StatusTarget;
 
 // The parts of the printed document the store reports share: the title
 // "分店進銷存日報表" in landscape with its store and date lines, and the
@@ -22,6 +25,12 @@ public:
     // 8 point, centred, separators "|;": the caption line as a yellow table
     // row that later rows continue, and in the export list; border style 7.
     static void openTable(ReportPreview &frmPrint, const QString &format, const QString &caption);
+    // One table row per work grid row from row 1, each also in the export
+    // list: the category and the dish printed only where they change from
+    // the row above, then the printed columns in order.
+    static void printGroupedRows(ReportPreview &frmPrint, const GridModel &grid, const QString &format,
+                                 const QString &caption, int typeColumn, int dishColumn,
+                                 const QList<int> &printedColumns, StatusTarget &elaMsg);
 };
 
 } // namespace hof

@@ -1,6 +1,6 @@
 #include "reports/StoreSelection.h"
 
-#include "db/Dialect.h"
+#include "database/Dialect.h"
 
 #include <QRegularExpression>
 

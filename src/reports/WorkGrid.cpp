@@ -1,6 +1,6 @@
 #include "reports/WorkGrid.h"
 
-#include "common/GridModel.h"
+#include "foundation/GridModel.h"
 
 namespace hof {
 

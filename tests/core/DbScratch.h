@@ -5,8 +5,8 @@
 // PostgreSQL server (reached through libpq, or through ODBC by a data source
 // name). Shared by the tst_db* tests (header only).
 
-#include "db/DbConnection.h"
-#include "db/DbSetup.h"
+#include "database/DbConnection.h"
+#include "database/DbSetup.h"
 
 #include "TestEnv.h"
 

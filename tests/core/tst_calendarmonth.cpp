@@ -1,4 +1,4 @@
-#include "dialogs/CalendarMonth.h"
+#include "foundation/CalendarMonth.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
-#include "app/Config.h"
-#include "app/Globals.h"
-#include "app/IniFile.h"
-#include "common/TextCodec.h"
+#include "foundation/Config.h"
+#include "foundation/Globals.h"
+#include "foundation/IniFile.h"
+#include "foundation/TextCodec.h"
 
 #include "RecordingUi.h"
 #include "TestEnv.h"

@@ -1,7 +1,7 @@
-#include "app/Globals.h"
-#include "common/Failure.h"
-#include "db/ConnectionString.h"
-#include "db/DbSetup.h"
+#include "foundation/Globals.h"
+#include "foundation/Failure.h"
+#include "database/ConnectionString.h"
+#include "database/DbSetup.h"
 
 #include "RecordingUi.h"
 #include "TestEnv.h"

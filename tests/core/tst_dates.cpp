@@ -1,5 +1,5 @@
-#include "app/Globals.h"
-#include "common/DateText.h"
+#include "foundation/Globals.h"
+#include "foundation/DateText.h"
 
 #include "RecordingUi.h"
 

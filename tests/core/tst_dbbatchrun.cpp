@@ -1,7 +1,8 @@
+// Test labels: db
 // The program as a user or a scheduler starts it: the real executable in a
 // BIN/DAT/LOG installation, on an SQLite chain and on the PostgreSQL server.
-#include "db/DemoChain.h"
-#include "db/MenuDemoData.h"
+#include "demo/DemoChain.h"
+#include "demo/MenuDemoData.h"
 
 #include "TestEnv.h"
 

@@ -1,10 +1,11 @@
-#include "app/Globals.h"
-#include "app/SettingsStore.h"
-#include "common/Failure.h"
-#include "db/ConnectionString.h"
-#include "db/DbConnection.h"
-#include "db/DbSetup.h"
-#include "db/Dialect.h"
+// Test labels: db
+#include "foundation/Globals.h"
+#include "foundation/SettingsStore.h"
+#include "foundation/Failure.h"
+#include "database/ConnectionString.h"
+#include "database/DbConnection.h"
+#include "database/DbSetup.h"
+#include "database/Dialect.h"
 
 #include "DbScratch.h"
 #include "RecordingUi.h"

@@ -1,6 +1,7 @@
-#include "common/Failure.h"
-#include "db/DemoChain.h"
-#include "db/SqliteSupport.h"
+// Test labels: db
+#include "foundation/Failure.h"
+#include "demo/DemoChain.h"
+#include "database/SqliteSupport.h"
 
 #include "TestEnv.h"
 

@@ -1,13 +1,14 @@
+// Test labels: db
 // The store production-sales gross-profit report on a small chain, on SQLite
 // and PostgreSQL. The document needs fonts (a GUI application on the
 // offscreen platform), hence QTEST_MAIN.
 
-#include "app/Globals.h"
-#include "common/GridModel.h"
-#include "common/NumberText.h"
-#include "db/DemoChain.h"
-#include "db/Dialect.h"
-#include "db/RecordSet.h"
+#include "foundation/Globals.h"
+#include "foundation/GridModel.h"
+#include "foundation/NumberText.h"
+#include "demo/DemoChain.h"
+#include "database/Dialect.h"
+#include "database/RecordSet.h"
 #include "reports/GrossProfitReport.h"
 #include "reports/SelectionLists.h"
 #include "reports/StorePeriodReport.h"
@@ -86,8 +87,8 @@ struct Run
 
     bool click(const ReportRequest &request)
     {
-        GrossProfitReport report(request, GrossProfitTargets{fg4, status, txtStoreList});
-        return report.cmdPrintSaleNet_Click();
+        GrossProfitReport report(request, ReportTargets{fg4, status, txtStoreList});
+        return report.produce();
     }
     QStringList exportLines() const { return gridLines(host.preview.fgList()); }
 };
@@ -397,7 +398,7 @@ private slots:
             secondResults += run.click(baseRequest()) ? 10 : 1;
             ReportRequest other = baseRequest();
             secondResults += StorePeriodReport(other, ReportTargets{fg1, run.status, run.txtStoreList})
-                                     .cmdPrintStore_Click()
+                                     .produce()
                                  ? 10
                                  : 1;
         };

@@ -1,8 +1,9 @@
-#include "app/Globals.h"
-#include "app/HeadOffice.h"
-#include "common/Clock.h"
-#include "db/DbConnection.h"
-#include "db/Dialect.h"
+// Test labels: db
+#include "foundation/Globals.h"
+#include "database/HeadOffice.h"
+#include "foundation/Clock.h"
+#include "database/DbConnection.h"
+#include "database/Dialect.h"
 
 #include "DbScratch.h"
 #include "RecordingUi.h"

@@ -1,8 +1,9 @@
-#include "app/Globals.h"
-#include "common/GridModel.h"
-#include "common/LoadFG.h"
-#include "db/DbConnection.h"
-#include "db/Dialect.h"
+// Test labels: db
+#include "foundation/Globals.h"
+#include "foundation/GridModel.h"
+#include "database/LoadFG.h"
+#include "database/DbConnection.h"
+#include "database/Dialect.h"
 
 #include "DbScratch.h"
 #include "RecordingUi.h"

@@ -1,10 +1,11 @@
+// Test labels: db
 // The material usage analyses on a small chain, on SQLite and PostgreSQL.
 // The document needs fonts (a GUI application on the offscreen platform),
 // hence QTEST_MAIN.
 
-#include "app/Globals.h"
-#include "common/GridModel.h"
-#include "db/Dialect.h"
+#include "foundation/Globals.h"
+#include "foundation/GridModel.h"
+#include "database/Dialect.h"
 #include "reports/MaterialUsageReport.h"
 
 #include "RecordingUi.h"
@@ -122,7 +123,7 @@ struct Run
     {
         MaterialUsageReport report(
             request, MaterialTargets{fg3, status, [this](bool on) { windowStates.append(on); }});
-        return send ? report.cmdPrintC_Click() : report.cmdPrintA_Click();
+        return send ? report.produceByDistribution() : report.produceByProduction();
     }
     QStringList exportLines() const { return gridLines(host.preview.fgList()); }
 };

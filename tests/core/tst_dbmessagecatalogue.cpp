@@ -1,12 +1,13 @@
+// Test labels: db
 // The message catalogue: opening it from the program folder, lookups by id,
 // placeholders, and what a missing or broken catalogue leaves behind. Also
 // the Jet table reader on a real Access file.
-#include "app/Globals.h"
-#include "common/Failure.h"
-#include "common/TextCodec.h"
-#include "db/JetTable.h"
-#include "db/MenuDemoData.h"
-#include "db/MessageCatalogue.h"
+#include "foundation/Globals.h"
+#include "foundation/Failure.h"
+#include "foundation/TextCodec.h"
+#include "database/JetTable.h"
+#include "demo/MenuDemoData.h"
+#include "database/MessageCatalogue.h"
 
 #include "RecordingUi.h"
 #include "TestEnv.h"

@@ -1,14 +1,15 @@
+// Test labels: db
 // The user rights check on a menu database (SQLite file and PostgreSQL):
 // hand-over values, the two lookups, every refusal, and which buttons the
 // flags hide.
-#include "app/Globals.h"
-#include "app/SettingsStore.h"
-#include "common/Failure.h"
-#include "common/TextCodec.h"
-#include "db/DbSetup.h"
-#include "db/MenuDemoData.h"
-#include "db/MessageCatalogue.h"
-#include "db/RightsCheck.h"
+#include "foundation/Globals.h"
+#include "foundation/SettingsStore.h"
+#include "foundation/Failure.h"
+#include "foundation/TextCodec.h"
+#include "database/DbSetup.h"
+#include "demo/MenuDemoData.h"
+#include "database/MessageCatalogue.h"
+#include "database/RightsCheck.h"
 
 #include "RecordingUi.h"
 #include "TestEnv.h"

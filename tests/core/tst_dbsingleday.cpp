@@ -1,10 +1,11 @@
+// Test labels: db
 // The single-day store report on a small chain, on SQLite and PostgreSQL.
 // The document needs fonts (a GUI application on the offscreen platform),
 // hence QTEST_MAIN.
 
-#include "app/Globals.h"
-#include "common/GridModel.h"
-#include "db/Dialect.h"
+#include "foundation/Globals.h"
+#include "foundation/GridModel.h"
+#include "database/Dialect.h"
 #include "output/PreviewHost.h"
 #include "output/ReportPreview.h"
 #include "reports/SingleDayReport.h"
@@ -37,7 +38,7 @@ struct Run
     bool click(const ReportRequest &request)
     {
         SingleDayReport report(request, ReportTargets{fg1, status, txtStoreList});
-        shown = report.cmdPrint_Click();
+        shown = report.produce();
         orderSum = report.usedOrderSum();
         return shown;
     }

@@ -1,10 +1,11 @@
+// Test labels: db
 // The per-store period report on a small chain, on SQLite and PostgreSQL.
 // The document needs fonts (a GUI application on the offscreen platform),
 // hence QTEST_MAIN.
 
-#include "app/Globals.h"
-#include "common/GridModel.h"
-#include "db/Dialect.h"
+#include "foundation/Globals.h"
+#include "foundation/GridModel.h"
+#include "database/Dialect.h"
 #include "reports/SingleDayReport.h"
 #include "reports/StorePeriodReport.h"
 #include "reports/WorkGrid.h"
@@ -36,12 +37,12 @@ struct Run
     bool click(const ReportRequest &request)
     {
         StorePeriodReport report(request, ReportTargets{fg1, status, txtStoreList});
-        return report.cmdPrintStore_Click();
+        return report.produce();
     }
     bool clickSingleDay(const ReportRequest &request)
     {
         SingleDayReport report(request, ReportTargets{fg1, status, txtStoreList});
-        return report.cmdPrint_Click();
+        return report.produce();
     }
     QStringList exportLines() const { return gridLines(host.preview.fgList()); }
 };

@@ -1,7 +1,7 @@
-#include "app/Globals.h"
-#include "db/DbConnection.h"
-#include "db/Dialect.h"
-#include "db/SqliteSupport.h"
+#include "foundation/Globals.h"
+#include "database/DbConnection.h"
+#include "database/Dialect.h"
+#include "database/SqliteSupport.h"
 
 #include "RecordingUi.h"
 #include "TestEnv.h"

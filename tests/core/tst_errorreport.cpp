@@ -1,7 +1,7 @@
-#include "app/ErrorReport.h"
-#include "app/Globals.h"
-#include "common/Clock.h"
-#include "common/TextCodec.h"
+#include "foundation/ErrorReport.h"
+#include "foundation/Globals.h"
+#include "foundation/Clock.h"
+#include "foundation/TextCodec.h"
 
 #include "RecordingUi.h"
 #include "TestEnv.h"

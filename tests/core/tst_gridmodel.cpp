@@ -1,5 +1,5 @@
-#include "common/Failure.h"
-#include "common/GridModel.h"
+#include "foundation/Failure.h"
+#include "foundation/GridModel.h"
 
 #include <QFile>
 #include <QFont>

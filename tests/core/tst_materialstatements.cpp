@@ -1,5 +1,5 @@
-#include "app/BatchOptions.h"
-#include "app/Globals.h"
+#include "application/BatchOptions.h"
+#include "foundation/Globals.h"
 #include "reports/MaterialUsageReport.h"
 
 #include <QtTest>

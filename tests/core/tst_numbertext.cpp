@@ -1,4 +1,4 @@
-#include "common/NumberText.h"
+#include "foundation/NumberText.h"
 
 #include <QTest>
 #include <limits>

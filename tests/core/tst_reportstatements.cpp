@@ -1,10 +1,10 @@
-#include "app/Globals.h"
+#include "foundation/Globals.h"
 #include "reports/SingleDayReport.h"
 #include "reports/StorePeriodReport.h"
 #include "reports/StoreSelection.h"
 #include "reports/WorkGrid.h"
 
-#include "common/GridModel.h"
+#include "foundation/GridModel.h"
 
 #include <QtTest>
 

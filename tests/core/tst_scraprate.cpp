@@ -1,4 +1,4 @@
-#include "common/GridModel.h"
+#include "foundation/GridModel.h"
 #include "reports/ScrapLossRate.h"
 
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "app/SettingsStore.h"
-#include "app/SingleInstance.h"
+#include "foundation/SettingsStore.h"
+#include "application/SingleInstance.h"
 
 #include "TestEnv.h"
 

@@ -1,6 +1,6 @@
-#include "common/Failure.h"
-#include "common/StatusMessage.h"
-#include "common/StderrStatus.h"
+#include "foundation/Failure.h"
+#include "foundation/StatusMessage.h"
+#include "foundation/StderrStatus.h"
 
 #include "RecordingUi.h"
 #include "TestEnv.h"

@@ -1,5 +1,5 @@
-#include "app/Globals.h"
-#include "common/GridModel.h"
+#include "foundation/Globals.h"
+#include "foundation/GridModel.h"
 #include "output/BiffRecords.h"
 #include "output/BiffSheetAppender.h"
 #include "output/BiffWorkbook.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/UiService.h"
+#include "foundation/UiService.h"
 
 #include <QList>
 #include <QString>

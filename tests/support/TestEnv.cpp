@@ -1,6 +1,6 @@
 #include "TestEnv.h"
 
-#include "app/Globals.h"
+#include "foundation/Globals.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,11 @@
+// Test labels: cups
 // Printing for real: the print buttons of the preview window send a report
 // through CUPS to the cups-pdf queue of the throwaway server the test run
 // starts (tools/cups-test-server.sh), and the PDF the queue writes is read
 // back. Skips when the run could not start that server.
 
-#include "app/Globals.h"
-#include "common/Clock.h"
+#include "foundation/Globals.h"
+#include "foundation/Clock.h"
 #include "output/ReportDocument.h"
 #include "output/ReportPreview.h"
 #include "output/ui/ReportPrinter.h"

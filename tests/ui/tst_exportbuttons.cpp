@@ -1,8 +1,8 @@
 // The preview window's export buttons with the real exports installed: the
 // proposed name, the filters, a cancelled dialog, and the files written.
 
-#include "app/Globals.h"
-#include "common/GridModel.h"
+#include "foundation/Globals.h"
+#include "foundation/GridModel.h"
 #include "output/BiffSheetAppender.h"
 #include "output/CompoundFile.h"
 #include "output/ReportPreview.h"

@@ -1,9 +1,9 @@
-#include "app/Globals.h"
-#include "common/Clock.h"
-#include "common/GridModel.h"
-#include "common/ui/GridView.h"
-#include "dialogs/CalendarMonth.h"
-#include "dialogs/ui/frmFgDate.h"
+#include "foundation/Globals.h"
+#include "foundation/Clock.h"
+#include "foundation/GridModel.h"
+#include "foundation/ui/GridView.h"
+#include "foundation/CalendarMonth.h"
+#include "foundation/ui/frmFgDate.h"
 
 #include "RecordingUi.h"
 

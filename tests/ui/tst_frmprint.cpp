@@ -3,8 +3,8 @@
 //
 // With HOF_FRMPRINT_SHOT=/path.png the window is also saved as a picture.
 
-#include "app/Globals.h"
-#include "common/Clock.h"
+#include "foundation/Globals.h"
+#include "foundation/Clock.h"
 #include "output/PreviewHost.h"
 #include "output/ReportDocument.h"
 #include "output/ReportPreview.h"

@@ -1,8 +1,8 @@
-#include "app/ui/WidgetUiService.h"
-#include "common/GridModel.h"
-#include "common/Twips.h"
-#include "common/ui/StatusPanel.h"
-#include "dialogs/ui/frmSure.h"
+#include "foundation/ui/WidgetUiService.h"
+#include "foundation/GridModel.h"
+#include "foundation/Twips.h"
+#include "foundation/ui/StatusPanel.h"
+#include "foundation/ui/frmSure.h"
 
 #include "RecordingUi.h"
 #include "TestEnv.h"

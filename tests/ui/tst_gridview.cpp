@@ -1,6 +1,6 @@
-#include "common/GridModel.h"
-#include "common/Twips.h"
-#include "common/ui/GridView.h"
+#include "foundation/GridModel.h"
+#include "foundation/Twips.h"
+#include "foundation/ui/GridView.h"
 
 #include <QApplication>
 #include <QFontMetrics>

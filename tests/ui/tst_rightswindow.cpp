@@ -1,12 +1,12 @@
 // The rights check applied to the real main window: the print flag governs
 // the single-day print button and nothing else.
-#include "app/Globals.h"
-#include "app/SettingsStore.h"
-#include "app/ui/bmHOF0318.h"
-#include "db/DbSetup.h"
-#include "db/MenuDemoData.h"
-#include "db/MessageCatalogue.h"
-#include "db/RightsCheck.h"
+#include "foundation/Globals.h"
+#include "foundation/SettingsStore.h"
+#include "application/ui/bmHOF0318.h"
+#include "database/DbSetup.h"
+#include "demo/MenuDemoData.h"
+#include "database/MessageCatalogue.h"
+#include "database/RightsCheck.h"
 #include "reports/ui/fmHOF0318.h"
 
 #include "RecordingUi.h"

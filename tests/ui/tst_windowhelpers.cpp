@@ -1,7 +1,7 @@
-#include "common/StatusMessage.h"
-#include "common/Twips.h"
-#include "common/ui/StatusPanel.h"
-#include "common/ui/WindowHelpers.h"
+#include "foundation/StatusMessage.h"
+#include "foundation/Twips.h"
+#include "foundation/ui/StatusPanel.h"
+#include "foundation/ui/WindowHelpers.h"
 
 #include "RecordingUi.h"
 

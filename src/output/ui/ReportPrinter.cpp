@@ -1,6 +1,6 @@
 #include "output/ui/ReportPrinter.h"
 
-#include "common/Failure.h"
+#include "foundation/Failure.h"
 #include "output/ReportDocument.h"
 
 #include <QPainter>

@@ -1,25 +1,25 @@
 #include "reports/ui/fmHOF0318.h"
 
-#include "app/ErrorReport.h"
-#include "app/Globals.h"
-#include "app/HeadOffice.h"
-#include "app/SettingsStore.h"
-#include "common/Clock.h"
-#include "common/DateText.h"
-#include "common/GridModel.h"
-#include "common/LoadFG.h"
-#include "common/StatusMessage.h"
-#include "common/Twips.h"
-#include "common/UiService.h"
-#include "common/ui/GridView.h"
-#include "common/ui/StatusPanel.h"
-#include "common/ui/WindowHelpers.h"
-#include "db/DbConnection.h"
-#include "dialogs/ui/frmFgDate.h"
+#include "foundation/ErrorReport.h"
+#include "foundation/Globals.h"
+#include "database/HeadOffice.h"
+#include "foundation/SettingsStore.h"
+#include "foundation/Clock.h"
+#include "foundation/DateText.h"
+#include "foundation/GridModel.h"
+#include "foundation/StatusMessage.h"
+#include "foundation/Twips.h"
+#include "foundation/UiService.h"
+#include "foundation/ui/GridView.h"
+#include "foundation/ui/StatusPanel.h"
+#include "foundation/ui/WindowHelpers.h"
+#include "database/DbConnection.h"
+#include "foundation/ui/frmFgDate.h"
 #include "reports/GrossProfitReport.h"
 #include "reports/MaterialUsageReport.h"
 #include "reports/ReportProgress.h"
 #include "reports/ReportTargets.h"
+#include "reports/SelectionLists.h"
 #include "reports/SingleDayReport.h"
 #include "reports/StorePeriodReport.h"
 #include "reports/WorkGrid.h"
@@ -61,13 +61,6 @@ const QString kSettingsApp = QStringLiteral("HOF");
 int px(int twips)
 {
     return Twips::toPixels(twips);
-}
-
-// Edges are converted one by one, so neighbouring controls meet on the
-// screen exactly where they meet in the design.
-QRect pxRect(int x, int y, int w, int h)
-{
-    return QRect(QPoint(px(x), px(y)), QPoint(px(x + w) - 1, px(y + h) - 1));
 }
 
 // The Windows Chinese faces are mapped to installed ones by name; the
@@ -273,7 +266,7 @@ fmHOF0318::fmHOF0318(QWidget *parent) : QWidget(parent)
 
     m_tabPage = new QTabWidget(this);
     m_tabPage->setObjectName(QStringLiteral("tabPage"));
-    m_tabPage->setGeometry(pxRect(30, 540, 10785, 7035));
+    m_tabPage->setGeometry(Twips::toPixelRect(30, 540, 10785, 7035));
     auto *storePage = new QWidget;
     storePage->setObjectName(QStringLiteral("elapage0"));
     auto *materialPage = new QWidget;
@@ -307,7 +300,7 @@ void fmHOF0318::buildHead()
 {
     m_elaHead = new QFrame(this);
     m_elaHead->setObjectName(QStringLiteral("elaHead"));
-    m_elaHead->setGeometry(pxRect(0, 0, 10905, 495));
+    m_elaHead->setGeometry(Twips::toPixelRect(0, 0, 10905, 495));
     m_elaHead->setFrameShape(QFrame::Panel);
     m_elaHead->setFrameShadow(QFrame::Raised);
 
@@ -318,10 +311,10 @@ void fmHOF0318::buildHead()
         QString text;
     };
     const Head heads[3] = {
-        {pxRect(90, 120, 1830, 330), romanFont(15.75, false), QStringLiteral("HOF0318")},
-        {pxRect(2520, 75, 5655, 405), chineseFont(QStringLiteral("細明體"), 18),
+        {Twips::toPixelRect(90, 120, 1830, 330), romanFont(15.75, false), QStringLiteral("HOF0318")},
+        {Twips::toPixelRect(2520, 75, 5655, 405), chineseFont(QStringLiteral("細明體"), 18),
          QStringLiteral("分店產銷存日報表(預製生產)")},
-        {pxRect(8070, 120, 2745, 330), romanFont(15.75, false), QStringLiteral("2000/00/00")},
+        {Twips::toPixelRect(8070, 120, 2745, 330), romanFont(15.75, false), QStringLiteral("2000/00/00")},
     };
     for (int i = 0; i < 3; ++i) {
         QLabel *l = makeLabel(m_elaHead, QStringLiteral("lblHead%1").arg(i), heads[i].text, heads[i].font);
@@ -337,40 +330,40 @@ void fmHOF0318::buildStorePage(QWidget *page)
     m_label2 = makeAutoLabel(page, QStringLiteral("Label2"), QStringLiteral("查詢日期區間"),
                              chineseFont(QStringLiteral("新細明體"), 12), 120, 570);
     setTextColour(m_label2, kDarkBlue);
-    m_txtDateB = makeDateField(page, QStringLiteral("txtDateB"), pxRect(1740, 450, 1830, 405));
+    m_txtDateB = makeDateField(page, QStringLiteral("txtDateB"), Twips::toPixelRect(1740, 450, 1830, 405));
     m_label4 = makeAutoLabel(page, QStringLiteral("Label4"), QStringLiteral("～"),
                              chineseFont(QStringLiteral("新細明體"), 14.25), 1800, 1170);
     setTextColour(m_label4, kDarkBlue);
-    m_txtDateE = makeDateField(page, QStringLiteral("txtDateE"), pxRect(2340, 1110, 1905, 405));
+    m_txtDateE = makeDateField(page, QStringLiteral("txtDateE"), Twips::toPixelRect(2340, 1110, 1905, 405));
 
     m_cmdPrintStore = makeGreyButton(page, QStringLiteral("cmdPrintStore"), QStringLiteral("分店別列印"),
-                                     pxRect(345, 1800, 1815, 750));
+                                     Twips::toPixelRect(345, 1800, 1815, 750));
     m_cmdPrint = makeGreyButton(page, QStringLiteral("cmdPrint"), QStringLiteral("單日列印"),
-                                pxRect(2640, 1800, 1650, 750));
+                                Twips::toPixelRect(2640, 1800, 1650, 750));
     m_cmdPrintSaleNet = makeGreyButton(page, QStringLiteral("cmdPrintSaleNet"),
-                                       QStringLiteral("分店產銷毛利表"), pxRect(360, 2790, 1815, 750));
+                                       QStringLiteral("分店產銷毛利表"), Twips::toPixelRect(360, 2790, 1815, 750));
     m_cmdPrintSaleNet->setVisible(false);
 
     m_chkSelectAllType = makeCheck(page, QStringLiteral("chkSelectAllType"), QStringLiteral("選擇全部的類別"),
-                                   pxRect(180, 3840, 2805, 465));
+                                   Twips::toPixelRect(180, 3840, 2805, 465));
     m_chkSelectAllStore = makeCheck(page, QStringLiteral("chkSelectAllStore"),
-                                    QStringLiteral("選擇全部的分店"), pxRect(180, 4380, 2805, 465));
+                                    QStringLiteral("選擇全部的分店"), Twips::toPixelRect(180, 4380, 2805, 465));
 
     m_frame1 = makeFrame(page, QStringLiteral("Frame1"), QStringLiteral("報廢耗損率依據"),
-                         pxRect(450, 5130, 3825, 1185));
+                         Twips::toPixelRect(450, 5130, 3825, 1185));
     m_optByODAmt = new QRadioButton(QStringLiteral("金額"), m_frame1);
     m_optByODAmt->setObjectName(QStringLiteral("optByODAmt"));
-    m_optByODAmt->setGeometry(pxRect(360, 480, 915, 405));
+    m_optByODAmt->setGeometry(Twips::toPixelRect(360, 480, 915, 405));
     m_optByODQty = new QRadioButton(QStringLiteral("數量"), m_frame1);
     m_optByODQty->setObjectName(QStringLiteral("optByODQty"));
-    m_optByODQty->setGeometry(pxRect(1500, 480, 915, 405));
+    m_optByODQty->setGeometry(Twips::toPixelRect(1500, 480, 915, 405));
     for (QRadioButton *o : {m_optByODAmt, m_optByODQty})
         setBackground(o, kPanelBack);
     m_optByODAmt->setChecked(true);
 
     m_frame4 =
-        makeFrame(page, QStringLiteral("Frame4"), QStringLiteral("指定分店"), pxRect(4740, 120, 2115, 6195));
-    m_fgStore = makeGrid(m_frame4, QStringLiteral("fgStore"), pxRect(90, 330, 1905, 5655));
+        makeFrame(page, QStringLiteral("Frame4"), QStringLiteral("指定分店"), Twips::toPixelRect(4740, 120, 2115, 6195));
+    m_fgStore = makeGrid(m_frame4, QStringLiteral("fgStore"), Twips::toPixelRect(90, 330, 1905, 5655));
     fgStore()->setFormatString(QStringLiteral("分店"));
     // A list box from the start: a current row highlighted before the marks
     // took over would look like a chosen store.
@@ -378,8 +371,8 @@ void fmHOF0318::buildStorePage(QWidget *page)
     m_fgStore->horizontalHeader()->setStretchLastSection(true);
 
     m_frame2 = makeFrame(page, QStringLiteral("Frame2"), QStringLiteral("指定菜式類別"),
-                         pxRect(6960, 120, 3675, 6195));
-    m_fgType = makeGrid(m_frame2, QStringLiteral("fgType"), pxRect(150, 240, 3315, 5805));
+                         Twips::toPixelRect(6960, 120, 3675, 6195));
+    m_fgType = makeGrid(m_frame2, QStringLiteral("fgType"), Twips::toPixelRect(150, 240, 3315, 5805));
     fgType()->setListBoxSelection(true);
     fgType()->setFormatString(QStringLiteral("類別編號|類別說明"));
     fgType()->setColWidth(0, 1200);
@@ -403,21 +396,21 @@ void fmHOF0318::buildMaterialPage(QWidget *page)
     m_label1 = makeAutoLabel(page, QStringLiteral("Label1"), QStringLiteral("查詢日期區間"),
                              chineseFont(QStringLiteral("新細明體"), 12), 90, 495);
     setTextColour(m_label1, kDarkBlue);
-    m_txtQryDateB = makeDateField(page, QStringLiteral("txtQryDateB"), pxRect(1710, 420, 1830, 405));
+    m_txtQryDateB = makeDateField(page, QStringLiteral("txtQryDateB"), Twips::toPixelRect(1710, 420, 1830, 405));
     m_label3 = makeAutoLabel(page, QStringLiteral("Label3"), QStringLiteral("～"),
                              chineseFont(QStringLiteral("新細明體"), 14.25), 3705, 480);
     setTextColour(m_label3, kDarkBlue);
-    m_txtQryDateE = makeDateField(page, QStringLiteral("txtQryDateE"), pxRect(4170, 420, 1830, 405));
+    m_txtQryDateE = makeDateField(page, QStringLiteral("txtQryDateE"), Twips::toPixelRect(4170, 420, 1830, 405));
 
     m_chkPrintSelect = makeCheck(page, QStringLiteral("chkPrintSelect"), QStringLiteral("只列印選擇主料"),
-                                 pxRect(1650, 1230, 2175, 465));
+                                 Twips::toPixelRect(1650, 1230, 2175, 465));
     m_chkPrintDetail = makeCheck(page, QStringLiteral("chkPrintDetail"), QStringLiteral("列印各品項明細"),
-                                 pxRect(1650, 1740, 2355, 465));
+                                 Twips::toPixelRect(1650, 1740, 2355, 465));
     m_cmdPrintA = makePlainButton(page, QStringLiteral("cmdPrintA"), QStringLiteral("生產用料分析表(A)"),
-                                  pxRect(1980, 2730, 2715, 855));
+                                  Twips::toPixelRect(1980, 2730, 2715, 855));
     m_cmdPrintC = makePlainButton(page, QStringLiteral("cmdPrintC"), QStringLiteral("配送用料分析表(C)"),
-                                  pxRect(1980, 3840, 2715, 855));
-    m_fgMat = makeGrid(page, QStringLiteral("fgMat"), pxRect(6210, 150, 4395, 6285));
+                                  Twips::toPixelRect(1980, 3840, 2715, 855));
+    m_fgMat = makeGrid(page, QStringLiteral("fgMat"), Twips::toPixelRect(6210, 150, 4395, 6285));
 
     QWidget::setTabOrder(m_txtQryDateB, m_txtQryDateE);
     QWidget::setTabOrder(m_txtQryDateE, m_chkPrintSelect);
@@ -432,18 +425,18 @@ void fmHOF0318::buildMaterialPage(QWidget *page)
 
 void fmHOF0318::buildWorkPage(QWidget *page)
 {
-    m_fg3 = makeGrid(page, QStringLiteral("fg3"), pxRect(810, 2040, 3795, 3495));
+    m_fg3 = makeGrid(page, QStringLiteral("fg3"), Twips::toPixelRect(810, 2040, 3795, 3495));
 
     m_txtStoreList = new QLineEdit(page);
     m_txtStoreList->setObjectName(QStringLiteral("txtStoreList"));
-    m_txtStoreList->setGeometry(pxRect(1035, 240, 9480, 375));
+    m_txtStoreList->setGeometry(Twips::toPixelRect(1035, 240, 9480, 375));
     m_txtStoreList->setFont(chineseFont(QStringLiteral("新細明體"), 14.25));
     m_txtStoreList->setReadOnly(true);
     m_txtStoreList->setVisible(false);
 
-    m_fg1 = makeGrid(page, QStringLiteral("fg1"), pxRect(7710, 870, 2850, 5490));
+    m_fg1 = makeGrid(page, QStringLiteral("fg1"), Twips::toPixelRect(7710, 870, 2850, 5490));
     m_fg1->setVisible(false);
-    m_fg4 = makeGrid(page, QStringLiteral("fg4"), pxRect(4740, 870, 2850, 4470));
+    m_fg4 = makeGrid(page, QStringLiteral("fg4"), Twips::toPixelRect(4740, 870, 2850, 4470));
     m_fg4->setVisible(false);
 }
 
@@ -451,24 +444,24 @@ void fmHOF0318::buildStatusStrip()
 {
     m_elaSBar = new QFrame(this);
     m_elaSBar->setObjectName(QStringLiteral("elaSBar"));
-    m_elaSBar->setGeometry(pxRect(0, 7605, 10905, 555));
+    m_elaSBar->setGeometry(Twips::toPixelRect(0, 7605, 10905, 555));
     m_elaSBar->setFrameShape(QFrame::Panel);
     m_elaSBar->setFrameShadow(QFrame::Raised);
 
     m_elaMsg = new StatusPanel(m_elaSBar);
     m_elaMsg->setObjectName(QStringLiteral("elaMsg"));
-    m_elaMsg->setGeometry(pxRect(120, 105, 7935, 360));
+    m_elaMsg->setGeometry(Twips::toPixelRect(120, 105, 7935, 360));
 
     m_lblStatus = makeLabel(m_elaSBar, QStringLiteral("lblStatus"), QStringLiteral("連線狀態"),
                             chineseFont(QStringLiteral("細明體"), 11.25));
     QFont underlined = m_lblStatus->font();
     underlined.setUnderline(true);
     m_lblStatus->setFont(underlined);
-    m_lblStatus->setGeometry(pxRect(8130, 195, 1470, 330));
+    m_lblStatus->setGeometry(Twips::toPixelRect(8130, 195, 1470, 330));
     m_lblStatus->setAlignment(Qt::AlignCenter);
 
     m_cmdExit = makeGreyButton(m_elaSBar, QStringLiteral("cmdExit"), QStringLiteral("&Z結束"),
-                               pxRect(9675, 60, 1110, 450));
+                               Twips::toPixelRect(9675, 60, 1110, 450));
 }
 
 void fmHOF0318::connectSignals()
@@ -584,14 +577,11 @@ void fmHOF0318::InitForm()
         m_txtQryDateE->setText(yesterday);
 
         GridModel &store = *fgStore();
-        LoadFG(store, QStringLiteral("SELECT StoreID ") + QStringLiteral(" FROM STORE") +
-                          QStringLiteral(" Where StoreID <> ''") + QStringLiteral("   and zoneno <> 'XXX' ") +
-                          QStringLiteral(" Order By ListNo"));
+        SelectionLists::loadStores(store);
         store.setListBoxSelection(true);
 
         GridModel &type = *fgType();
-        type.setFormatString(QStringLiteral("類別編號|類別說明"));
-        LoadFG(type, QStringLiteral("Select TypeNo , TypeName From MenuType Order by TypeNo "));
+        SelectionLists::loadTypes(type);
 
         m_tabPage->setCurrentIndex(0);
 
@@ -599,14 +589,12 @@ void fmHOF0318::InitForm()
         mat.setCols(6);
         mat.setRows(1);
         mat.setListBoxSelection(true);
-        mat.setFormatString(QStringLiteral("編號|類別|主料|計量單位|單價|備註說明"));
+        mat.setFormatString(SelectionLists::materialHeader());
         for (int c = 0; c < 6; ++c) {
             mat.setFixedAlignment(c, Qt::AlignCenter);
             mat.setColAlignment(c, (c == 4 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         }
-        LoadFG(mat,
-               QStringLiteral(
-                   "SELECT MatNo, MatType, MatName,MatUnit, MatPrice, Remark FROM MATLIST Order BY MatNo "));
+        SelectionLists::loadMaterials(mat);
         mat.autoSize(0, 5, m_fgMat->font());
 
         WorkGrid::setUpFg1(*fg1());
@@ -696,7 +684,7 @@ void fmHOF0318::cmdPrint_Click()
 {
     runStoreReport(QStringLiteral("fmHOF0318_cmdPrint_Click"),
                    [](const ReportRequest &request, const ReportTargets &targets) {
-                       SingleDayReport(request, targets).cmdPrint_Click();
+                       SingleDayReport(request, targets).produce();
                    });
 }
 
@@ -704,7 +692,7 @@ void fmHOF0318::cmdPrintStore_Click()
 {
     runStoreReport(QStringLiteral("fmHOF0318_cmdPrintStore_Click"),
                    [](const ReportRequest &request, const ReportTargets &targets) {
-                       StorePeriodReport(request, targets).cmdPrintStore_Click();
+                       StorePeriodReport(request, targets).produce();
                    });
 }
 
@@ -712,8 +700,8 @@ void fmHOF0318::cmdPrintSaleNet_Click()
 {
     runStoreReport(QStringLiteral("fmHOF0318_cmdPrintSaleNet_Click"),
                    [this](const ReportRequest &request, const ReportTargets &targets) {
-                       const GrossProfitTargets fg4Targets{*fg4(), targets.elaMsg, targets.txtStoreList};
-                       GrossProfitReport(request, fg4Targets).cmdPrintSaleNet_Click();
+                       const ReportTargets fg4Targets{*fg4(), targets.elaMsg, targets.txtStoreList};
+                       GrossProfitReport(request, fg4Targets).produce();
                    });
 }
 
@@ -737,7 +725,7 @@ void fmHOF0318::cmdPrintA_Click()
                                                                        const ReportTargets &targets) {
         const ReportRequest matRequest = withMaterials(request, *this);
         const MaterialTargets matTargets{*fg3(), targets.elaMsg, [this](bool on) { setEnabled(on); }};
-        MaterialUsageReport(matRequest, matTargets).cmdPrintA_Click();
+        MaterialUsageReport(matRequest, matTargets).produceByProduction();
     });
 }
 
@@ -747,7 +735,7 @@ void fmHOF0318::cmdPrintC_Click()
                                                                        const ReportTargets &targets) {
         const ReportRequest matRequest = withMaterials(request, *this);
         const MaterialTargets matTargets{*fg3(), targets.elaMsg, [this](bool on) { setEnabled(on); }};
-        MaterialUsageReport(matRequest, matTargets).cmdPrintC_Click();
+        MaterialUsageReport(matRequest, matTargets).produceByDistribution();
     });
 }
 

@@ -1,0 +1,178 @@
+#include "application/BatchOptions.h"
+
+namespace hof {
+
+namespace {
+
+QStringList splitIds(const QString &text)
+{
+    QStringList ids;
+    for (const QString &piece : text.split(QLatin1Char(','))) {
+        const QString id = piece.trimmed();
+        if (!id.isEmpty())
+            ids.append(id);
+    }
+    return ids;
+}
+
+} // namespace
+
+bool BatchOptions::requested(const QStringList &arguments)
+{
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (a == QLatin1String("--batch") || a.startsWith(QLatin1String("--batch=")) || a == QLatin1String("--help")
+            || a == QLatin1String("-h"))
+            return true;
+    }
+    return false;
+}
+
+QString BatchOptions::helpText(const QString &program)
+{
+    return QStringLiteral(
+               "Usage: %1 --batch REPORT [options]\n"
+               "\n"
+               "Runs one report of 分店產銷存日報表(預製生產) without showing any window and exits.\n"
+               "Start-up reads the same configuration and connects to the same chain database\n"
+               "as the program does; every message that would be shown is written to standard error.\n"
+               "\n"
+               "REPORT:\n"
+               "  single-day          單日列印: the chosen stores added together for the --end date\n"
+               "  store-period        分店別列印: every item of the chosen categories per store, --begin to --end\n"
+               "  gross-profit        分店產銷毛利表: shipped, received, scrapped and sold per dish and store,\n"
+               "                      --begin to --end (only where head office's CustApp is RT)\n"
+               "  production-usage    生產用料分析表(A): every material's usage by the items produced,\n"
+               "                      --begin to --end\n"
+               "  distribution-usage  配送用料分析表(C): every material's usage by the items planned for\n"
+               "                      distribution (by order date), --begin to --end\n"
+               "\n"
+               "Options:\n"
+               "  --begin TEXT        begin date as typed in the window (display form, e.g. 2026/12/01)\n"
+               "  --end TEXT          end date, also the single-day report's date\n"
+               "                      (both default to yesterday, as the window starts)\n"
+               "  --stores all|ID,... all: tick 選擇全部的分店; a list marks those rows of the store list\n"
+               "  --types all|NO,...  all: tick 選擇全部的類別; a list marks those category numbers\n"
+               "  --basis amount|quantity\n"
+               "                      basis of the scrap and loss rate (default: the remembered choice)\n"
+               "  --materials all|NO,...\n"
+               "                      material usage: mark every material, or those material numbers\n"
+               "  --print-select      material usage: list the marked materials only (只列印選擇主料)\n"
+               "  --print-detail      material usage: a line per item under each material (列印各品項明細)\n"
+               "  --csv FILE          write the report's lines as comma-separated text (as 存檔CSV)\n"
+               "  --xls FILE          write the report's lines as an Excel 97-2003 workbook (as 存檔XLS;\n"
+               "                      appended to a copy of Report.xls when the program folder has one)\n"
+               "  --pdf FILE          write the whole document, header and footer stamped, as PDF\n"
+               "  --connect TEXT      connection string of the chain database for this run only\n"
+               "  --help              show this text\n"
+               "\n"
+               "Exit status: 0 the report was produced, 1 the report was refused or failed\n"
+               "(for example 當日無資料), 2 a usage error.\n"
+               "\n"
+               "Environment: HOF_SQL_TRACE=FILE appends every statement sent to a database to FILE,\n"
+               "one statement a line, with its duration in milliseconds.\n")
+        .arg(program);
+}
+
+std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QString *error, bool *helpShown)
+{
+    *helpShown = false;
+    BatchOptions o;
+    bool haveReport = false;
+    auto fail = [&](const QString &message) -> std::optional<BatchOptions> {
+        *error = message;
+        return std::nullopt;
+    };
+
+    for (int i = 1; i < arguments.size(); ++i) {
+        QString name = arguments[i];
+        QString value;
+        bool inlineValue = false;
+        if (name.startsWith(QLatin1String("--")) && name.contains(QLatin1Char('='))) {
+            const qsizetype eq = name.indexOf(QLatin1Char('='));
+            value = name.mid(eq + 1);
+            name = name.left(eq);
+            inlineValue = true;
+        }
+        if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+            *helpShown = true;
+            *error = helpText(arguments.value(0, QStringLiteral("HOF0318")));
+            return std::nullopt;
+        }
+        if (!inlineValue &&
+            (name == QLatin1String("--print-select") || name == QLatin1String("--print-detail"))) {
+            (name == QLatin1String("--print-select") ? o.printSelect : o.printDetail) = true;
+            continue;
+        }
+        static const QStringList withValue = {
+            QStringLiteral("--batch"),   QStringLiteral("--begin"),    QStringLiteral("--end"),
+            QStringLiteral("--stores"),  QStringLiteral("--types"),    QStringLiteral("--basis"),
+            QStringLiteral("--csv"),     QStringLiteral("--xls"),      QStringLiteral("--pdf"),
+            QStringLiteral("--connect"), QStringLiteral("--materials")};
+        if (!withValue.contains(name))
+            return fail(QStringLiteral("unknown option: %1").arg(arguments[i]));
+        if (!inlineValue) {
+            if (i + 1 >= arguments.size())
+                return fail(QStringLiteral("%1 needs a value").arg(name));
+            value = arguments[++i];
+        }
+
+        if (name == QLatin1String("--batch")) {
+            if (value == QLatin1String("single-day"))
+                o.report = Report::SingleDay;
+            else if (value == QLatin1String("store-period"))
+                o.report = Report::StorePeriod;
+            else if (value == QLatin1String("gross-profit"))
+                o.report = Report::GrossProfit;
+            else if (value == QLatin1String("production-usage"))
+                o.report = Report::ProductionUsage;
+            else if (value == QLatin1String("distribution-usage"))
+                o.report = Report::DistributionUsage;
+            else
+                return fail(QStringLiteral("unknown report: %1 (single-day, store-period, gross-profit, "
+                                           "production-usage or distribution-usage)")
+                                .arg(value));
+            haveReport = true;
+        } else if (name == QLatin1String("--begin")) {
+            o.beginText = value;
+        } else if (name == QLatin1String("--end")) {
+            o.endText = value;
+        } else if (name == QLatin1String("--stores")) {
+            o.allStores = value.trimmed().compare(QLatin1String("all"), Qt::CaseInsensitive) == 0;
+            o.stores = o.allStores ? QStringList() : splitIds(value);
+            if (!o.allStores && o.stores.isEmpty())
+                return fail(QStringLiteral("--stores needs \"all\" or store ids"));
+        } else if (name == QLatin1String("--types")) {
+            o.allTypes = value.trimmed().compare(QLatin1String("all"), Qt::CaseInsensitive) == 0;
+            o.types = o.allTypes ? QStringList() : splitIds(value);
+            if (!o.allTypes && o.types.isEmpty())
+                return fail(QStringLiteral("--types needs \"all\" or category numbers"));
+        } else if (name == QLatin1String("--materials")) {
+            o.allMaterials = value.trimmed().compare(QLatin1String("all"), Qt::CaseInsensitive) == 0;
+            o.materials = o.allMaterials ? QStringList() : splitIds(value);
+            if (!o.allMaterials && o.materials.isEmpty())
+                return fail(QStringLiteral("--materials needs \"all\" or material numbers"));
+        } else if (name == QLatin1String("--basis")) {
+            if (value == QLatin1String("amount"))
+                o.byAmount = true;
+            else if (value == QLatin1String("quantity"))
+                o.byAmount = false;
+            else
+                return fail(QStringLiteral("--basis takes amount or quantity"));
+        } else if (name == QLatin1String("--csv")) {
+            o.csvFile = value;
+        } else if (name == QLatin1String("--xls")) {
+            o.xlsFile = value;
+        } else if (name == QLatin1String("--pdf")) {
+            o.pdfFile = value;
+        } else if (name == QLatin1String("--connect")) {
+            o.connect = value;
+        }
+    }
+    if (!haveReport)
+        return fail(QStringLiteral("--batch REPORT is required (single-day, store-period, gross-profit, "
+                                   "production-usage or distribution-usage)"));
+    return o;
+}
+
+} // namespace hof

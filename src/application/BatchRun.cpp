@@ -1,0 +1,245 @@
+#include "application/BatchRun.h"
+
+#include "application/BatchOptions.h"
+#include "foundation/ErrorReport.h"
+#include "foundation/Globals.h"
+#include "database/HeadOffice.h"
+#include "foundation/SettingsStore.h"
+#include "application/Startup.h"
+#include "foundation/Clock.h"
+#include "foundation/DateText.h"
+#include "foundation/GridModel.h"
+#include "foundation/StderrStatus.h"
+#include "foundation/UiService.h"
+#include "database/MessageCatalogue.h"
+#include "database/RightsCheck.h"
+#include "output/PreviewHost.h"
+#include "output/ReportExport.h"
+#include "output/ReportFonts.h"
+#include "output/ReportPreview.h"
+#include "reports/GrossProfitReport.h"
+#include "reports/MaterialUsageReport.h"
+#include "reports/ReportRequest.h"
+#include "reports/ReportTargets.h"
+#include "reports/SelectionLists.h"
+#include "reports/SingleDayReport.h"
+#include "reports/StorePeriodReport.h"
+#include "reports/WorkGrid.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace hof {
+
+namespace {
+
+void printTo(FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    if (!text.endsWith(QLatin1Char('\n')))
+        std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+bool markRows(const QStringList &ids, const GridModel &grid, QList<SelectionRow> &rows, const QString &what,
+              QString *error)
+{
+    for (const QString &id : ids) {
+        bool found = false;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rows[i].id == id) {
+                rows[i].marked = true;
+                found = true;
+            }
+        }
+        if (!found) {
+            *error = QStringLiteral("%1 %2 is not in the list").arg(what, id);
+            return false;
+        }
+    }
+    Q_UNUSED(grid);
+    return true;
+}
+
+QList<SelectionRow> rowsOf(const GridModel &grid)
+{
+    QList<SelectionRow> rows;
+    for (int r = grid.fixedRows(); r < grid.rows(); ++r)
+        rows.append(SelectionRow{grid.text(r, 0), grid.text(r, 1), false});
+    return rows;
+}
+
+bool isMaterialUsage(BatchOptions::Report report)
+{
+    return report == BatchOptions::Report::ProductionUsage ||
+           report == BatchOptions::Report::DistributionUsage;
+}
+
+// The material page as the window loads it, with the material options
+// applied; its dates are the same --begin and --end.
+bool fillMaterials(const BatchOptions &options, ReportRequest &request, QString *error)
+{
+    GridModel fgMat;
+    SelectionLists::loadMaterials(fgMat);
+    request.qryDateBText = request.dateBText;
+    request.qryDateEText = request.dateEText;
+    for (int r = fgMat.fixedRows(); r < fgMat.rows(); ++r)
+        request.materials.append(
+            MaterialRow{fgMat.text(r, 0), fgMat.text(r, 2), fgMat.text(r, 3), options.allMaterials});
+    for (const QString &no : options.materials) {
+        bool found = false;
+        for (MaterialRow &m : request.materials) {
+            if (m.matNo == no) {
+                m.marked = true;
+                found = true;
+            }
+        }
+        if (!found) {
+            *error = QStringLiteral("material %1 is not in the list").arg(no);
+            return false;
+        }
+    }
+    request.printSelect = options.printSelect;
+    request.printDetail = options.printDetail;
+    return true;
+}
+
+} // namespace
+
+bool BatchRun::fillRequest(const BatchOptions &options, const GridModel &fgStore, const GridModel &fgType,
+                           ReportRequest &request, QString *error)
+{
+    // Both date fields start with yesterday, as the window's do.
+    const QString yesterday = DBDateDisp(QVariant(currentDate().addDays(-1)));
+    request.dateBText = options.beginText.value_or(yesterday);
+    request.dateEText = options.endText.value_or(yesterday);
+
+    request.stores = rowsOf(fgStore);
+    request.selectAllStores = options.allStores;
+    if (!markRows(options.stores, fgStore, request.stores, QStringLiteral("store"), error))
+        return false;
+
+    request.types = rowsOf(fgType);
+    request.selectAllTypes = options.allTypes;
+    if (!markRows(options.types, fgType, request.types, QStringLiteral("category"), error))
+        return false;
+
+    if (options.byAmount.has_value()) {
+        request.byAmount = *options.byAmount;
+    } else {
+        const QString saved = SettingsStore::GetSetting(QStringLiteral("HOF"), gsExeName, QStringLiteral("ODRate"),
+                                                        QStringLiteral("AMT"));
+        request.byAmount = saved == QLatin1String("AMT");
+    }
+    return true;
+}
+
+int BatchRun::run(const QStringList &arguments)
+{
+    QString error;
+    bool help = false;
+    std::optional<BatchOptions> options = BatchOptions::parse(arguments, &error, &help);
+    if (help) {
+        printTo(stdout, error);
+        return BatchOptions::kProduced;
+    }
+    if (!options) {
+        printTo(stderr, QStringLiteral("HOF0318: ") + error + QStringLiteral("\nTry --help."));
+        return BatchOptions::kUsage;
+    }
+
+    // Output files are named relative to where the run was started; start-up
+    // moves the current folder to the program folder.
+    for (QString *file : {&options->csvFile, &options->pdfFile, &options->xlsFile}) {
+        if (!file->isEmpty())
+            *file = QFileInfo(*file).absoluteFilePath();
+    }
+
+    ReportFonts::install();
+    if (!Startup::PrepareProgram(options->connect.value_or(QString())))
+        return BatchOptions::kRefused;
+
+    // The same rights check as the window program, without a window.
+    if (!SetRight(gsExeName, gsMsg)) {
+        gsMsg = gsMsg + QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
+        ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
+        return BatchOptions::kRefused;
+    }
+    // A batch run exists to print a report, so the print right governs it
+    // as it governs the window's print button.
+    if (gsPFlag != QLatin1String("Y")) {
+        gsMsg = QStringLiteral("沒有列印權限: 群組 ") + gsGrpID + QStringLiteral(" 的 ") +
+                gsExeName.toUpper() + QStringLiteral(" 列印權限 (PFlag) 不是 Y, 批次報表不產生。");
+        ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
+        return BatchOptions::kRefused;
+    }
+
+    // The lists as the main window loads them.
+    GridModel fgStore;
+    fgStore.setFormatString(QStringLiteral("分店"));
+    SelectionLists::loadStores(fgStore);
+    GridModel fgType;
+    SelectionLists::loadTypes(fgType);
+
+    ReportRequest request;
+    if (!fillRequest(*options, fgStore, fgType, request, &error) ||
+        (isMaterialUsage(options->report) && !fillMaterials(*options, request, &error))) {
+        printTo(stderr, QStringLiteral("HOF0318: ") + error);
+        return BatchOptions::kUsage;
+    }
+
+    GridModel fg1;
+    WorkGrid::setUpFg1(fg1);
+    StderrStatus elaMsg;
+    QString txtStoreList;
+    const ReportTargets targets{fg1, elaMsg, txtStoreList};
+
+    bool produced = false;
+    if (options->report == BatchOptions::Report::SingleDay) {
+        produced = SingleDayReport(request, targets).produce();
+    } else if (options->report == BatchOptions::Report::StorePeriod) {
+        produced = StorePeriodReport(request, targets).produce();
+    } else if (isMaterialUsage(options->report)) {
+        GridModel fg3;
+        fg3.setFormatString(QStringLiteral("ItemName|UQty1|ProdQty|ItemUseQty"));
+        MaterialUsageReport report(request, MaterialTargets{fg3, elaMsg, {}});
+        produced = options->report == BatchOptions::Report::ProductionUsage ? report.produceByProduction()
+                                                                            : report.produceByDistribution();
+    } else {
+        // The window offers this report only to installations set up for it.
+        QString custApp;
+        getParamValue(QStringLiteral("CustApp"), custApp);
+        if (custApp.toUpper() != QLatin1String("RT")) {
+            printTo(stderr,
+                    QStringLiteral("HOF0318: 分店產銷毛利表 is not offered here (CustApp is not RT)"));
+            return BatchOptions::kRefused;
+        }
+        GridModel fg4;
+        WorkGrid::setUpFg4(fg4);
+        produced =
+            GrossProfitReport(request, ReportTargets{fg4, elaMsg, txtStoreList}).produce();
+    }
+    if (!produced)
+        return BatchOptions::kRefused;
+
+    ReportPreview &preview = previewHost().loadPreview();
+    try {
+        if (!options->pdfFile.isEmpty())
+            preview.writePdf(options->pdfFile);
+        if (!options->csvFile.isEmpty())
+            preview.fgList().saveCsv(options->csvFile);
+        // The export reports its own failures (on standard error here).
+        if (!options->xlsFile.isEmpty()
+            && !ReportExport::cmdSaveXLS(preview, options->xlsFile))
+            return BatchOptions::kRefused;
+    } catch (const Failure &failure) {
+        LogError(QStringLiteral("BatchRun"), failure);
+        printTo(stderr, QStringLiteral("HOF0318: ") + failure.description());
+        return BatchOptions::kRefused;
+    }
+    return BatchOptions::kProduced;
+}
+
+} // namespace hof

@@ -1,0 +1,98 @@
+#include "application/ui/bmHOF0318.h"
+
+#include "foundation/ErrorReport.h"
+#include "foundation/Globals.h"
+#include "application/SingleInstance.h"
+#include "application/Startup.h"
+#include "foundation/ui/WidgetUiService.h"
+#include "foundation/UiService.h"
+#include "foundation/ui/WindowHelpers.h"
+#include "database/MessageCatalogue.h"
+#include "database/RightsCheck.h"
+#include "output/ReportFonts.h"
+#include "output/ui/ExportHandlers.h"
+#include "output/ui/frmPrint.h"
+#include "reports/ui/fmHOF0318.h"
+
+#include <QApplication>
+#include <QPointer>
+
+namespace hof {
+
+namespace {
+// The window deletes itself on close; the pointer then reads null.
+QPointer<fmHOF0318> g_mainWindow;
+}
+
+fmHOF0318 *bmHOF0318::mainWindow()
+{
+    return g_mainWindow;
+}
+
+HideControl bmHOF0318::controlHider(QWidget *window)
+{
+    return [window](const QString &name) {
+        if (auto *w = window->findChild<QWidget *>(name))
+            w->setVisible(false);
+    };
+}
+
+int bmHOF0318::Main(QApplication &app)
+{
+    // 1. A second copy ends at once: no window, no message, no log line.
+    static SingleInstance lock(gsExeName);
+    if (!lock.acquire())
+        return 0;
+
+    static WidgetUiService service;
+    setUiService(&service);
+
+    // The reports name Windows font faces; the window font must not depend on
+    // the user's locale either.
+    ReportFonts::install();
+    app.setFont(ReportFonts::uiFont(11.25));
+    frmPrint::installPreviewHost();
+    ExportHandlers::install();
+
+    // 2 to 6: program folder, configuration, message catalogue, connection,
+    // head-office settings.
+    if (!Startup::PrepareProgram())
+        return 1;
+
+    try {
+        // 7. The main window; its load step fills the lists and shows it.
+        g_mainWindow = new fmHOF0318;
+        g_mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+    } catch (...) {
+        ReportError(QStringLiteral("sub_Main"));
+        return 1;
+    }
+
+    // 8. The user's rights, before the load step so that it sees the user
+    // and the flags. A refused user sees one box and the program ends.
+    if (!SetRight(gsExeName, gsMsg, controlHider(g_mainWindow))) {
+        try {
+            gsMsg = gsMsg + QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
+            ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
+        } catch (...) {
+            ReportError(QStringLiteral("sub_Main"));
+        }
+        ui().exitProgram(1);
+        return 1;
+    }
+
+    try {
+        g_mainWindow->Form_Load();
+        // 9. Placement failures are ignored inside the helper.
+        FormToBottomRight(g_mainWindow);
+        // 10.
+        g_mainWindow->show();
+    } catch (...) {
+        ReportError(QStringLiteral("sub_Main"));
+        if (!g_mainWindow || !g_mainWindow->isVisible())
+            return 1;
+    }
+    return app.exec();
+}
+
+} // namespace hof

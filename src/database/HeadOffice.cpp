@@ -1,0 +1,74 @@
+#include "database/HeadOffice.h"
+
+#include "foundation/Config.h"
+#include "foundation/ErrorReport.h"
+#include "foundation/Globals.h"
+#include "foundation/Clock.h"
+#include "foundation/DateText.h"
+#include "database/DbConnection.h"
+#include "database/Dialect.h"
+
+namespace hof {
+
+bool getParamValue(const QString &name, QString &value)
+{
+    bool result = false;
+    try {
+        gsSQL = QStringLiteral("Select * ") + QStringLiteral(" from xxPARAM");
+        if (gsDBType == QLatin1String("PG_SQL"))
+            gsSQL += QStringLiteral(" WHERE upper(ParamID) = ") + QuotStr(name.toUpper());
+        else
+            gsSQL += QStringLiteral(" WHERE ParamID = ") + QuotStr(name);
+        RecordSet rs = gCnn.execute(gsSQL);
+        if (!rs.eof()) {
+            value = rs.text(QStringLiteral("ParamValue"));
+            result = !value.isEmpty();
+        }
+        rs.close();
+        return result;
+    } catch (...) {
+        LogError(QStringLiteral("getParamValue"));
+        return false;
+    }
+}
+
+void InitHOF()
+{
+    try {
+        const QDate yesterday = currentDate().addDays(-1);
+        // The calendar code is a date pattern, except for the ROC codes, which
+        // the pattern formatter does not know ("CC/02/29"): those take the
+        // display form.
+        gsYesterday = gsCalendar.startsWith(QLatin1String("CC")) ? DBDateDisp(yesterday)
+                                                                   : FormatDatePattern(yesterday, gsCalendar);
+        gsYesterdayYMD = FormatDatePattern(yesterday, QStringLiteral("YYYYMMDD"));
+
+        if (!getParamValue(QStringLiteral("StoreID"), gsStoreID))
+            gsStoreID = gsCustName;
+        if (!getParamValue(QStringLiteral("InputCustCount"), gsInputCustCount))
+            gsInputCustCount = QStringLiteral("N");
+        if (!getParamValue(QStringLiteral("ShowTableTime"), gsShowTableTime))
+            gsShowTableTime = QStringLiteral("N");
+        if (!getParamValue(QStringLiteral("SlipRemark"), gsSlipRemark))
+            gsSlipRemark = gsCorpName;
+        QString logo;
+        if (getParamValue(QStringLiteral("LogoFile"), logo))
+            gsLogoFile = DataFolderPrefix() + logo;
+        if (getParamValue(QStringLiteral("ProdAPP"), gsProdAPP))
+            gsProdAPP = gsProdAPP.toUpper();
+        else
+            gsProdAPP = QStringLiteral("N");
+        if (getParamValue(QStringLiteral("PrintRptSum"), gsPrintRptSum))
+            gsPrintRptSum = gsPrintRptSum.toUpper();
+        else
+            gsPrintRptSum = QStringLiteral("N");
+        if (getParamValue(QStringLiteral("UseNatecCard"), gsUseNatecCard))
+            gsUseNatecCard = gsUseNatecCard.toUpper();
+        else
+            gsUseNatecCard = QStringLiteral("N");
+    } catch (...) {
+        ReportError(QStringLiteral("InitHOF"));
+    }
+}
+
+} // namespace hof

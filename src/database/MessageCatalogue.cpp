@@ -1,0 +1,194 @@
+#include "database/MessageCatalogue.h"
+
+#include "foundation/Config.h"
+#include "foundation/ErrorReport.h"
+#include "foundation/Globals.h"
+#include "foundation/Failure.h"
+#include "foundation/UiService.h"
+#include "database/ConnectionString.h"
+#include "database/DbConnection.h"
+#include "database/JetTable.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <memory>
+
+namespace hof {
+
+namespace {
+
+const QString kLookupSql = QStringLiteral("Select * From Msg Where MsgID = ?");
+
+// The catalogue as opened by InitMsgDB: an SQLite file behind a Jet
+// connection string with its prepared lookup, or the rows of a Jet file's
+// Msg table (the catalogue is small and nothing writes to it during a run).
+struct Catalogue
+{
+    DbConnection gMsgCnn{QStringLiteral("gMsgCnn")};
+    std::unique_ptr<QSqlQuery> gMsgCmd;
+    std::optional<JetTable> jetMsg;
+
+    bool isOpen() const { return gMsgCmd != nullptr || jetMsg.has_value(); }
+    void close()
+    {
+        gMsgCmd.reset();
+        gMsgCnn.close();
+        jetMsg.reset();
+    }
+};
+
+// Never destroyed: a Qt SQL connection must not outlive the driver plugin,
+// which is unloaded before static objects are destroyed.
+Catalogue &catalogue()
+{
+    static Catalogue *c = new Catalogue;
+    return *c;
+}
+
+// A connection-string value that keeps ";" and quotes in a path intact.
+QString connectionValue(const QString &value)
+{
+    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('"')) &&
+        !value.contains(QLatin1Char('\'')) && value.trimmed() == value)
+        return value;
+    return QLatin1Char('"') + QString(value).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+// The stored text for an id: nullopt when there is no row, a null QString
+// for a null text. Throws Failure.
+std::optional<QString> lookUp(const QString &id)
+{
+    Catalogue &c = catalogue();
+    if (!c.isOpen())
+        throw Failure(91, QStringLiteral("Object variable or With block variable not set: the message "
+                                         "catalogue is not open."));
+    if (c.jetMsg) {
+        const JetTable &msg = *c.jetMsg;
+        const int idColumn = msg.columnIndex(QStringLiteral("MsgID"));
+        const int textColumn = msg.columnIndex(QStringLiteral("MsgText"));
+        if (idColumn < 0 || textColumn < 0)
+            throw Failure(-2147217904, QStringLiteral("No value given for one or more required parameters: "
+                                                      "table Msg lacks MsgID or MsgText."));
+        // Jet compares texts without regard to letter case.
+        for (int r = 0; r < msg.rowCount(); ++r) {
+            if (msg.value(r, idColumn).toString().compare(id, Qt::CaseInsensitive) == 0)
+                return msg.value(r, textColumn).toString();
+        }
+        return std::nullopt;
+    }
+
+    QSqlQuery &q = *c.gMsgCmd;
+    q.bindValue(0, id);
+    if (!q.exec())
+        throw Failure::fromSqlError(q.lastError());
+    if (!q.next()) {
+        q.finish();
+        return std::nullopt;
+    }
+    const int textColumn = q.record().indexOf(QStringLiteral("MsgText"));
+    if (textColumn < 0) {
+        q.finish();
+        throw Failure(3265, QStringLiteral("Item cannot be found in the collection corresponding to the "
+                                           "requested name or ordinal: MsgText."));
+    }
+    const QVariant v = q.value(textColumn);
+    q.finish();
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString lookUpAndFill(const QString &label, const QString &id, const std::optional<QVariant> &v1,
+                      const std::optional<QVariant> &v2, const std::optional<QVariant> &v3)
+{
+    QString result;
+    try {
+        const std::optional<QString> text = lookUp(id);
+        if (!text)
+            return id;
+        result = FillMsgPlaceholders(*text, v1, v2, v3);
+        return result;
+    } catch (...) {
+        LogError(label);
+        return QString();
+    }
+}
+
+} // namespace
+
+QString MsgDBPath()
+{
+    QString name = ReadIni(gsIniFile, QStringLiteral("PARAM"), QStringLiteral("IDMSG"));
+    if (name.isEmpty())
+        name = QStringLiteral("IDMSG.MDB");
+    return gsAppPath + QLatin1Char('/') + name;
+}
+
+void CloseMsgDB()
+{
+    catalogue().close();
+}
+
+bool InitMsgDB()
+{
+    bool result = false;
+    try {
+        Catalogue &c = catalogue();
+        c.close();
+        const QString path = MsgDBPath();
+        if (!ChkFileExist(path)) {
+            gsMsg = QStringLiteral("Error Open MSGDB") + QStringLiteral(":") + path;
+            ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::Information, appTitle());
+            return result;
+        }
+
+        if (ConnectionString::isSqliteFile(path)) {
+            c.gMsgCnn.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;data source=") +
+                                          connectionValue(path) + QStringLiteral(";"));
+            c.gMsgCnn.setCommandTimeout(5);
+            c.gMsgCnn.open();
+            auto cmd = std::make_unique<QSqlQuery>(c.gMsgCnn.database());
+            if (!cmd->prepare(kLookupSql))
+                throw Failure::fromSqlError(cmd->lastError());
+            c.gMsgCmd = std::move(cmd);
+        } else {
+            c.jetMsg = JetTable::read(path, QStringLiteral("Msg"));
+        }
+        result = true;
+        return result;
+    } catch (...) {
+        catalogue().close();
+        ReportError(QStringLiteral("InitMsgDB"));
+        return result;
+    }
+}
+
+QString FillMsgPlaceholders(const QString &text, const std::optional<QVariant> &v1,
+                            const std::optional<QVariant> &v2, const std::optional<QVariant> &v3)
+{
+    QString out = text;
+    if (!v1)
+        return out;
+    out.replace(QStringLiteral("%%1"), v1->toString());
+    if (!v2)
+        return out;
+    out.replace(QStringLiteral("%%2"), v2->toString());
+    if (!v3)
+        return out;
+    out.replace(QStringLiteral("%%3"), v3->toString());
+    return out;
+}
+
+QString LocalMsg(const QString &id, const std::optional<QVariant> &v1, const std::optional<QVariant> &v2,
+                 const std::optional<QVariant> &v3)
+{
+    return lookUpAndFill(QStringLiteral("LocalMsg"), id, v1, v2, v3);
+}
+
+QString IDMSG(const QString &id, const std::optional<QVariant> &v1, const std::optional<QVariant> &v2,
+              const std::optional<QVariant> &v3)
+{
+    return lookUpAndFill(QStringLiteral("IDMSG"), id, v1, v2, v3);
+}
+
+} // namespace hof

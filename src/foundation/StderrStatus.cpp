@@ -1,0 +1,20 @@
+#include "foundation/StderrStatus.h"
+
+#include "foundation/TextCodec.h"
+
+namespace hof {
+
+StderrStatus::StderrStatus(std::FILE *stream) : m_stream(stream ? stream : stderr) {}
+
+void StderrStatus::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    // Callers clear the bar with an empty caption; that is no news.
+    if (caption.isEmpty())
+        return;
+    const QByteArray bytes = TextCodec::toLocale(caption) + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_stream);
+    std::fflush(m_stream);
+}
+
+} // namespace hof

@@ -1,0 +1,113 @@
+#include "foundation/TextCodec.h"
+
+#include <QStringDecoder>
+#include <cerrno>
+#include <clocale>
+#include <iconv.h>
+#include <langinfo.h>
+
+namespace hof {
+
+namespace {
+
+QByteArray convert(const QByteArray &input, const char *to, const char *from, bool *ok)
+{
+    *ok = false;
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return {};
+    QByteArray out;
+    out.resize(input.size() * 4 + 16);
+    char *in = const_cast<char *>(input.constData());
+    size_t inLeft = size_t(input.size());
+    char *dst = out.data();
+    size_t outLeft = size_t(out.size());
+    bool good = true;
+    while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &dst, &outLeft) == size_t(-1)) {
+            if (errno == E2BIG) {
+                const qsizetype used = dst - out.data();
+                out.resize(out.size() * 2);
+                dst = out.data() + used;
+                outLeft = size_t(out.size() - used);
+                continue;
+            }
+            // An unmappable or broken sequence: keep a question mark and go on.
+            good = false;
+            if (outLeft == 0) {
+                const qsizetype used = dst - out.data();
+                out.resize(out.size() * 2);
+                dst = out.data() + used;
+                outLeft = size_t(out.size() - used);
+            }
+            *dst++ = '?';
+            --outLeft;
+            ++in;
+            --inLeft;
+        }
+    }
+    iconv_close(cd);
+    out.resize(dst - out.data());
+    *ok = good;
+    return out;
+}
+
+} // namespace
+
+QByteArray TextCodec::localeCharset()
+{
+    // The program calls setlocale(LC_ALL, "") at start; without it the C
+    // locale would claim ASCII and every Chinese text would be lost.
+    const char *cs = nl_langinfo(CODESET);
+    QByteArray name = cs ? QByteArray(cs) : QByteArray();
+    if (name.isEmpty() || name == "ANSI_X3.4-1968" || name == "ASCII")
+        return QByteArrayLiteral("UTF-8");
+    return name;
+}
+
+QByteArray TextCodec::toLocale(const QString &text)
+{
+    const QByteArray cs = localeCharset();
+    if (cs.compare("UTF-8", Qt::CaseInsensitive) == 0 || cs.compare("UTF8", Qt::CaseInsensitive) == 0)
+        return text.toUtf8();
+    bool ok = false;
+    QByteArray out = convert(text.toUtf8(), cs.constData(), "UTF-8", &ok);
+    return out;
+}
+
+QString TextCodec::fromLocale(const QByteArray &bytes)
+{
+    const QByteArray cs = localeCharset();
+    if (cs.compare("UTF-8", Qt::CaseInsensitive) == 0 || cs.compare("UTF8", Qt::CaseInsensitive) == 0)
+        return QString::fromUtf8(bytes);
+    bool ok = false;
+    return QString::fromUtf8(convert(bytes, "UTF-8", cs.constData(), &ok));
+}
+
+bool TextCodec::isValidUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString s = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+QString TextCodec::fromBig5(const QByteArray &bytes)
+{
+    bool ok = false;
+    return QString::fromUtf8(convert(bytes, "UTF-8", "CP950", &ok));
+}
+
+QByteArray TextCodec::toBig5(const QString &text)
+{
+    bool ok = false;
+    return convert(text.toUtf8(), "CP950", "UTF-8", &ok);
+}
+
+QString TextCodec::fromUtf8OrBig5(const QByteArray &bytes)
+{
+    if (isValidUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    return fromBig5(bytes);
+}
+
+} // namespace hof

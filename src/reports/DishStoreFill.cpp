@@ -1,0 +1,115 @@
+#include "reports/DishStoreFill.h"
+
+#include "database/DbConnection.h"
+#include "database/Dialect.h"
+#include "database/RecordSet.h"
+#include "foundation/Globals.h"
+#include "foundation/GridModel.h"
+#include "foundation/NumberText.h"
+#include "foundation/StatusMessage.h"
+#include "foundation/UiService.h"
+#include "reports/PeriodSelection.h"
+
+#include <vector>
+
+namespace hof {
+
+DishStoreFill::DishStoreFill(GridModel &grid, int keyColumn, StatusTarget &elaMsg, int statements)
+    : m_grid(grid), m_keyColumn(keyColumn), m_elaMsg(elaMsg), m_statements(statements)
+{
+}
+
+std::optional<QList<MenuDish>> DishStoreFill::readMenu(const QString &menuSql)
+{
+    gsSQL = menuSql;
+    QList<MenuDish> menu;
+    RecordSet rs = gCnn.execute(gsSQL);
+    if (rs.eof()) {
+        rs.close();
+        gsMsg = QStringLiteral("所選擇的類別無菜式");
+        ui().dialogMessage(InfoDialog(gsMsg));
+        return std::nullopt;
+    }
+    const int fName = rs.indexOf(QStringLiteral("ItemName"));
+    const int fPrice = rs.indexOf(QStringLiteral("Price1"));
+    const int fType = rs.indexOf(QStringLiteral("TypeName"));
+    while (!rs.eof()) {
+        menu.append(MenuDish{rs.text(fName), rs.number(fPrice), rs.text(fType)});
+        rs.moveNext();
+    }
+    return menu;
+}
+
+QString DishStoreFill::quotedNames(const QList<MenuDish> &menu)
+{
+    QString names;
+    for (const MenuDish &dish : menu) {
+        if (!names.isEmpty())
+            names += QLatin1Char(',');
+        names += QuotStr(dish.name);
+    }
+    return names;
+}
+
+void DishStoreFill::addRow(const QStringList &cells) const
+{
+    m_grid.addRow(cells);
+}
+
+void DishStoreFill::start()
+{
+    DispElaMsg(m_elaMsg, QStringLiteral("資料整理中, 請稍等..."));
+    ui().setBusyCursor(true);
+    m_progress.emplace(m_elaMsg);
+    m_progress->pumpEventsNow();
+}
+
+void DishStoreFill::walk(const QString &sql, const QString &storeField, const QString &dishField,
+                         const QStringList &figureFields, const RecordFill &fill)
+{
+    if (!m_progress)
+        start();
+    // Each statement brings at most about one record per row.
+    const qint64 rows = m_grid.rows() - 1;
+    const qint64 phase = m_walked++;
+    gsSQL = sql;
+    RecordSet rs = gCnn.execute(gsSQL);
+    const int fStore = rs.indexOf(storeField), fDish = rs.indexOf(dishField);
+    std::vector<int> fields;
+    for (const QString &name : figureFields)
+        fields.push_back(rs.indexOf(name));
+    std::vector<double> figures(fields.size());
+    qint64 records = 0;
+    while (!rs.eof()) {
+        const int row = m_grid.findRow(key(rs.text(fStore), rs.text(fDish)), 1, m_keyColumn);
+        if (row >= 0) {
+            for (size_t i = 0; i < fields.size(); ++i)
+                figures[i] = rs.number(fields[i]);
+            fill(row, figures.data());
+        }
+        rs.moveNext();
+        m_progress->show(phase * rows + qMin(++records, rows), qint64(m_statements) * rows);
+        m_progress->pumpEvents();
+    }
+}
+
+double DishStoreFill::value(int row, int col) const
+{
+    return NumberText::cellValue(m_grid.text(row, col));
+}
+
+void DishStoreFill::put(int row, int col, double value) const
+{
+    m_grid.setText(row, col, NumberText::plain(value));
+}
+
+void DishStoreFill::addTotalRow(int labelColumn, const QList<int> &summed) const
+{
+    const int total = m_grid.rows();
+    m_grid.setRows(total + 1);
+    m_grid.setText(total, labelColumn, QStringLiteral("合計"));
+    for (int c : summed)
+        put(total, c, m_grid.columnSum(1, c, total - 1, c));
+}
+
+} // namespace hof
