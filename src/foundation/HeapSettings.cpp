@@ -1,4 +1,4 @@
-#include "common/HeapSettings.h"
+#include "foundation/HeapSettings.h"
 
 #include <cstdlib> // defines __GLIBC__ where the C library is glibc
 
