@@ -9,15 +9,19 @@
 // The rows are laid out as the single-day store report does it: landscape,
 // 8 point, 17 columns, a yellow caption row opening the table and every row
 // added with the caption as the heading repeated on continuation pages.
+// A minimal raw PDF writer gives the floor for the same pages.
 // QTextDocument is much slower, so it gets fewer rows (500 and 2,000) and
 // its speed is compared per page.
 
-#include "foundation/Globals.h"
 #include "foundation/Clock.h"
+#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
+#include "foundation/HeapSettings.h"
 #include "output/ReportDocument.h"
 #include "output/ReportFonts.h"
 #include "output/ReportPreview.h"
+
+#include "SampleReport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,115 +32,15 @@
 #include <QTextDocument>
 
 #include <sys/resource.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <ctime>
 
 using namespace hof;
+using namespace hof::bench;
 
 namespace {
-
-const QString kFormat =
-    QStringLiteral("<1600|>600|>700|>600|>700|>600|>600|>600|>600|>700|>600|>700|>700|>800|>700|>700|>700;");
-const QString kCaption = QStringLiteral(
-    "項目名稱|上期|金額|進貨|金額|轉入|轉出|試吃|報廢|金額|招待|金額|銷售|金額|庫存|金額|盤盈虧");
-
-const QStringList &itemNames()
-{
-    static const QStringList names = {
-        QStringLiteral("紅燒牛肉麵"),
-        QStringLiteral("滷肉飯"),
-        QStringLiteral("排骨便當"),
-        QStringLiteral("珍珠奶茶"),
-        QStringLiteral("宮保雞丁"),
-        QStringLiteral("麻婆豆腐"),
-        QStringLiteral("蔥油餅"),
-        QStringLiteral("小籠包(8入)"),
-        QStringLiteral("酸辣湯"),
-        QStringLiteral("蚵仔煎"),
-        QStringLiteral("招牌三杯雞特餐(大)"),
-        QStringLiteral("Caesar Salad"),
-    };
-    return names;
-}
-
-QString rowText(int i)
-{
-    QString line = itemNames().at(i % itemNames().size());
-    if (i % 7 == 0)
-        line += QString::number(i);
-    const int base = (i * 37) % 500;
-    const double price = 35 + (i % 9) * 5;
-    const int values[16] = {base % 20,
-                            int(price * (base % 20)),
-                            base % 50,
-                            int(price * (base % 50)),
-                            i % 3,
-                            i % 2,
-                            i % 4,
-                            base % 5,
-                            int(price * (base % 5)),
-                            i % 2,
-                            int(price * (i % 2)),
-                            base % 40,
-                            int(price * (base % 40) * 0.95),
-                            base % 11,
-                            int(price * (base % 11)),
-                            (i % 5) - 2};
-    for (int v : values) {
-        line += QLatin1Char('|');
-        line += QString::number(v);
-    }
-    line += QLatin1Char(';');
-    return line;
-}
-
-// Fills the preview as the single-day report's print step does.
-void buildReport(ReportPreview &preview, int rows)
-{
-    preview.fvHeader = QStringLiteral("分店進銷存日報表");
-    preview.fvProgID = QStringLiteral("HOF0318");
-    preview.ResetPage(20);
-    ReportDocument &vsp = preview.vsp();
-    vsp.setOrientation(QPageLayout::Landscape);
-    vsp.startDoc();
-    preview.AddFGLine(preview.fvHeader);
-    preview.AddFGLine(QString());
-    vsp.setFontBold(false);
-    vsp.setTextAlign(ReportDocument::taLeftTop);
-    vsp.setFontSize(12);
-    const QString stores = QStringLiteral("分店：A001,A002,B010");
-    vsp.paragraph(stores);
-    preview.AddFGLine(stores);
-    const QString date = QStringLiteral("盤點日期：113/05/20");
-    vsp.paragraph(date);
-    preview.AddFGLine(date);
-    preview.AddFGLine(QString());
-    vsp.setCurrentY(vsp.currentY() + 300);
-    vsp.setFontSize(8);
-    vsp.setTextAlign(ReportDocument::taCenterTop);
-    vsp.setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
-    const QColor yellow = vbColor(0x0000FFFF);
-    vsp.addTable(kFormat, QString(), kCaption, QColor(), yellow, true);
-    preview.AddFGLine(kCaption);
-    vsp.setTableBorder(ReportDocument::tbAll);
-    for (int i = 0; i < rows; ++i) {
-        const QString line = rowText(i);
-        vsp.addTable(kFormat, kCaption, line, yellow, QColor(), true);
-        preview.AddFGLine(line);
-    }
-    const QString total =
-        QStringLiteral("合計|2150|80125|4380|160320|96|48|120|88|3240|41|1535|3920|141880|1012|37450|-12;");
-    vsp.addTable(kFormat, kCaption, total, yellow, QColor(), true);
-    preview.AddFGLine(total);
-    preview.AddFGLine(QString());
-    vsp.setCurrentY(vsp.currentY() + 200);
-    vsp.setFontSize(14);
-    const QString rate = QStringLiteral("報廢耗損率：2.01%");
-    vsp.paragraph(rate);
-    preview.AddFGLine(rate);
-    vsp.endDoc();
-}
 
 QString htmlFor(int rows)
 {
@@ -213,6 +117,144 @@ Figures runDocument(int rows, const QString &pdfPath)
     return f;
 }
 
+// The floor: a minimal PDF writer that puts the same rows on the same number
+// of pages with no layout work at all. Rows stand at a fixed pitch, every
+// cell is one text run at its column's left edge, the grid is one line per
+// row and column edge, page streams are deflated at zlib level 6, and the
+// one font is named but not embedded. Nothing a real report writer can skip
+// is missing, so our time over its time says how far from the floor we are.
+class RawPdfWriter
+{
+public:
+    explicit RawPdfWriter(QFile &file) : m_file(file) {}
+
+    void write(int rows, int pages)
+    {
+        QList<int> edges = {0};
+        for (const QString &spec : QString(kFormat).remove(QLatin1Char(';')).split(QLatin1Char('|'))) {
+            QString w = spec;
+            w.remove(0, 1);
+            edges.append(edges.back() + w.toInt());
+        }
+        const QStringList caption = kCaption.split(QLatin1Char('|'));
+        const int perPage = (rows + pages - 1) / std::max(1, pages);
+        const double pageH = 595, left = 36, top = 60;
+        const double pitch = (pageH - top - 50) / (perPage + 1); // one row for the caption
+        const double twip = 1.0 / 20;
+
+        out("%PDF-1.4\n");
+        // 1 catalog, 2 pages, 3 font, 4 descendant font; pages from 5, two objects each.
+        m_offsets.assign(5 + 2 * size_t(pages), 0);
+        int row = 0;
+        QByteArray content;
+        QByteArray packed;
+        for (int p = 0; p < pages; ++p) {
+            content.clear();
+            const double capTop = pageH - top;
+            content += "1 1 0 rg " + num(left) + ' ' + num(capTop - pitch) + ' ' + num(edges.back() * twip) +
+                       ' ' + num(pitch) + " re f 0 g 0.5 w\n";
+            const int n = std::min(perPage, rows - row);
+            for (int r = 0; r <= n + 1; ++r) {
+                const double y = capTop - r * pitch;
+                content += num(left) + ' ' + num(y) + " m " + num(left + edges.back() * twip) + ' ' + num(y) +
+                           " l\n";
+            }
+            for (int e : edges) {
+                const double x = left + e * twip;
+                content += num(x) + ' ' + num(capTop) + " m " + num(x) + ' ' + num(capTop - (n + 1) * pitch) +
+                           " l\n";
+            }
+            content += "S\nBT /F1 8 Tf\n";
+            auto cells = [&](const QStringList &texts, double baseline) {
+                for (int c = 0; c < texts.size() && c + 1 < edges.size(); ++c) {
+                    content += "1 0 0 1 " + num(left + edges[c] * twip + 3) + ' ' + num(baseline) + " Tm <";
+                    for (QChar ch : texts[c])
+                        content += QByteArray::number(ch.unicode() | 0x10000, 16).mid(1);
+                    content += "> Tj\n";
+                }
+            };
+            cells(caption, capTop - pitch + 2);
+            for (int r = 0; r < n; ++r, ++row) {
+                QString line = rowText(row);
+                line.chop(1);
+                cells(line.split(QLatin1Char('|')), capTop - (r + 2) * pitch + 2);
+            }
+            content += "ET\n";
+            uLongf packedLen = compressBound(uLong(content.size()));
+            packed.resize(qsizetype(packedLen));
+            compress2(reinterpret_cast<Bytef *>(packed.data()), &packedLen,
+                      reinterpret_cast<const Bytef *>(content.constData()), uLong(content.size()), 6);
+            const int pageObj = 5 + 2 * p;
+            begin(pageObj);
+            out("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 842 595] /Resources << /Font << /F1 3 0 R >> >> "
+                "/Contents " +
+                QByteArray::number(pageObj + 1) + " 0 R >>\nendobj\n");
+            begin(pageObj + 1);
+            out("<< /Length " + QByteArray::number(qulonglong(packedLen)) +
+                " /Filter /FlateDecode >>\nstream\n");
+            m_file.write(packed.constData(), qint64(packedLen));
+            m_pos += qint64(packedLen);
+            out("\nendstream\nendobj\n");
+        }
+        begin(1);
+        out("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+        begin(2);
+        QByteArray kids = "<< /Type /Pages /Count " + QByteArray::number(pages) + " /Kids [";
+        for (int p = 0; p < pages; ++p)
+            kids += QByteArray::number(5 + 2 * p) + " 0 R ";
+        out(kids + "] >>\nendobj\n");
+        begin(3);
+        out("<< /Type /Font /Subtype /Type0 /BaseFont /AR-PL-UKai-TW /Encoding /Identity-H "
+            "/DescendantFonts [4 0 R] >>\nendobj\n");
+        begin(4);
+        out("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /AR-PL-UKai-TW /CIDSystemInfo << /Registry "
+            "(Adobe) /Ordering (Identity) /Supplement 0 >> /DW 1000 >>\nendobj\n");
+        const qint64 xref = m_pos;
+        QByteArray table =
+            "xref\n0 " + QByteArray::number(qsizetype(m_offsets.size())) + "\n0000000000 65535 f \n";
+        for (size_t i = 1; i < m_offsets.size(); ++i)
+            table += QByteArray::number(m_offsets[i]).rightJustified(10, '0') + " 00000 n \n";
+        out(table + "trailer\n<< /Size " + QByteArray::number(qsizetype(m_offsets.size())) +
+            " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n");
+    }
+
+private:
+    static QByteArray num(double v) { return QByteArray::number(v, 'f', 2); }
+    void out(const QByteArray &bytes)
+    {
+        m_file.write(bytes);
+        m_pos += bytes.size();
+    }
+    void begin(int object)
+    {
+        m_offsets[size_t(object)] = m_pos;
+        out(QByteArray::number(object) + " 0 obj\n");
+    }
+
+    QFile &m_file;
+    qint64 m_pos = 0;
+    std::vector<qint64> m_offsets;
+};
+
+struct RawFigures
+{
+    double ms = 0;
+    double cpuMs = 0;
+};
+
+RawFigures runRawWriter(int rows, int pages, const QString &path)
+{
+    QElapsedTimer t;
+    t.start();
+    const double cpu = cpuMs();
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        RawPdfWriter(file).write(rows, pages);
+        file.close();
+    }
+    return {double(t.nsecsElapsed()) / 1e6, cpuMs() - cpu};
+}
+
 struct TextDocFigures
 {
     int pages = 0;
@@ -244,6 +286,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    keepHeapWarm(); // as the program does at start
     QApplication app(argc, argv);
     ReportFonts::install();
     gsCustName = QStringLiteral("好吃餐飲股份有限公司");
@@ -251,6 +294,8 @@ int main(int argc, char **argv)
     QStringList args = app.arguments();
     const qsizetype sample = args.indexOf(QStringLiteral("--sample"));
     if (sample >= 0 && sample + 1 < args.size()) {
+        // A fixed print time makes samples of two builds comparable page by page.
+        setClockForTesting(QDateTime(QDate(2024, 5, 20), QTime(10, 30, 0)));
         ReportPreview preview;
         buildReport(preview, args.value(sample + 2, QStringLiteral("120")).toInt());
         preview.writePdf(args.at(sample + 1));
@@ -263,9 +308,13 @@ int main(int argc, char **argv)
         sizes = {args.at(only + 1).toInt()};
 
     QTemporaryDir dir;
-    std::printf("Report document (single-day report layout, landscape A4, 8 pt, 17 columns)\n");
-    std::printf("%-8s %6s %11s %11s %11s %11s %9s %9s %8s %8s\n", "rows", "pages", "layout ms", "pdf ms",
-                "layout cpu", "pdf cpu", "pages/s", "pg/s cpu", "pdf MB", "peak MB");
+    std::printf(
+        "Report document (single-day report layout, landscape A4, 8 pt, 17 columns), layout and PDF,\n"
+        "beside a minimal raw PDF writer putting the same rows on as many pages (x raw: our time\n"
+        "over its time, wall clock and processor)\n");
+    std::printf("%-8s %6s %11s %11s %11s %11s %9s %9s %8s %8s %9s %9s %7s %7s\n", "rows", "pages",
+                "layout ms", "pdf ms", "layout cpu", "pdf cpu", "pages/s", "pg/s cpu", "pdf MB", "peak MB",
+                "raw ms", "raw cpu", "x raw", "x rcpu");
     double worstPagesPerCpuSecond = 1e12;
     for (int rows : sizes) {
         const QString path = dir.filePath(QStringLiteral("doc%1.pdf").arg(rows));
@@ -273,11 +322,16 @@ int main(int argc, char **argv)
         const double pps = f.pages / ((f.layoutMs + f.pdfMs) / 1000.0);
         const double ppsCpu = f.pages / ((f.layoutCpuMs + f.pdfCpuMs) / 1000.0);
         worstPagesPerCpuSecond = std::min(worstPagesPerCpuSecond, ppsCpu);
-        std::printf("%-8d %6d %11.1f %11.1f %11.1f %11.1f %9.1f %9.1f %8.1f %8ld\n", rows, f.pages,
-                    f.layoutMs, f.pdfMs, f.layoutCpuMs, f.pdfCpuMs, pps, ppsCpu, QFileInfo(path).size() / 1e6,
-                    peakRssMb());
-        std::fflush(stdout);
+        const double pdfMb = QFileInfo(path).size() / 1e6;
         QFile::remove(path);
+        const QString rawPath = dir.filePath(QStringLiteral("raw%1.pdf").arg(rows));
+        const RawFigures raw = runRawWriter(rows, f.pages, rawPath);
+        QFile::remove(rawPath);
+        std::printf("%-8d %6d %11.1f %11.1f %11.1f %11.1f %9.1f %9.1f %8.1f %8ld %9.1f %9.1f %7.2f %7.2f\n",
+                    rows, f.pages, f.layoutMs, f.pdfMs, f.layoutCpuMs, f.pdfCpuMs, pps, ppsCpu, pdfMb,
+                    peakRssMb(), raw.ms, raw.cpuMs, (f.layoutMs + f.pdfMs) / raw.ms,
+                    (f.layoutCpuMs + f.pdfCpuMs) / raw.cpuMs);
+        std::fflush(stdout);
     }
 
     std::printf("\nQTextDocument, the same rows as one HTML table (thead repeated), printed to PDF.\n"

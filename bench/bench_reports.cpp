@@ -4,20 +4,21 @@
 // report's own statements take when run alone on the same database (the
 // floor: every record read, every field taken as text).
 //
-//   bench_reports [database file] [--single | --period]
+//   bench_reports [database file] [--single | --period] [--chain STORESxDISHESxDAYS]
 // The database is generated on first use and then reused; --single or
 // --period runs only that report.
 
-#include "foundation/Globals.h"
-#include "foundation/GridModel.h"
-#include "database/LoadFG.h"
-#include "foundation/NumberText.h"
-#include "foundation/StatusTarget.h"
 #include "database/DbConnection.h"
 #include "database/DbSetup.h"
-#include "demo/DemoChain.h"
 #include "database/Dialect.h"
+#include "database/LoadFG.h"
 #include "database/RecordSet.h"
+#include "demo/DemoChain.h"
+#include "foundation/Globals.h"
+#include "foundation/GridModel.h"
+#include "foundation/HeapSettings.h"
+#include "foundation/NumberText.h"
+#include "foundation/StatusTarget.h"
 #include "output/ReportPreview.h"
 #include "reports/ReportProgress.h"
 #include "reports/SingleDayReport.h"
@@ -38,19 +39,21 @@ using namespace hof;
 
 namespace {
 
-constexpr int kStores = 100;
-constexpr int kItems = 300;
-constexpr int kDays = 31;
+// The chain's size; --chain SxIxD picks another (300x500x31 is the large chain
+// the memory target is set on).
+int kStores = 100;
+int kItems = 300;
+int kDays = 31;
 constexpr int kRepeats = 3;
-// DispElaMsg holds the status flash for 0.2 s; the builders show one message.
-constexpr double kStatusPauseMs = 200;
-
+// The status bar of a batch run: nobody watches it, so DispElaMsg does not
+// hold its flash (a window's bar would add 0.2 s to every build).
 class QuietStatus : public StatusTarget
 {
 public:
     void setCaption(const QString &c) override { m_caption = c; }
     QString caption() const override { return m_caption; }
     void setFloodPercent(int) override {}
+    bool watched() const override { return false; }
 
 private:
     QString m_caption;
@@ -151,22 +154,36 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    keepHeapWarm();
     QGuiApplication app(argc, argv);
     gsExeName = QStringLiteral("HOF0318");
     gsCalendar = QStringLiteral("YYYY/MM/DD");
     gsDateSep = QStringLiteral("/");
 
-    QString path = QDir::temp().filePath(
-        QStringLiteral("hof-bench-reports-%1x%2x%3.db").arg(kStores).arg(kItems).arg(kDays));
+    QString path;
     bool single = true, period = true;
-    for (const QString &arg : QCoreApplication::arguments().mid(1)) {
-        if (arg == QLatin1String("--single"))
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (arg == QLatin1String("--chain") && i + 1 < args.size()) {
+            const QStringList size = args[++i].split(QLatin1Char('x'));
+            if (size.size() != 3 || size[0].toInt() < 1 || size[1].toInt() < 1 || size[2].toInt() < 1) {
+                std::fprintf(stderr, "--chain wants STORESxDISHESxDAYS, such as 300x500x31\n");
+                return 2;
+            }
+            kStores = size[0].toInt();
+            kItems = size[1].toInt();
+            kDays = size[2].toInt();
+        } else if (arg == QLatin1String("--single"))
             period = false;
         else if (arg == QLatin1String("--period"))
             single = false;
         else
             path = arg;
     }
+    if (path.isEmpty())
+        path = QDir::temp().filePath(
+            QStringLiteral("hof-bench-reports-%1x%2x%3.db").arg(kStores).arg(kItems).arg(kDays));
     if (!ensureDatabase(path))
         return 1;
     if (!ConnectADO(QStringLiteral("Provider=SQLite;Data Source=") + path, gCnn))
@@ -188,7 +205,8 @@ int main(int argc, char **argv)
             request.types.append(SelectionRow{fgType.text(r, 0), fgType.text(r, 1), true});
     }
     const QString dateE = QStringLiteral("2024/01/31");
-    const QString dateB = QStringLiteral("2024/01/01");
+    // The period is every generated day.
+    const QString dateB = QDate(2024, 1, 31).addDays(1 - kDays).toString(QStringLiteral("yyyy/MM/dd"));
     request.dateBText = dateB;
     request.dateEText = dateE;
     std::printf("Chain: %lld stores, %lld categories, all marked; %s\n",
@@ -232,15 +250,18 @@ int main(int argc, char **argv)
         bool ok = true;
         const double build = best([&] { ok = report.QryData(dateE) && ok; });
         const double layout = best([&] { report.printDocument(preview); });
+        const double withList = best([&] {
+            report.printDocument(preview);
+            preview.fgList();
+        });
         const long peak = procStatusKb("VmHWM");
         std::printf("  %d work grid rows, %d pages, result %s\n", fg1.rows() - 1, preview.vsp().pageCount(),
                     ok ? "ok" : "FAILED");
         print("statements alone (floor)", floor);
-        print("build (QryData)", build);
-        print("build without the 0.2 s status pause", build - kStatusPauseMs);
-        print("layout (document and export list)", layout);
-        std::printf("  build / floor %.2f (without the pause %.2f)\n", build / floor,
-                    (build - kStatusPauseMs) / floor);
+        print("build (QryData), as a batch run", build);
+        print("layout (document; export list kept as lines)", layout);
+        print("layout and the export list's rows (an export)", withList);
+        std::printf("  build / floor %.2f\n", build / floor);
         std::printf("  memory: %ld KB before, peak %ld KB\n", rssBefore, peak);
     }
 
@@ -275,15 +296,18 @@ int main(int argc, char **argv)
         bool ok = true;
         const double build = best([&] { ok = build1() && ok; });
         const double layout = best([&] { report.printDocument(preview); });
+        const double withList = best([&] {
+            report.printDocument(preview);
+            preview.fgList();
+        });
         const long peak = procStatusKb("VmHWM");
         std::printf("  %d work grid rows, %d pages, result %s\n", fg1.rows() - 1, preview.vsp().pageCount(),
                     ok ? "ok" : "FAILED");
         print("statements alone (floor)", floor);
-        print("build (QryDataStore)", build);
-        print("build without the 0.2 s status pause", build - kStatusPauseMs);
-        print("layout (document and export list)", layout);
-        std::printf("  build / floor %.2f (without the pause %.2f)\n", build / floor,
-                    (build - kStatusPauseMs) / floor);
+        print("build (QryDataStore), as a batch run", build);
+        print("layout (document; export list kept as lines)", layout);
+        print("layout and the export list's rows (an export)", withList);
+        std::printf("  build / floor %.2f\n", build / floor);
         std::printf("  memory: %ld KB before, peak %ld KB\n", rssBefore, peak);
     }
     gCnn.close();

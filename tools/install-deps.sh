@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git ccache
   # Qt 6 and its SQL drivers
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
-  libgl-dev
+  libgl-dev zlib1g-dev
   # databases and drivers
   libsqlite3-dev libpq-dev unixodbc-dev tdsodbc odbc-postgresql postgresql postgresql-client
   mdbtools-dev mdbtools
@@ -23,6 +23,8 @@ PACKAGES=(
   # headless display, printing and test readers
   xvfb xauth poppler-utils cups-client python3 python3-xlrd libspreadsheet-parseexcel-perl
   libspreadsheet-writeexcel-perl python3-openpyxl libreoffice-calc-nogui
+  # the peer workbook writer bench_workbook measures against
+  python3-xlwt
   iproute2
   # localedef sources for the zh_TW.Big5 locale the CSV tests compile
   locales

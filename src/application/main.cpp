@@ -2,6 +2,8 @@
 #include "application/BatchRun.h"
 #include "application/Startup.h"
 #include "application/ui/bmHOF0318.h"
+#include "database/DbConnection.h"
+#include "foundation/HeapSettings.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -66,6 +68,7 @@ int main(int argc, char **argv)
     // which is reported and leaves the old file, instead of killing the run
     // halfway.
     std::signal(SIGXFSZ, SIG_IGN);
+    hof::keepHeapWarm();
 
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -78,7 +81,14 @@ int main(int argc, char **argv)
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         hof::Startup::SetProgramLocation(QCoreApplication::applicationFilePath());
-        return hof::BatchRun::run(arguments);
+        const int code = hof::BatchRun::run(arguments);
+        // Every output file is written and closed by now; the report's pages,
+        // grids and fonts would only be torn down piece by piece on the way
+        // out. The connection is closed properly for the server's sake, the
+        // buffered streams are flushed, and the process ends.
+        hof::gCnn.close();
+        std::fflush(nullptr);
+        std::_Exit(code);
     }
 
     if (!haveDisplay()) {

@@ -14,7 +14,8 @@ void DispElaMsg(StatusTarget &panel, const QVariant &msg, int beeps)
         service.processEvents();
         for (int i = 0; i < beeps; ++i)
             service.beep();
-        Wait(0.2);
+        if (panel.watched())
+            Wait(0.2);
         panel.setFloodPercent(0);
     } catch (...) {
         ReportError(QStringLiteral("DispElaMsg"));

@@ -4,4 +4,9 @@ namespace hof {
 
 StatusTarget::~StatusTarget() = default;
 
+bool StatusTarget::watched() const
+{
+    return true;
+}
+
 } // namespace hof

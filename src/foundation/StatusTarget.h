@@ -15,6 +15,9 @@ public:
     virtual void setCaption(const QString &caption) = 0;
     virtual QString caption() const = 0;
     virtual void setFloodPercent(int percent) = 0;
+    // Whether a person watches the bar. The flash of a status message is
+    // held for the eye; a bar nobody watches (a batch run's) skips the pause.
+    virtual bool watched() const;
 };
 
 } // namespace hof

@@ -18,6 +18,8 @@ public:
     void setCaption(const QString &caption) override;
     QString caption() const override { return m_caption; }
     void setFloodPercent(int) override {}
+    // Nobody sees a flash on standard error.
+    bool watched() const override { return false; }
 
 private:
     std::FILE *m_stream;

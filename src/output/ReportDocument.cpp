@@ -83,8 +83,8 @@ struct FontEntry
 
     // Appends the glyphs and positions of a text starting at (x, y); false,
     // with nothing appended, when the face lacks a character.
-    bool appendGlyphs(const QChar *s, qsizetype n, double x, double y, std::vector<quint32> &outGlyphs,
-                      std::vector<QPointF> &outPositions)
+    bool appendGlyphs(const QChar *s, qsizetype n, double x, double y, QList<quint32> &outGlyphs,
+                      QList<QPointF> &outPositions)
     {
         if (!rawLoaded) {
             rawLoaded = true;
@@ -96,7 +96,7 @@ struct FontEntry
             return false;
         if (glyphs.empty())
             glyphs.assign(0x10000, kUnknown);
-        const size_t mark = outGlyphs.size();
+        const qsizetype mark = outGlyphs.size();
         for (qsizetype i = 0; i < n; ++i) {
             const QChar c = s[i];
             quint32 &g = glyphs[c.unicode()];
@@ -280,6 +280,7 @@ struct ReportDocument::Private
     std::shared_ptr<TableFormat> lastFormat;
 
     std::vector<CellLine> cellLines; // scratch, reused for every row
+    size_t gridRowsHint = 0;         // longest grid block so far: rows a new block reserves
     std::vector<LineSpan> spans;     // scratch
 
     std::function<void()> endDocHandler;
@@ -386,13 +387,30 @@ struct ReportDocument::Private
         previewPage = 1;
     }
 
+    // Pages of one report hold about as many items as the page before, and
+    // the stamping adds a few: sizing the new page's lists after the last one
+    // saves growing them item by item, which was a good part of layout time.
+    void newPage()
+    {
+        Page next;
+        if (!pages.empty()) {
+            const Page &last = pages.back();
+            constexpr size_t kStampSlack = 16;
+            next.runs.reserve(last.runs.size() + kStampSlack);
+            next.strings.reserve(last.strings.size() + kStampSlack);
+            next.fills.reserve(last.fills.size());
+            next.grids.reserve(last.grids.size());
+        }
+        pages.push_back(std::move(next));
+    }
+
     void nextColumn()
     {
         if (column + 1 < pageColumns) {
             ++column;
             currentY = sectionTop;
         } else {
-            pages.emplace_back();
+            newPage();
             page = int(pages.size()) - 1;
             column = 0;
             sectionTop = marginTop;
@@ -607,13 +625,16 @@ struct ReportDocument::Private
             Grid *g = pg.grids.empty() ? nullptr : &pg.grids.back();
             if (g && g->format == &fmt && g->xs.front() == x && g->ys.back() == y) {
                 g->ys.push_back(y + height);
+                gridRowsHint = std::max(gridRowsHint, g->ys.size());
             } else {
                 Grid ng;
                 ng.format = &fmt;
                 ng.xs.reserve(fmt.edges.size());
                 for (int e : fmt.edges)
                     ng.xs.push_back(x + e);
-                ng.ys = {y, y + height};
+                ng.ys.reserve(std::max<size_t>(2, gridRowsHint));
+                ng.ys.push_back(y);
+                ng.ys.push_back(y + height);
                 pg.grids.push_back(std::move(ng));
             }
         }
@@ -645,15 +666,16 @@ struct ReportDocument::Private
         }
     }
 
-    // Prints the rows of a header or body text (an empty text is one empty
-    // row). Body rows that move to a new column or page get the table's
-    // heading above them; a header row is kept together with the next row.
-    void printRows(const QString &text, const TableFormat &fmt, const QColor &shade, bool repeatHeading,
-                   bool keepWithNext)
+    // Prints the rows of the first n characters of a header or body text (an
+    // empty text is one empty row). Body rows that move to a new column or
+    // page get the table's heading above them; a header row is kept together
+    // with the next row. The pages keep the caller's text itself, shared
+    // with whoever else holds it, not a copy of the part printed.
+    void printRows(const QString &text, qsizetype n, const TableFormat &fmt, const QColor &shade,
+                   bool repeatHeading, bool keepWithNext)
     {
         FontEntry &f = font();
         const QChar *p = text.constData();
-        const qsizetype n = text.size();
         qsizetype start = 0;
         do {
             qsizetype end = start;
@@ -679,7 +701,7 @@ struct ReportDocument::Private
     {
         if (table.header.isEmpty() || !table.headerFormat)
             return;
-        printRows(table.header, *table.headerFormat, table.headerShade, false, false);
+        printRows(table.header, table.header.size(), *table.headerFormat, table.headerShade, false, false);
     }
 };
 
@@ -1049,7 +1071,7 @@ void ReportDocument::addTable(const QString &format, const QString &header, cons
         d->table.header.clear();
         d->table.headerFormat.reset();
         if (!header.isEmpty())
-            d->printRows(headerRows, *fmt, headerShade, false, !body.isEmpty());
+            d->printRows(headerRows, headerRows.size(), *fmt, headerShade, false, !body.isEmpty());
     }
     if (!header.isEmpty() || !joins) {
         d->table.header = header.isEmpty() ? QString() : headerRows;
@@ -1057,7 +1079,8 @@ void ReportDocument::addTable(const QString &format, const QString &header, cons
         d->table.headerFormat = header.isEmpty() ? nullptr : fmt;
     }
     if (!body.isEmpty())
-        d->printRows(stripLastRowSep(body), *fmt, bodyShade, true, false);
+        d->printRows(body, body.endsWith(d->rowSep) ? body.size() - 1 : body.size(), *fmt, bodyShade, true,
+                     false);
     d->table.open = true;
     d->table.page = d->overlayPage >= 0 ? d->overlayPage : d->page;
     d->table.column = d->column;
@@ -1234,8 +1257,18 @@ void ReportDocument::paintPage(int page, QPainter *painter, double scale) const
         painter->setPen(Qt::black);
         painter->setRenderHint(QPainter::TextAntialiasing, true);
         const size_t nfonts = d->fonts.size();
-        std::vector<std::vector<quint32>> glyphs(nfonts);
-        std::vector<std::vector<QPointF>> positions(nfonts);
+        // Built as the lists the glyph run takes, so they are handed over, not copied.
+        std::vector<QList<quint32>> glyphs(nfonts);
+        std::vector<QList<QPointF>> positions(nfonts);
+        {
+            std::vector<qsizetype> characters(nfonts, 0);
+            for (const Run &run : pg.runs)
+                characters[run.font] += run.len;
+            for (size_t f = 0; f < nfonts; ++f) {
+                glyphs[f].reserve(characters[f]);
+                positions[f].reserve(characters[f]);
+            }
+        }
         std::vector<const Run *> shaped; // texts the glyph runs cannot take
         for (const Run &run : pg.runs) {
             const QChar *text = pg.strings[run.str].constData() + run.off;
@@ -1248,8 +1281,8 @@ void ReportDocument::paintPage(int page, QPainter *painter, double scale) const
                 continue;
             QGlyphRun glyphRun;
             glyphRun.setRawFont(d->fonts[f]->raw);
-            glyphRun.setGlyphIndexes(QList<quint32>(glyphs[f].begin(), glyphs[f].end()));
-            glyphRun.setPositions(QList<QPointF>(positions[f].begin(), positions[f].end()));
+            glyphRun.setGlyphIndexes(glyphs[f]);
+            glyphRun.setPositions(positions[f]);
             painter->drawGlyphRun(QPointF(0, 0), glyphRun);
         }
         int current = -1;

@@ -105,6 +105,7 @@ void ReportPreview::ResetPage(std::optional<int> pvFGCols)
             m_exportAvailable = available;
             emit exportAvailableChanged(available);
         }
+        m_pendingLines.clear();
         m_fgList->setRows(0);
     } catch (...) {
         LogError(QStringLiteral("frmPrint_ResetPage"));
@@ -114,16 +115,34 @@ void ReportPreview::ResetPage(std::optional<int> pvFGCols)
 void ReportPreview::AddFGLine(const QString &pvLine)
 {
     try {
-        const QChar colSep = m_vsp.tableColumnSeparator();
-        const QChar rowSep = m_vsp.tableRowSeparator();
-        m_fgList->setClipSeparators(colSep, rowSep);
-        QString line = pvLine;
-        if (!line.isEmpty() && line.endsWith(rowSep))
-            line.chop(1);
-        QStringList cells = line.split(colSep);
-        if (cells.size() > m_fgList->cols())
-            cells.erase(cells.begin() + m_fgList->cols(), cells.end());
-        m_fgList->addRow(cells);
+        m_pendingLines.push_back({pvLine, m_vsp.tableColumnSeparator(), m_vsp.tableRowSeparator()});
+    } catch (...) {
+        ReportError(QStringLiteral("frmPrint_AddFGLine"));
+    }
+}
+
+// Splits the lines given since the last look at the export list into its
+// rows, each at the separators that were current when it was given.
+void ReportPreview::addPendingLines() const
+{
+    if (m_pendingLines.empty())
+        return;
+    std::vector<PendingLine> lines;
+    lines.swap(m_pendingLines);
+    try {
+        for (const PendingLine &pending : lines) {
+            m_fgList->setClipSeparators(pending.colSep, pending.rowSep);
+            const QStringView line = pending.line.endsWith(pending.rowSep)
+                                         ? QStringView(pending.line).chopped(1)
+                                         : QStringView(pending.line);
+            QStringList cells;
+            for (const QStringView cell : line.split(pending.colSep)) {
+                if (cells.size() == m_fgList->cols())
+                    break;
+                cells.append(cell.toString());
+            }
+            m_fgList->addRow(cells);
+        }
     } catch (...) {
         ReportError(QStringLiteral("frmPrint_AddFGLine"));
     }

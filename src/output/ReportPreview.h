@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace hof {
 
@@ -32,9 +33,21 @@ public:
 
     ReportDocument &vsp() { return m_vsp; }
     const ReportDocument &vsp() const { return m_vsp; }
-    // The export list: one row per line given to AddFGLine.
-    GridModel &fgList() { return *m_fgList; }
-    const GridModel &fgList() const { return *m_fgList; }
+    // The export list: one row per line given to AddFGLine. The lines are
+    // kept as given and split into rows only when the list is first asked
+    // for (an export, a batch output), so a report that is only looked at or
+    // printed never pays for it, and the lines share their text with the
+    // document instead of holding it a second time.
+    GridModel &fgList()
+    {
+        addPendingLines();
+        return *m_fgList;
+    }
+    const GridModel &fgList() const
+    {
+        addPendingLines();
+        return *m_fgList;
+    }
 
     // The window's load step: the logo (the configured gsLogoFile when it
     // exists, the built-in icon otherwise) and the document's standing
@@ -79,9 +92,19 @@ signals:
 private:
     void applyDocumentDefaults();
     void stampPages();
+    void addPendingLines() const;
+
+    // A line given to AddFGLine, with the separators it is to be split at.
+    struct PendingLine
+    {
+        QString line;
+        QChar colSep;
+        QChar rowSep;
+    };
 
     ReportDocument m_vsp;
     GridModel *m_fgList = nullptr;
+    mutable std::vector<PendingLine> m_pendingLines;
     QImage m_logo;
     bool m_exportAvailable = false;
     int m_displayMode = 3;

@@ -104,6 +104,7 @@ private slots:
     void addFGLine_data();
     void addFGLine();
     void addFGLineFollowsSeparators();
+    void exportListKeepsOrderAcrossLooks();
     void stampedHeaderAndFooter();
     void onePageFooter();
     void logoFallsBackToBuiltIn_data();
@@ -598,6 +599,32 @@ void TestReportDocument::addFGLine()
     for (int c = 0; c < cols; ++c)
         QCOMPARE(list.text(1, c), cells.value(c));
     QVERIFY(ui.shown.isEmpty());
+}
+
+// The lines are split into rows only when the list is looked at: rows added
+// to the list directly between lines, and lines given after a look, must
+// still stand in the order they came, each split at its own separators.
+void TestReportDocument::exportListKeepsOrderAcrossLooks()
+{
+    ReportPreview preview;
+    preview.ResetPage(3);
+    preview.AddFGLine(QStringLiteral("a#b;"));
+    preview.fgList().addRow({QStringLiteral("direct")});
+    preview.AddFGLine(QStringLiteral("c#d#e#f"));
+    preview.vsp().setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
+    preview.AddFGLine(QStringLiteral("g|h;"));
+    QCOMPARE(preview.fgList().rows(), 4);
+    preview.AddFGLine(QStringLiteral("i#j"));
+    const GridModel &list = std::as_const(preview).fgList();
+    QCOMPARE(list.rows(), 5);
+    const QStringList expected = {QStringLiteral("a|b|"), QStringLiteral("direct||"), QStringLiteral("c|d|e"),
+                                  QStringLiteral("g|h|"), QStringLiteral("i#j||")};
+    for (int r = 0; r < list.rows(); ++r)
+        QCOMPARE(list.text(r, 0) + QLatin1Char('|') + list.text(r, 1) + QLatin1Char('|') + list.text(r, 2),
+                 expected[r]);
+    preview.AddFGLine(QStringLiteral("k"));
+    preview.ResetPage(3);
+    QCOMPARE(preview.fgList().rows(), 0);
 }
 
 void TestReportDocument::addFGLineFollowsSeparators()

@@ -53,8 +53,10 @@ public:
         (percent ? floodOnAt : floodOffAt) = stopwatch.elapsed();
         journal << QStringLiteral("flood:") + QString::number(percent);
     }
+    bool watched() const override { return isWatched; }
     int flood = 0;
     bool failOnFlood = false;
+    bool isWatched = true;
 
 private:
     QString m_caption;
@@ -113,6 +115,22 @@ private slots:
         // The flash lasts the 200 ms pause.
         QVERIFY2(floodOffAt - floodOnAt >= 195, qPrintable(QString::number(floodOffAt - floodOnAt)));
         QVERIFY(ui.shown.isEmpty());
+    }
+
+    // A bar nobody watches (a batch run's) gets the same caption, flash,
+    // event pump and beeps, without holding the flash for the eye.
+    void unwatchedBarSkipsThePause()
+    {
+        JournalUi ui;
+        JournalPanel panel;
+        panel.isWatched = false;
+        DispElaMsg(panel, QStringLiteral("資料整理中, 請稍等..."));
+        QCOMPARE(journal,
+                 (QStringList{QStringLiteral("caption:資料整理中, 請稍等..."), QStringLiteral("flood:100"),
+                              QStringLiteral("events"), QStringLiteral("beep"), QStringLiteral("beep"),
+                              QStringLiteral("flood:0")}));
+        QVERIFY2(floodOffAt - floodOnAt < 195, qPrintable(QString::number(floodOffAt - floodOnAt)));
+        QVERIFY(!StderrStatus().watched());
     }
 
     void failureIsReportedAndEndsTheRoutine()

@@ -1,0 +1,97 @@
+// The preview window on a document of about 3,000 pages, driven offscreen:
+// how long from showing the window until its first page is painted, and
+// how long one step of paging takes to the second page, to the last page
+// and back to the first, each repainted before the clock stops.
+//
+//   bench_preview                  117,000 rows (3,000 pages), 5 runs
+//   bench_preview --rows N --runs K
+
+#include "foundation/Globals.h"
+#include "output/ReportFonts.h"
+#include "output/ReportPreview.h"
+#include "output/ui/PageView.h"
+#include "output/ui/frmPrint.h"
+
+#include "SampleReport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace hof;
+using namespace hof::bench;
+
+namespace {
+
+// Runs the step and paints the page view at once; milliseconds.
+double timed(frmPrint *window, const std::function<void()> &step)
+{
+    QElapsedTimer t;
+    t.start();
+    step();
+    window->vsp->repaint();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void printRange(const char *what, std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    std::printf("  %-34s %9.1f %9.1f %9.1f\n", what, v.front(), v[v.size() / 2], v.back());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ReportFonts::install();
+    gsCustName = QStringLiteral("好吃餐飲股份有限公司");
+    int rows = 117000;
+    int runs = 5;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--rows"))
+            rows = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--runs"))
+            runs = std::max(1, args[i + 1].toInt());
+    }
+
+    frmPrint *window = frmPrint::instance();
+    buildReport(window->preview(), rows);
+    const int pages = window->preview().vsp().pageCount();
+    std::printf("Preview window, offscreen, %d pages (%d rows); milliseconds over %d runs\n", pages, rows,
+                runs);
+    std::printf("  %-34s %9s %9s %9s\n", "", "min", "median", "max");
+
+    std::vector<double> first, second, last, back;
+    for (int i = 0; i < runs; ++i) {
+        first.push_back(timed(window, [&] {
+            window->showPreview();
+            QApplication::processEvents();
+        }));
+        second.push_back(timed(window, [&] { window->cmdNext_Click(); }));
+        last.push_back(timed(window, [&] { window->cmdLast_Click(); }));
+        back.push_back(timed(window, [&] { window->cmdFirst_Click(); }));
+        if (window->vsp->page() != 1) {
+            std::fprintf(stderr, "paging went wrong: page %d\n", window->vsp->page());
+            return 1;
+        }
+        window->hide();
+        QApplication::processEvents();
+    }
+    printRange("open until the first page is shown", first);
+    printRange("to the second page", second);
+    printRange("to the last page", last);
+    printRange("back to the first page", back);
+    std::sort(second.begin(), second.end());
+    std::sort(last.begin(), last.end());
+    std::printf("  last page over second page (medians): %.2f\n",
+                last[last.size() / 2] / std::max(1e-9, second[second.size() / 2]));
+    return 0;
+}
