@@ -5,15 +5,16 @@
 #   tools/demo-reports.sh DEMO HOF-SETTING
 # DEMO is a folder laid out by tools/run-demo.sh (BIN/HOF0318,
 # DAT/demo-chain.db, DAT/menu.db); HOF-SETTING the tool that writes the menu
-# program's hand-over values (tools/demo-handover.sh), which every start
-# reads and clears.
+# program's hand-over values (tools/demo-handover.sh). The runs are
+# unattended ones: they name the user, the group and the menu database
+# themselves and leave the hand-over values for the window.
 set -euo pipefail
 demo=$1
 setting=$2
 out="$demo/out"
 mkdir -p "$out"
 
-handover() { "$(dirname "$0")/demo-handover.sh" "$demo" "$setting"; }
+"$(dirname "$0")/demo-handover.sh" "$demo" "$setting"
 
 echo "No display: running the five reports in batch mode into $out"
 failed=0
@@ -21,8 +22,8 @@ report() {
   local name=$1
   shift
   rm -f "$out/$name".*
-  handover
   if "$demo/BIN/HOF0318" --batch "$name" --stores all --types all "$@" \
+      --user DEMO --group HQ --menu-connect "Provider=SQLite;Data Source=$demo/DAT/menu.db" \
       --pdf "$out/$name.pdf" --csv "$out/$name.csv" --xls "$out/$name.xls" 2>"$out/$name.messages" \
     && pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$out/$name.pdf" "$out/$name"; then
     rm -f "$out/$name.messages"
@@ -38,8 +39,6 @@ report store-period --begin "$begin"
 report gross-profit --begin "$begin"
 report production-usage --begin "$begin" --materials all
 report distribution-usage --begin "$begin" --materials all
-# The window started later on a desktop finds its hand-over values too.
-handover
 
 cat <<EOT
 

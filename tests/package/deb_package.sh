@@ -66,14 +66,14 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
 mkdir -p "$HOME" "$work/out"
 "$root/usr/bin/hof-demodb" --sqlite "$work/chain.db" --stores 4 --items 30 --days 3 >/dev/null
 "$root/usr/bin/hof-menudb" --menu "$work/menu.db" --user DEMO --group HQ --apid ZM --prog HOF0318 >/dev/null
-setting=$root/usr/bin/hof-setting
-"$setting" SYS ID APID ZM
-"$setting" ID_KIT ADOCntStr ZM "Provider=SQLite;Data Source=$work/chain.db"
-"$setting" ID_KIT DBPWD ZM ""
-"$setting" SYS ID IDMENUCNTSTR "Provider=SQLite;Data Source=$work/menu.db"
-"$setting" SYS ID GrpID HQ
-"$setting" SYS ID UserID DEMO
-"$suite/BIN/HOF0318" --batch single-day --stores all --types all \
+# A crontab-style run: no menu program, no hand-over value but the
+# application id; the connections come from files only their owner reads.
+"$root/usr/bin/hof-setting" SYS ID APID ZM
+printf 'Provider=SQLite;Data Source=%s' "$work/chain.db" >"$work/chain.connect"
+printf 'Provider=SQLite;Data Source=%s' "$work/menu.db" >"$work/menu.connect"
+chmod 600 "$work/chain.connect" "$work/menu.connect"
+"$suite/BIN/HOF0318" --batch single-day --stores all --types all --user DEMO --group HQ \
+  --menu-connect-file "$work/menu.connect" --connect-file "$work/chain.connect" \
   --pdf "$work/out/day.pdf" --csv "$work/out/day.csv" || fail "batch run exit status $?"
 [ "$(head -c 5 "$work/out/day.pdf")" = %PDF- ] || fail "no PDF written"
 [ -s "$work/out/day.csv" ] || fail "no CSV written"
