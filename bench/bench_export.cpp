@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -58,8 +57,8 @@ void buildReport(ReportPreview &preview, int rows)
     const QString caption = QStringLiteral("項目名稱|上期|金額|進貨|金額|報廢");
     vsp.addTable(format, QString(), caption, QColor(), QColor(Qt::yellow), true);
     for (int i = 1; i <= rows; ++i)
-        vsp.addTable(format, caption, QStringLiteral("滷肉飯%1|%1|%2|3|4|5;").arg(i).arg(i * 35), QColor(Qt::yellow),
-                     QColor(), true);
+        vsp.addTable(format, caption, QStringLiteral("滷肉飯%1|%1|%2|3|4|5;").arg(i).arg(i * 35),
+                     QColor(Qt::yellow), QColor(), true);
     vsp.endDoc();
 }
 
@@ -87,8 +86,10 @@ int main(int argc, char **argv)
             grid.setText(r, c, c == 0 ? QStringLiteral("分店%1").arg(r % 50) : QString::number(r * 20 + c));
     const QString xls = dir.filePath(QStringLiteral("big.xls"));
     const QString xlsx = dir.filePath(QStringLiteral("big.xlsx"));
-    report("new .xls workbook, 60,000 rows x 20 columns", timed(5, [&] { ReportExport::Save2XLS(grid, xls); }));
-    report("new .xlsx workbook, 60,000 rows x 20 columns", timed(5, [&] { ReportExport::Save2XLSX(grid, xlsx); }));
+    report("new .xls workbook, 60,000 rows x 20 columns",
+           timed(5, [&] { ReportExport::Save2XLS(grid, xls); }));
+    report("new .xlsx workbook, 60,000 rows x 20 columns",
+           timed(5, [&] { ReportExport::Save2XLSX(grid, xlsx); }));
     std::printf("  file sizes: .xls %lld bytes, .xlsx %lld bytes\n", qlonglong(QFileInfo(xls).size()),
                 qlonglong(QFileInfo(xlsx).size()));
 

@@ -7,8 +7,8 @@
 // The password of a PostgreSQL user is never taken from the command line
 // (other users can read it there); libpq finds it in PGPASSWORD or ~/.pgpass.
 
-#include "foundation/Failure.h"
 #include "demo/DemoChain.h"
+#include "foundation/Failure.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

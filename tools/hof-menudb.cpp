@@ -12,8 +12,8 @@
 // flags in that order, one letter each ("-" stores an empty flag); default
 // YYYYYY. The user's password is left empty: it does not belong on a
 // command line.
-#include "foundation/Failure.h"
 #include "demo/MenuDemoData.h"
+#include "foundation/Failure.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -14,6 +14,15 @@ presets=(dev dev-asan)
 [ "${1:-}" = "--quick" ] && presets=(dev)
 
 status=0
+# Every C++ source follows .clang-format (clang-format -i on a file mends it).
+echo "=== format"
+mapfile -t sources < <(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' \
+  'tools/*.cpp' 2>/dev/null || find src tests bench tools -name '*.cpp' -o -name '*.h')
+if ! clang-format --dry-run --Werror "${sources[@]}"; then
+  echo "Some sources do not follow .clang-format: run clang-format -i on the files named above." >&2
+  status=1
+fi
+
 for preset in "${presets[@]}"; do
   echo "=== $preset: configure and build"
   cmake --preset "$preset" >/dev/null

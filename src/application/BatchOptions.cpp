@@ -35,8 +35,10 @@ QString BatchOptions::helpText(const QString &program)
                "\n"
                "REPORT:\n"
                "  single-day          單日列印: the chosen stores added together for the --end date\n"
-               "  store-period        分店別列印: every item of the chosen categories per store, --begin to --end\n"
-               "  gross-profit        分店產銷毛利表: shipped, received, scrapped and sold per dish and store,\n"
+               "  store-period        分店別列印: every item of the chosen categories per store, --begin to "
+               "--end\n"
+               "  gross-profit        分店產銷毛利表: shipped, received, scrapped and sold per dish and "
+               "store,\n"
                "                      --begin to --end (only where head office's CustApp is RT)\n"
                "  production-usage    生產用料分析表(A): every material's usage by the items produced,\n"
                "                      --begin to --end\n"
@@ -121,17 +123,21 @@ std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QS
             continue;
         }
         static const QStringList withValue = {
-            QStringLiteral("--batch"),        QStringLiteral("--begin"),        QStringLiteral("--end"),
-            QStringLiteral("--stores"),       QStringLiteral("--types"),        QStringLiteral("--basis"),
-            QStringLiteral("--csv"),          QStringLiteral("--xls"),          QStringLiteral("--pdf"),
-            QStringLiteral("--connect"),      QStringLiteral("--materials"),    QStringLiteral("--connect-file"),
-            QStringLiteral("--connect-env"),  QStringLiteral("--timeout"),      QStringLiteral("--user"),
-            QStringLiteral("--group"),        QStringLiteral("--menu-connect"), QStringLiteral("--menu-connect-file"),
+            QStringLiteral("--batch"),        QStringLiteral("--begin"),
+            QStringLiteral("--end"),          QStringLiteral("--stores"),
+            QStringLiteral("--types"),        QStringLiteral("--basis"),
+            QStringLiteral("--csv"),          QStringLiteral("--xls"),
+            QStringLiteral("--pdf"),          QStringLiteral("--connect"),
+            QStringLiteral("--materials"),    QStringLiteral("--connect-file"),
+            QStringLiteral("--connect-env"),  QStringLiteral("--timeout"),
+            QStringLiteral("--user"),         QStringLiteral("--group"),
+            QStringLiteral("--menu-connect"), QStringLiteral("--menu-connect-file"),
             QStringLiteral("--xlsx")};
         if (!withValue.contains(name)) {
             // A value after "=" is not repeated: it may be a mistyped
             // --connect= with its password. A flag's value is harmless.
-            const bool flag = name == QLatin1String("--print-select") || name == QLatin1String("--print-detail");
+            const bool flag =
+                name == QLatin1String("--print-select") || name == QLatin1String("--print-detail");
             return fail(QStringLiteral("unknown option: %1").arg(flag ? arguments[i] : name));
         }
         // An option given twice is more likely a slip than a wish.
@@ -198,10 +204,10 @@ std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QS
                 return fail(QStringLiteral("%1: the file name %2 cannot be written in the locale's character "
                                            "set (%3)")
                                 .arg(name, value, QString::fromLatin1(TextCodec::localeCharset())));
-            (name == QLatin1String("--csv")   ? o.csvFile
-             : name == QLatin1String("--xls") ? o.xlsFile
+            (name == QLatin1String("--csv")    ? o.csvFile
+             : name == QLatin1String("--xls")  ? o.xlsFile
              : name == QLatin1String("--xlsx") ? o.xlsxFile
-                                              : o.pdfFile) = value;
+                                               : o.pdfFile) = value;
         } else if (name == QLatin1String("--connect")) {
             o.connect = value;
         } else if (name == QLatin1String("--connect-file")) {
@@ -217,7 +223,8 @@ std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QS
             const int seconds = value.trimmed().toInt(&ok);
             constexpr int kMaxSeconds = 7 * 24 * 3600;
             if (!ok || seconds < 1 || seconds > kMaxSeconds)
-                return fail(QStringLiteral("--timeout takes a whole number of seconds from 1 to %1").arg(kMaxSeconds));
+                return fail(QStringLiteral("--timeout takes a whole number of seconds from 1 to %1")
+                                .arg(kMaxSeconds));
             o.timeoutSeconds = seconds;
         } else if (name == QLatin1String("--user")) {
             if (value.trimmed().isEmpty())
@@ -247,7 +254,8 @@ std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QS
     const bool menu = o.menuConnect.has_value() || !o.menuConnectFile.isEmpty();
     const int identity = int(!o.user.isEmpty()) + int(!o.group.isEmpty()) + int(menu);
     if (identity != 0 && identity != 3)
-        return fail(QStringLiteral("--user, --group and --menu-connect (or --menu-connect-file) go together"));
+        return fail(
+            QStringLiteral("--user, --group and --menu-connect (or --menu-connect-file) go together"));
     return o;
 }
 

@@ -1,24 +1,24 @@
 #include "application/BatchRun.h"
 
 #include "application/BatchOptions.h"
-#include "foundation/ErrorReport.h"
-#include "foundation/Globals.h"
-#include "database/HeadOffice.h"
-#include "foundation/SettingsStore.h"
 #include "application/RunDeadline.h"
 #include "application/Startup.h"
-#include "foundation/Clock.h"
-#include "foundation/ControlText.h"
-#include "foundation/DateText.h"
-#include "foundation/GridModel.h"
-#include "database/LoadFG.h"
-#include "foundation/PlainFile.h"
-#include "foundation/StderrStatus.h"
-#include "foundation/UiService.h"
 #include "database/DbConnection.h"
+#include "database/HeadOffice.h"
+#include "database/LoadFG.h"
 #include "database/MessageCatalogue.h"
 #include "database/RightsCheck.h"
 #include "database/StatementCanceller.h"
+#include "foundation/Clock.h"
+#include "foundation/ControlText.h"
+#include "foundation/DateText.h"
+#include "foundation/ErrorReport.h"
+#include "foundation/Globals.h"
+#include "foundation/GridModel.h"
+#include "foundation/PlainFile.h"
+#include "foundation/SettingsStore.h"
+#include "foundation/StderrStatus.h"
+#include "foundation/UiService.h"
 #include "output/PreviewHost.h"
 #include "output/ReportExport.h"
 #include "output/ReportFonts.h"
@@ -135,8 +135,8 @@ bool BatchRun::fillRequest(const BatchOptions &options, const GridModel &fgStore
     if (options.byAmount.has_value()) {
         request.byAmount = *options.byAmount;
     } else {
-        const QString saved = SettingsStore::GetSetting(QStringLiteral("HOF"), gsExeName, QStringLiteral("ODRate"),
-                                                        QStringLiteral("AMT"));
+        const QString saved = SettingsStore::GetSetting(QStringLiteral("HOF"), gsExeName,
+                                                        QStringLiteral("ODRate"), QStringLiteral("AMT"));
         request.byAmount = saved == QLatin1String("AMT");
     }
     return true;
@@ -196,8 +196,8 @@ int BatchRun::run(const QStringList &arguments)
 
     // Output files are named relative to where the run was started; start-up
     // moves the current folder to the program folder.
-    for (QString *file : {&options->csvFile, &options->pdfFile, &options->xlsFile, &options->xlsxFile, &options->connectFile,
-                          &options->menuConnectFile}) {
+    for (QString *file : {&options->csvFile, &options->pdfFile, &options->xlsFile, &options->xlsxFile,
+                          &options->connectFile, &options->menuConnectFile}) {
         if (!file->isEmpty())
             *file = QFileInfo(*file).absoluteFilePath();
     }
@@ -249,7 +249,8 @@ int BatchRun::produce(const BatchOptions &opts, const std::optional<QString> &co
     StatementCanceller::watch(gCnn);
 
     // The same rights check as the window program, without a window.
-    const bool allowed = identity ? SetRight(gsExeName, gsMsg, HideControl(), *identity) : SetRight(gsExeName, gsMsg);
+    const bool allowed =
+        identity ? SetRight(gsExeName, gsMsg, HideControl(), *identity) : SetRight(gsExeName, gsMsg);
     if (!allowed) {
         gsMsg = gsMsg + QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
         ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
@@ -314,8 +315,7 @@ int BatchRun::produce(const BatchOptions &opts, const std::optional<QString> &co
         }
         GridModel fg4;
         WorkGrid::setUpFg4(fg4);
-        produced =
-            GrossProfitReport(request, ReportTargets{fg4, elaMsg, txtStoreList}).produce();
+        produced = GrossProfitReport(request, ReportTargets{fg4, elaMsg, txtStoreList}).produce();
     }
     // A build cut short by the time limit may still have looked whole.
     if (!produced || deadline.passed() || failed())

@@ -1,7 +1,7 @@
 #include "application/RunDeadline.h"
 
-#include "foundation/ControlText.h"
 #include "database/StatementCanceller.h"
+#include "foundation/ControlText.h"
 
 #include <chrono>
 #include <cstdio>

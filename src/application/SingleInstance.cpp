@@ -13,8 +13,8 @@ SingleInstance::SingleInstance(const QString &programId)
     QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (dir.isEmpty() || !QDir(dir).exists())
         dir = QDir::tempPath();
-    m_path = dir + QStringLiteral("/") + programId.toUpper() + QStringLiteral("-")
-             + QString::number(getuid()) + QStringLiteral(".lock");
+    m_path = dir + QStringLiteral("/") + programId.toUpper() + QStringLiteral("-") +
+             QString::number(getuid()) + QStringLiteral(".lock");
 }
 
 SingleInstance::~SingleInstance()

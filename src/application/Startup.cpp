@@ -1,14 +1,14 @@
 #include "application/Startup.h"
 
-#include "foundation/Config.h"
-#include "foundation/ErrorReport.h"
-#include "foundation/Globals.h"
-#include "database/HeadOffice.h"
-#include "foundation/SettingsStore.h"
 #include "database/DbConnection.h"
 #include "database/DbSetup.h"
 #include "database/Dialect.h"
+#include "database/HeadOffice.h"
 #include "database/MessageCatalogue.h"
+#include "foundation/Config.h"
+#include "foundation/ErrorReport.h"
+#include "foundation/Globals.h"
+#include "foundation/SettingsStore.h"
 #include "foundation/UiService.h"
 
 #include <QDir>

@@ -92,7 +92,9 @@ int main(int argc, char **argv)
     }
 
     if (!haveDisplay()) {
-        std::fprintf(stderr, "HOF0318: 沒有顯示器 (DISPLAY 未設定), 無法開啟視窗; 無人值守的報表請用 --batch, 見 --help\n");
+        std::fprintf(
+            stderr,
+            "HOF0318: 沒有顯示器 (DISPLAY 未設定), 無法開啟視窗; 無人值守的報表請用 --batch, 見 --help\n");
         return hof::BatchOptions::kUsage;
     }
     QtMessageHandler previous = qInstallMessageHandler(windowStartMessages);

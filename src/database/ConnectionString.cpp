@@ -77,9 +77,10 @@ QList<ConnectionString::Pair> ConnectionString::parse(const QString &text, QStri
         if (i >= n || text[i] != QLatin1Char('=')) {
             // The text itself is not repeated: after a password with an
             // unquoted ";" it would be the password's tail.
-            *error = pairs.isEmpty() ? QStringLiteral("Invalid connection string: its first part has no value.")
-                                     : QStringLiteral("Invalid connection string: a part after \"") +
-                                           pairs.back().key + QStringLiteral("\" has no value.");
+            *error = pairs.isEmpty()
+                         ? QStringLiteral("Invalid connection string: its first part has no value.")
+                         : QStringLiteral("Invalid connection string: a part after \"") + pairs.back().key +
+                               QStringLiteral("\" has no value.");
             return {};
         }
         Pair pair;

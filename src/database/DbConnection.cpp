@@ -1,8 +1,8 @@
 #include "database/DbConnection.h"
 
-#include "foundation/Failure.h"
 #include "database/ConnectionString.h"
 #include "database/SqliteSupport.h"
+#include "foundation/Failure.h"
 
 #include <QFileInfo>
 #include <QSqlError>

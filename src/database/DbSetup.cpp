@@ -1,14 +1,14 @@
 #include "database/DbSetup.h"
 
+#include "database/ConnectionString.h"
+#include "database/Dialect.h"
 #include "foundation/Config.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/Globals.h"
-#include "foundation/SettingsStore.h"
 #include "foundation/NumberText.h"
+#include "foundation/SettingsStore.h"
 #include "foundation/TextCodec.h"
 #include "foundation/UiService.h"
-#include "database/ConnectionString.h"
-#include "database/Dialect.h"
 
 #include <ifaddrs.h>
 #include <net/if.h>

@@ -1,8 +1,8 @@
 #include "database/Dialect.h"
 
+#include "foundation/DateText.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/Globals.h"
-#include "foundation/DateText.h"
 #include "foundation/NumberText.h"
 
 namespace hof {

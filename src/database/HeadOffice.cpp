@@ -1,12 +1,12 @@
 #include "database/HeadOffice.h"
 
-#include "foundation/Config.h"
-#include "foundation/ErrorReport.h"
-#include "foundation/Globals.h"
-#include "foundation/Clock.h"
-#include "foundation/DateText.h"
 #include "database/DbConnection.h"
 #include "database/Dialect.h"
+#include "foundation/Clock.h"
+#include "foundation/Config.h"
+#include "foundation/DateText.h"
+#include "foundation/ErrorReport.h"
+#include "foundation/Globals.h"
 
 namespace hof {
 
@@ -40,7 +40,7 @@ void InitHOF()
         // the pattern formatter does not know ("CC/02/29"): those take the
         // display form.
         gsYesterday = gsCalendar.startsWith(QLatin1String("CC")) ? DBDateDisp(yesterday)
-                                                                   : FormatDatePattern(yesterday, gsCalendar);
+                                                                 : FormatDatePattern(yesterday, gsCalendar);
         gsYesterdayYMD = FormatDatePattern(yesterday, QStringLiteral("YYYYMMDD"));
 
         if (!getParamValue(QStringLiteral("StoreID"), gsStoreID))

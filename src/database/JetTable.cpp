@@ -322,7 +322,8 @@ void writeAll(int fd, const QByteArray &bytes)
 
 Failure damaged(const QString &file, const QString &why)
 {
-    return Failure(-2147467259, QStringLiteral("Unrecognized database format '") + file + QStringLiteral("': ") + why);
+    return Failure(-2147467259,
+                   QStringLiteral("Unrecognized database format '") + file + QStringLiteral("': ") + why);
 }
 
 } // namespace

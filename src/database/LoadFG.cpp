@@ -1,10 +1,10 @@
 #include "database/LoadFG.h"
 
-#include "foundation/ErrorReport.h"
-#include "foundation/DateText.h"
-#include "foundation/GridModel.h"
 #include "database/DbConnection.h"
 #include "database/RecordSet.h"
+#include "foundation/DateText.h"
+#include "foundation/ErrorReport.h"
+#include "foundation/GridModel.h"
 
 #include <QStringList>
 

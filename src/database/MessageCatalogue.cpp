@@ -1,14 +1,14 @@
 #include "database/MessageCatalogue.h"
 
-#include "foundation/Config.h"
-#include "foundation/ErrorReport.h"
-#include "foundation/Globals.h"
-#include "foundation/Failure.h"
-#include "foundation/PlainFile.h"
-#include "foundation/UiService.h"
 #include "database/ConnectionString.h"
 #include "database/DbConnection.h"
 #include "database/JetTable.h"
+#include "foundation/Config.h"
+#include "foundation/ErrorReport.h"
+#include "foundation/Failure.h"
+#include "foundation/Globals.h"
+#include "foundation/PlainFile.h"
+#include "foundation/UiService.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

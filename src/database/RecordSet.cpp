@@ -1,8 +1,8 @@
 #include "database/RecordSet.h"
 
+#include "database/SqliteSupport.h"
 #include "foundation/Failure.h"
 #include "foundation/NumberText.h"
-#include "database/SqliteSupport.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,15 +1,15 @@
 #include "database/RightsCheck.h"
 
-#include "foundation/ErrorReport.h"
-#include "foundation/Globals.h"
-#include "foundation/SettingsStore.h"
-#include "foundation/UiService.h"
 #include "database/ConnectionString.h"
 #include "database/DbConnection.h"
 #include "database/DbSetup.h"
 #include "database/Dialect.h"
 #include "database/MessageCatalogue.h"
 #include "database/RecordSet.h"
+#include "foundation/ErrorReport.h"
+#include "foundation/Globals.h"
+#include "foundation/SettingsStore.h"
+#include "foundation/UiService.h"
 
 namespace hof {
 
@@ -56,7 +56,8 @@ bool checkRights(const QString &progId, QString &msg, const HideControl &hideCon
     bool result = false;
     try {
         msg.clear();
-        gsMenuCntStr = given ? given->menuCntStr : SettingsStore::GetSetting(kSys, kId, QStringLiteral("IDMENUCNTSTR"));
+        gsMenuCntStr =
+            given ? given->menuCntStr : SettingsStore::GetSetting(kSys, kId, QStringLiteral("IDMENUCNTSTR"));
 
         if (ChkDevEnv()) {
             gsGrpID = QStringLiteral("IDKIT");
@@ -166,7 +167,8 @@ bool SetRight(const QString &progId, QString &msg, const HideControl &hideContro
     return checkRights(progId, msg, hideControl, nullptr);
 }
 
-bool SetRight(const QString &progId, QString &msg, const HideControl &hideControl, const RightsIdentity &identity)
+bool SetRight(const QString &progId, QString &msg, const HideControl &hideControl,
+              const RightsIdentity &identity)
 {
     return checkRights(progId, msg, hideControl, &identity);
 }

@@ -125,8 +125,8 @@ void InitGlobal(const QString &fileName, const QString &folder)
 
         gsCustName = ReadIni(gsIniFile, kParam, QStringLiteral("CustName"));
         gsCorpName = ReadIni(gsIniFile, kParam, QStringLiteral("CorpName"));
-        gsCalendar = orDefault(ReadIni(gsIniFile, kParam, QStringLiteral("Calendar")),
-                               QStringLiteral("YYYY/MM/DD"));
+        gsCalendar =
+            orDefault(ReadIni(gsIniFile, kParam, QStringLiteral("Calendar")), QStringLiteral("YYYY/MM/DD"));
         gsDateSep = orDefault(ReadIni(gsIniFile, kParam, QStringLiteral("DateSep")), QStringLiteral("/"));
         gsLogoFile = ReadIni(gsIniFile, kParam, QStringLiteral("LogoFile"));
         gsPrintCheckLogo = ReadIni(gsIniFile, kParam, QStringLiteral("PrintCheckLogo"));

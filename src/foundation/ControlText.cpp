@@ -47,7 +47,8 @@ QString ControlText::escaped(const QString &text)
             out += QStringLiteral("\\u{") + QString::number(uint(c), 16).toUpper() + QLatin1Char('}');
         } else if (isControl(c) && !isKept(c)) {
             if (c < 0x100)
-                out += QStringLiteral("\\x") + QString::number(uint(c), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+                out += QStringLiteral("\\x") +
+                       QString::number(uint(c), 16).toUpper().rightJustified(2, QLatin1Char('0'));
             else
                 out += QStringLiteral("\\u{") + QString::number(uint(c), 16).toUpper() + QLatin1Char('}');
         } else {

@@ -1,8 +1,8 @@
 #include "foundation/ErrorReport.h"
 
-#include "foundation/Globals.h"
 #include "foundation/Clock.h"
 #include "foundation/ControlText.h"
+#include "foundation/Globals.h"
 #include "foundation/TextCodec.h"
 #include "foundation/UiService.h"
 
@@ -62,17 +62,15 @@ void SetLostLogNotice(bool on)
 
 QString ErrorText(const QString &label, const Failure &failure)
 {
-    return QStringLiteral("處理程序: (") + label + QStringLiteral(")") + kCrLf
-           + QStringLiteral("執行錯誤, 代碼: ") + QString::number(failure.number()) + kCrLf
-           + QStringLiteral("訊息: ") + kCrLf
-           + QStringLiteral("     ") + failure.description() + kCrLf
-           + kCrLf;
+    return QStringLiteral("處理程序: (") + label + QStringLiteral(")") + kCrLf +
+           QStringLiteral("執行錯誤, 代碼: ") + QString::number(failure.number()) + kCrLf +
+           QStringLiteral("訊息: ") + kCrLf + QStringLiteral("     ") + failure.description() + kCrLf + kCrLf;
 }
 
 QString ErrorTimeStampLine(const QDateTime &when)
 {
-    return QStringLiteral("**記錄時間 - ") + when.toString(QStringLiteral("yy/MM/dd, HH:mm:ss"))
-           + QStringLiteral(" ") + kCrLf;
+    return QStringLiteral("**記錄時間 - ") + when.toString(QStringLiteral("yy/MM/dd, HH:mm:ss")) +
+           QStringLiteral(" ") + kCrLf;
 }
 
 QString RunLogLine(const QDateTime &when, const QString &text)

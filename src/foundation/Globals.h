@@ -7,8 +7,8 @@
 namespace hof {
 
 // Where the program lives.
-inline QString gsAppPath;  // folder of the running executable
-inline QString gsExeName;  // executable file name without extension (program id)
+inline QString gsAppPath; // folder of the running executable
+inline QString gsExeName; // executable file name without extension (program id)
 
 // Local configuration (IDPARAM.INI, section PARAM).
 inline QString gsIniFile;

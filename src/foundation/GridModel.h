@@ -1,10 +1,10 @@
 #pragma once
 
-#include <memory>
 #include <QAbstractTableModel>
 #include <QChar>
 #include <QString>
 #include <QVariant>
+#include <memory>
 
 class QFont;
 

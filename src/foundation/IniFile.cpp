@@ -40,8 +40,8 @@ QString IniFile::valueFromText(const QString &text, const QString &section, cons
         if (line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0)
             continue;
         QString value = line.mid(eq + 1).trimmed().toString();
-        if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
-            && value.back() == value.front())
+        if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
+            value.back() == value.front())
             value = value.mid(1, value.size() - 2);
         if (value.size() > kMaxValueLength)
             value.truncate(kMaxValueLength);

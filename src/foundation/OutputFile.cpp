@@ -260,8 +260,8 @@ bool OutputFile::commit()
     if (!d->device)
         return d->failWith(d->error.isEmpty() ? QStringLiteral("輸出檔沒有開啟: ") + d->target : d->error);
     const auto writeFailed = [this](int error) {
-        return d->failWith(QStringLiteral("無法寫入輸出檔:") + d->target + QStringLiteral(" (") + reason(error) +
-                           QStringLiteral(", 原來的檔案未變更)"));
+        return d->failWith(QStringLiteral("無法寫入輸出檔:") + d->target + QStringLiteral(" (") +
+                           reason(error) + QStringLiteral(", 原來的檔案未變更)"));
     };
     if (!d->device->flushBuffer())
         return writeFailed(d->device->failure());

@@ -43,7 +43,9 @@ std::optional<QByteArray> readChecked(const QString &path, qint64 maxBytes, bool
         ~Closer() { ::close(fd); }
     } closer{fd};
 
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0) {
         setWhy(why, path + QStringLiteral(": ") + systemError(errno));
         return std::nullopt;
@@ -94,7 +96,9 @@ bool PlainFile::isRegular(const QString &path)
 {
     if (path.isEmpty())
         return false;
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 

@@ -3,8 +3,8 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <clocale>
+#include <cstring>
 #include <iconv.h>
 #include <langinfo.h>
 

@@ -38,8 +38,7 @@ public:
 
     // Shows a modal box and returns the answer (vbOK, vbYes, ...); 0 when no
     // box could be shown.
-    virtual int messageBox(const QString &text, MsgButtons buttons, MsgIcon icon,
-                           const QString &title) = 0;
+    virtual int messageBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title) = 0;
     // The system's message dialog; true for the first button.
     virtual bool dialogMessage(const DialogMessage &args) = 0;
     virtual void beep() = 0;
@@ -63,8 +62,7 @@ UiService *setUiService(UiService *service);
 class ConsoleUiService : public UiService
 {
 public:
-    int messageBox(const QString &text, MsgButtons buttons, MsgIcon icon,
-                   const QString &title) override;
+    int messageBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title) override;
     bool dialogMessage(const DialogMessage &args) override;
     void beep() override {}
     void setBusyCursor(bool busy) override { m_busy = busy; }

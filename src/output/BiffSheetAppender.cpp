@@ -253,8 +253,7 @@ QByteArray BiffSheetAppender::appendRows(const QByteArray &workbook, const QStri
             } else if (depth == 1) {
                 if (t == R::kDimensions && dimensionsAt < 0)
                     dimensionsAt = i;
-                if (isCellRecord(t) || t == 0x0208 /* ROW */ || t == R::kDbCell ||
-                    t == R::kDimensions)
+                if (isCellRecord(t) || t == 0x0208 /* ROW */ || t == R::kDbCell || t == R::kDimensions)
                     tableEnd = i;
             }
         }

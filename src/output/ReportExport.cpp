@@ -5,8 +5,8 @@
 #include "foundation/Globals.h"
 #include "foundation/GridModel.h"
 #include "foundation/OutputFile.h"
-#include "foundation/TextCodec.h"
 #include "foundation/PlainFile.h"
+#include "foundation/TextCodec.h"
 #include "foundation/UiService.h"
 #include "output/BiffSheetAppender.h"
 #include "output/BiffWorkbook.h"
@@ -89,8 +89,7 @@ int reportRows(const QByteArray &bytes, const QString &name)
 
 // The new-workbook content, whatever the format: the sheet REPORT with the
 // column names F0..F(k-1) and then the grid's rows.
-template <typename Workbook>
-void fillNewWorkbook(Workbook &book, const GridModel &grid)
+template <typename Workbook> void fillNewWorkbook(Workbook &book, const GridModel &grid)
 {
     if (qint64(grid.rows()) + 1 > Workbook::kMaxRows)
         throw Failure(9, QStringLiteral("工作表最多 %1 列, 報表有 %2 列加欄名列, 無法存檔")
@@ -106,8 +105,7 @@ void fillNewWorkbook(Workbook &book, const GridModel &grid)
 }
 
 // The old file is replaced only once the new one is complete.
-template <typename Workbook>
-bool saveNewWorkbook(const GridModel &grid, const QString &file)
+template <typename Workbook> bool saveNewWorkbook(const GridModel &grid, const QString &file)
 {
     ui().processEvents();
     Workbook book;

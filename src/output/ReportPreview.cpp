@@ -1,10 +1,10 @@
 #include "output/ReportPreview.h"
 
+#include "foundation/Clock.h"
 #include "foundation/Config.h"
 #include "foundation/ErrorReport.h"
-#include "foundation/Globals.h"
-#include "foundation/Clock.h"
 #include "foundation/Failure.h"
+#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
 #include "foundation/PlainFile.h"
 #include "output/ReportFonts.h"

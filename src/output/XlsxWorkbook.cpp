@@ -24,8 +24,8 @@ namespace {
 
 [[noreturn]] void fail(const QString &what, lxw_error error)
 {
-    throw Failure(75, what + QStringLiteral(" (") + QString::fromUtf8(lxw_strerror(error)) +
-                          QLatin1Char(')'));
+    throw Failure(75,
+                  what + QStringLiteral(" (") + QString::fromUtf8(lxw_strerror(error)) + QLatin1Char(')'));
 }
 
 } // namespace

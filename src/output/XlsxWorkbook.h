@@ -6,7 +6,6 @@
 
 #include <memory>
 
-
 namespace hof {
 
 // A new Office Open XML workbook (.xlsx) of worksheets holding text cells,

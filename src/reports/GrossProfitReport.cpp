@@ -1,16 +1,16 @@
 #include "reports/GrossProfitReport.h"
 
+#include "database/DbConnection.h"
+#include "database/Dialect.h"
+#include "database/RecordSet.h"
+#include "foundation/DateText.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/Globals.h"
-#include "foundation/DateText.h"
 #include "foundation/GridModel.h"
 #include "foundation/NumberText.h"
 #include "foundation/StatusMessage.h"
 #include "foundation/StatusTarget.h"
 #include "foundation/UiService.h"
-#include "database/DbConnection.h"
-#include "database/Dialect.h"
-#include "database/RecordSet.h"
 #include "output/ReportDocument.h"
 #include "output/ReportPreview.h"
 #include "reports/BuildGuards.h"
@@ -51,20 +51,20 @@ enum : int {
 
 // Printed columns after the category and dish name, in print order.
 const QList<int> kPrintedCols{WorkGrid::Fg4StoreId,
-                                cSellPrice,
-                                cBuyPrice,
-                                cShipQty,
-                                cShipAmt,
-                                cFactoryOD,
-                                cFactoryODAmt,
-                                cRecvQty,
-                                cRecvAmt,
-                                cSaleQty,
-                                cSaleAmt,
-                                cUnitProfit,
-                                cODQty,
-                                cODAmt,
-                                cProfit};
+                              cSellPrice,
+                              cBuyPrice,
+                              cShipQty,
+                              cShipAmt,
+                              cFactoryOD,
+                              cFactoryODAmt,
+                              cRecvQty,
+                              cRecvAmt,
+                              cSaleQty,
+                              cSaleAmt,
+                              cUnitProfit,
+                              cODQty,
+                              cODAmt,
+                              cProfit};
 
 // Columns the total row adds up: the prices and the unit gross profit are
 // not sums of anything.
@@ -145,7 +145,8 @@ bool GrossProfitReport::QryData_StoreNetSales(const QString &dateB, const QStrin
 
         // One row per dish and store, dishes in menu order, stores in grid
         // order, each with its selling and purchase price.
-        const std::optional<QList<MenuDish>> menu = DishStoreFill::readMenu(dishSql(StoreSelection::wrap(types)));
+        const std::optional<QList<MenuDish>> menu =
+            DishStoreFill::readMenu(dishSql(StoreSelection::wrap(types)));
         if (!menu)
             return false;
         DishStoreFill fill(fg4, WorkGrid::Fg4Key, m_t.elaMsg, 2);
@@ -196,7 +197,8 @@ bool GrossProfitReport::QryData_StoreNetSales(const QString &dateB, const QStrin
                   {QStringLiteral("SumQty"), QStringLiteral("SumODQty"), QStringLiteral("SumSaleQty")},
                   [&](int row, const double *f) {
                       const double shipped = f[0], scrapped = f[1], sold = f[2];
-                      const double buyPrice = fill.value(row, cBuyPrice), received = fill.value(row, cRecvQty),
+                      const double buyPrice = fill.value(row, cBuyPrice),
+                                   received = fill.value(row, cRecvQty),
                                    receivedAmt = fill.value(row, cRecvAmt),
                                    unitProfit = fill.value(row, cUnitProfit);
                       fill.put(row, cShipQty, shipped);
@@ -241,7 +243,8 @@ void GrossProfitReport::printDocument(ReportPreview &frmPrint)
     const QString format = tableFormat();
     const QString caption = captionLine();
     StoreReportDocument::openTable(frmPrint, format, caption);
-    StoreReportDocument::printGroupedRows(frmPrint, fg4, format, caption, WorkGrid::Fg4TypeName, WorkGrid::Fg4ItemName, kPrintedCols, m_t.elaMsg);
+    StoreReportDocument::printGroupedRows(frmPrint, fg4, format, caption, WorkGrid::Fg4TypeName,
+                                          WorkGrid::Fg4ItemName, kPrintedCols, m_t.elaMsg);
 
     vsp.endDoc();
 }
@@ -249,7 +252,11 @@ void GrossProfitReport::printDocument(ReportPreview &frmPrint)
 bool GrossProfitReport::produce()
 {
     return RunStoreReport(
-        m_t.elaMsg, QStringLiteral("fmHOF0318_cmdPrintSaleNet_Click"), [this] { WorkGrid::setUpFg4(m_t.grid); }, [this] { return QryData_StoreNetSales(DBDateSave(m_request.dateBText), DBDateSave(m_request.dateEText)); },
+        m_t.elaMsg, QStringLiteral("fmHOF0318_cmdPrintSaleNet_Click"),
+        [this] { WorkGrid::setUpFg4(m_t.grid); },
+        [this] {
+            return QryData_StoreNetSales(DBDateSave(m_request.dateBText), DBDateSave(m_request.dateEText));
+        },
         [this](ReportPreview &frmPrint) { printDocument(frmPrint); });
 }
 

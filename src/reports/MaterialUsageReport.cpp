@@ -1,17 +1,17 @@
 #include "reports/MaterialUsageReport.h"
 
+#include "database/DbConnection.h"
+#include "database/Dialect.h"
+#include "database/LoadFG.h"
+#include "database/RecordSet.h"
+#include "foundation/DateText.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/Globals.h"
-#include "foundation/DateText.h"
 #include "foundation/GridModel.h"
-#include "database/LoadFG.h"
 #include "foundation/NumberText.h"
 #include "foundation/StatusMessage.h"
 #include "foundation/StatusTarget.h"
 #include "foundation/UiService.h"
-#include "database/DbConnection.h"
-#include "database/Dialect.h"
-#include "database/RecordSet.h"
 #include "output/PreviewHost.h"
 #include "output/ReportDocument.h"
 #include "output/ReportPreview.h"
@@ -223,7 +223,7 @@ bool MaterialUsageReport::PrintMatUse(const QString &dateB, const QString &dateE
 }
 
 bool MaterialUsageReport::run(const QString &label, const QString &title, const QString &suffix,
-                                   const QString &mode)
+                              const QString &mode)
 {
     ReportBuildLock lock;
     if (!lock.acquired())
@@ -278,13 +278,13 @@ bool MaterialUsageReport::run(const QString &label, const QString &title, const 
 bool MaterialUsageReport::produceByProduction()
 {
     return run(QStringLiteral("fmHOF0318_cmdPrintA_Click"), QStringLiteral("生產用料分析表"),
-                    QStringLiteral("(A)"), kProd);
+               QStringLiteral("(A)"), kProd);
 }
 
 bool MaterialUsageReport::produceByDistribution()
 {
     return run(QStringLiteral("fmHOF0318_cmdPrintC_Click"), QStringLiteral("配送用料分析表"),
-                    QStringLiteral("(C)"), kSend);
+               QStringLiteral("(C)"), kSend);
 }
 
 } // namespace hof

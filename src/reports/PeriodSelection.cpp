@@ -1,7 +1,7 @@
 #include "reports/PeriodSelection.h"
 
-#include "foundation/Globals.h"
 #include "foundation/DateText.h"
+#include "foundation/Globals.h"
 #include "foundation/StatusMessage.h"
 
 namespace hof {
@@ -30,7 +30,8 @@ bool CheckQueryDates(std::initializer_list<QString> dates)
     return true;
 }
 
-std::optional<StoreList> CheckStores(const ReportRequest &request, StatusTarget &elaMsg, QString &txtStoreList)
+std::optional<StoreList> CheckStores(const ReportRequest &request, StatusTarget &elaMsg,
+                                     QString &txtStoreList)
 {
     StoreList stores = StoreSelection::stores(request);
     if (stores.isEmpty()) {

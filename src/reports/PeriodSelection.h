@@ -27,7 +27,8 @@ struct PeriodSelection
 // also shown in txtStoreList; none: "請先指定分店代號或選擇全部的分店.." on
 // the status bar and no value.
 bool CheckQueryDates(std::initializer_list<QString> dates);
-std::optional<StoreList> CheckStores(const ReportRequest &request, StatusTarget &elaMsg, QString &txtStoreList);
+std::optional<StoreList> CheckStores(const ReportRequest &request, StatusTarget &elaMsg,
+                                     QString &txtStoreList);
 
 // Nothing when a check refused; its message has been shown in its own form.
 std::optional<PeriodSelection> CheckPeriodSelection(const ReportRequest &request, const QString &dateB,

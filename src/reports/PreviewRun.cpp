@@ -8,7 +8,8 @@
 
 namespace hof {
 
-bool ShowInPreview(StatusTarget &elaMsg, const QString &label, const std::function<void(ReportPreview &)> &print)
+bool ShowInPreview(StatusTarget &elaMsg, const QString &label,
+                   const std::function<void(ReportPreview &)> &print)
 {
     try {
         DispElaMsg(elaMsg, QStringLiteral("列印中...."));

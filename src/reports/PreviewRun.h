@@ -12,7 +12,8 @@ class StatusTarget;
 // the document laid out in the preview window, the window shown, the status
 // text cleared. A failure is reported with the click handler's label.
 // Returns true when the preview was shown.
-bool ShowInPreview(StatusTarget &elaMsg, const QString &label, const std::function<void(ReportPreview &)> &print);
+bool ShowInPreview(StatusTarget &elaMsg, const QString &label,
+                   const std::function<void(ReportPreview &)> &print);
 
 // The whole run of a store report: refused quietly while another build runs
 // (ReportBuildLock), the work grid set up afresh (a failure reported with

@@ -24,7 +24,8 @@ QString SelectionLists::typeHeader()
 
 QString SelectionLists::materialSql()
 {
-    return QStringLiteral("SELECT MatNo, MatType, MatName,MatUnit, MatPrice, Remark FROM MATLIST Order BY MatNo ");
+    return QStringLiteral(
+        "SELECT MatNo, MatType, MatName,MatUnit, MatPrice, Remark FROM MATLIST Order BY MatNo ");
 }
 
 QString SelectionLists::materialHeader()

@@ -1,21 +1,21 @@
+#include "reports/SingleDayReport.h"
 #include "reports/BuildGuards.h"
 #include "reports/PeriodSelection.h"
 #include "reports/PreviewRun.h"
 #include "reports/StoreReportDocument.h"
-#include "reports/SingleDayReport.h"
 
+#include "database/DbConnection.h"
+#include "database/Dialect.h"
+#include "database/LoadFG.h"
+#include "database/RecordSet.h"
+#include "foundation/DateText.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/Globals.h"
-#include "foundation/DateText.h"
 #include "foundation/GridModel.h"
-#include "database/LoadFG.h"
 #include "foundation/NumberText.h"
 #include "foundation/StatusMessage.h"
 #include "foundation/StatusTarget.h"
 #include "foundation/UiService.h"
-#include "database/DbConnection.h"
-#include "database/Dialect.h"
-#include "database/RecordSet.h"
 #include "output/PreviewHost.h"
 #include "output/ReportPreview.h"
 #include "reports/ReportProgress.h"
@@ -31,7 +31,6 @@ constexpr int kItemNameCol = 0;
 constexpr int kSalesAmtCol = 13;
 // Quantity column → the column holding its value at the menu price.
 constexpr int kPricedCols[][2] = {{1, 2}, {3, 4}, {8, 9}, {10, 11}, {14, 15}};
-
 
 double firstValue(RecordSet &rs, const QString &field)
 {
@@ -222,7 +221,8 @@ void SingleDayReport::printDocument(ReportPreview &frmPrint)
     ReportDocument &vsp = frmPrint.vsp();
     const QColor yellow = vbColor(0x0000FFFF);
 
-    StoreReportDocument::begin(frmPrint, m_t.txtStoreList, QStringLiteral("盤點日期：") + m_request.dateEText);
+    StoreReportDocument::begin(frmPrint, m_t.txtStoreList,
+                               QStringLiteral("盤點日期：") + m_request.dateEText);
     const QString format = tableFormat();
     const QString caption = captionLine();
     StoreReportDocument::openTable(frmPrint, format, caption);
@@ -259,7 +259,8 @@ void SingleDayReport::printDocument(ReportPreview &frmPrint)
 bool SingleDayReport::produce()
 {
     return RunStoreReport(
-        m_t.elaMsg, QStringLiteral("fmHOF0318_cmdPrint_Click"), {}, [this] { return QryData(DBDateSave(m_request.dateEText)); },
+        m_t.elaMsg, QStringLiteral("fmHOF0318_cmdPrint_Click"), {},
+        [this] { return QryData(DBDateSave(m_request.dateEText)); },
         [this](ReportPreview &frmPrint) { printDocument(frmPrint); });
 }
 

@@ -1,21 +1,21 @@
+#include "reports/StorePeriodReport.h"
 #include "reports/BuildGuards.h"
 #include "reports/DishStoreFill.h"
 #include "reports/PeriodSelection.h"
 #include "reports/PreviewRun.h"
 #include "reports/StoreReportDocument.h"
-#include "reports/StorePeriodReport.h"
 
+#include "database/DbConnection.h"
+#include "database/Dialect.h"
+#include "database/RecordSet.h"
+#include "foundation/DateText.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/Globals.h"
-#include "foundation/DateText.h"
 #include "foundation/GridModel.h"
 #include "foundation/NumberText.h"
 #include "foundation/StatusMessage.h"
 #include "foundation/StatusTarget.h"
 #include "foundation/UiService.h"
-#include "database/DbConnection.h"
-#include "database/Dialect.h"
-#include "database/RecordSet.h"
 #include "output/PreviewHost.h"
 #include "output/ReportPreview.h"
 #include "reports/ReportProgress.h"
@@ -132,7 +132,8 @@ bool StorePeriodReport::QryDataStore(const QString &dateB, const QString &dateE)
         RedrawOffFor redrawOff(fg1);
 
         // One row per dish and store, dishes in menu order, stores in grid order.
-        const std::optional<QList<MenuDish>> menu = DishStoreFill::readMenu(menuSql(StoreSelection::wrap(types)));
+        const std::optional<QList<MenuDish>> menu =
+            DishStoreFill::readMenu(menuSql(StoreSelection::wrap(types)));
         if (!menu)
             return false;
         DishStoreFill fill(fg1, WorkGrid::Key, m_t.elaMsg, 3);
@@ -152,7 +153,8 @@ bool StorePeriodReport::QryDataStore(const QString &dateB, const QString &dateE)
             m_request.selectAllTypes ? QString() : StoreSelection::wrap(DishStoreFill::quotedNames(*menu));
 
         fill.start();
-        fill.walk(periodSql(dateB, dateE, stores.sql, itemList), QStringLiteral("StoreID"), QStringLiteral("ItemName"),
+        fill.walk(periodSql(dateB, dateE, stores.sql, itemList), QStringLiteral("StoreID"),
+                  QStringLiteral("ItemName"),
                   {QStringLiteral("SumQty"), QStringLiteral("SumInQty"), QStringLiteral("SumOutQty"),
                    QStringLiteral("SumTQty"), QStringLiteral("SumODQty"), QStringLiteral("SumGQty"),
                    QStringLiteral("SumSaleQty")},
@@ -180,10 +182,10 @@ bool StorePeriodReport::QryDataStore(const QString &dateB, const QString &dateE)
                 fill.put(row, amtCol, fill.value(row, WorkGrid::Price) * f[0]);
             };
         };
-        fill.walk(openingSql(dateB, stores.sql, itemList), QStringLiteral("StoreID"), QStringLiteral("ItemName"),
-                  {QStringLiteral("BBQty")}, stock(cOpenQty, cOpenAmt));
-        fill.walk(closingSql(dateE, stores.sql, itemList), QStringLiteral("StoreID"), QStringLiteral("ItemName"),
-                  {QStringLiteral("PCQty")}, stock(cCloseQty, cCloseAmt));
+        fill.walk(openingSql(dateB, stores.sql, itemList), QStringLiteral("StoreID"),
+                  QStringLiteral("ItemName"), {QStringLiteral("BBQty")}, stock(cOpenQty, cOpenAmt));
+        fill.walk(closingSql(dateE, stores.sql, itemList), QStringLiteral("StoreID"),
+                  QStringLiteral("ItemName"), {QStringLiteral("PCQty")}, stock(cCloseQty, cCloseAmt));
 
         if (fg1.rows() < 2) {
             gsMsg = QStringLiteral("期間無資料");
@@ -218,11 +220,14 @@ void StorePeriodReport::printDocument(ReportPreview &frmPrint)
     const GridModel &fg1 = m_t.grid;
     ReportDocument &vsp = frmPrint.vsp();
 
-    StoreReportDocument::begin(frmPrint, m_t.txtStoreList, QStringLiteral("日期：") + m_request.dateBText + QLatin1Char('-') + m_request.dateEText);
+    StoreReportDocument::begin(frmPrint, m_t.txtStoreList,
+                               QStringLiteral("日期：") + m_request.dateBText + QLatin1Char('-') +
+                                   m_request.dateEText);
     const QString format = tableFormat();
     const QString caption = captionLine();
     StoreReportDocument::openTable(frmPrint, format, caption);
-    StoreReportDocument::printGroupedRows(frmPrint, fg1, format, caption, WorkGrid::TypeName, WorkGrid::ItemName, kPrintedCols, m_t.elaMsg);
+    StoreReportDocument::printGroupedRows(frmPrint, fg1, format, caption, WorkGrid::TypeName,
+                                          WorkGrid::ItemName, kPrintedCols, m_t.elaMsg);
 
     vsp.setCurrentY(vsp.currentY() + 200);
     vsp.setFontSize(14);
@@ -237,7 +242,8 @@ void StorePeriodReport::printDocument(ReportPreview &frmPrint)
 bool StorePeriodReport::produce()
 {
     return RunStoreReport(
-        m_t.elaMsg, QStringLiteral("fmHOF0318_cmdPrintStore_Click"), [this] { WorkGrid::setUpFg1(m_t.grid); }, [this] { return QryDataStore(DBDateSave(m_request.dateBText), DBDateSave(m_request.dateEText)); },
+        m_t.elaMsg, QStringLiteral("fmHOF0318_cmdPrintStore_Click"), [this] { WorkGrid::setUpFg1(m_t.grid); },
+        [this] { return QryDataStore(DBDateSave(m_request.dateBText), DBDateSave(m_request.dateEText)); },
         [this](ReportPreview &frmPrint) { printDocument(frmPrint); });
 }
 

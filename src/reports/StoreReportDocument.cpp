@@ -50,9 +50,10 @@ void StoreReportDocument::openTable(ReportPreview &frmPrint, const QString &form
     vsp.setTableBorder(ReportDocument::tbAll);
 }
 
-void StoreReportDocument::printGroupedRows(ReportPreview &frmPrint, const GridModel &grid, const QString &format,
-                                           const QString &caption, int typeColumn, int dishColumn,
-                                           const QList<int> &printedColumns, StatusTarget &elaMsg)
+void StoreReportDocument::printGroupedRows(ReportPreview &frmPrint, const GridModel &grid,
+                                           const QString &format, const QString &caption, int typeColumn,
+                                           int dishColumn, const QList<int> &printedColumns,
+                                           StatusTarget &elaMsg)
 {
     ReportDocument &vsp = frmPrint.vsp();
     ReportProgress progress(elaMsg);

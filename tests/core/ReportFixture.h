@@ -4,9 +4,9 @@
 // PostgreSQL server, with figures small enough to add up by hand. Shared by
 // tst_dbsingleday and tst_dbstoreperiod (header only).
 
+#include "database/DbConnection.h"
 #include "foundation/GridModel.h"
 #include "foundation/StatusTarget.h"
-#include "database/DbConnection.h"
 #include "output/PreviewHost.h"
 #include "output/ReportPreview.h"
 #include "reports/ReportRequest.h"

@@ -47,8 +47,9 @@ int logInChild(const TestInstall &install, LogFolder state)
     const pid_t pid = fork();
     if (pid == 0) {
         if (state == LogFolder::ReadOnly && geteuid() == 0) {
-            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-                || mount("tmpfs", logDir.constData(), "tmpfs", MS_RDONLY, "size=16k") != 0)
+            if (unshare(CLONE_NEWNS) != 0 ||
+                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("tmpfs", logDir.constData(), "tmpfs", MS_RDONLY, "size=16k") != 0)
                 _exit(77);
         }
         InitGlobal();
@@ -203,13 +204,17 @@ private slots:
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("xdgState"); // relative to the test root; "-" unset
         QTest::addColumn<QString>("expected"); // folder that gets the logs; empty: none
-        QTest::newRow("writable LOG") << int(LogFolder::Writable) << "state" << "LOG";
-        QTest::newRow("missing LOG") << int(LogFolder::Missing) << "state" << "";
-        QTest::newRow("read-only LOG") << int(LogFolder::ReadOnly) << "state" << "state/hof-suite/LOG";
-        QTest::newRow("read-only LOG, no XDG_STATE_HOME")
-            << int(LogFolder::ReadOnly) << "-" << "home/.local/state/hof-suite/LOG";
+        QTest::newRow("writable LOG") << int(LogFolder::Writable) << "state"
+                                      << "LOG";
+        QTest::newRow("missing LOG") << int(LogFolder::Missing) << "state"
+                                     << "";
+        QTest::newRow("read-only LOG") << int(LogFolder::ReadOnly) << "state"
+                                       << "state/hof-suite/LOG";
+        QTest::newRow("read-only LOG, no XDG_STATE_HOME") << int(LogFolder::ReadOnly) << "-"
+                                                          << "home/.local/state/hof-suite/LOG";
         QTest::newRow("read-only LOG, relative XDG_STATE_HOME")
-            << int(LogFolder::ReadOnly) << "relative/state" << "home/.local/state/hof-suite/LOG";
+            << int(LogFolder::ReadOnly) << "relative/state"
+            << "home/.local/state/hof-suite/LOG";
     }
     void logFolderFallback()
     {
@@ -247,9 +252,10 @@ private slots:
         QCOMPARE(status, 0);
 
         const QByteArray line = "2000-01-31 14:05:09 => started\r\n";
-        const QByteArray record = QStringLiteral("**記錄時間 - 00/01/31, 14:05:09 \r\n處理程序: (InitGlobal)\r\n"
-                                                 "執行錯誤, 代碼: 53\r\n訊息: \r\n     File not found\r\n\r\n")
-                                      .toUtf8();
+        const QByteArray record =
+            QStringLiteral("**記錄時間 - 00/01/31, 14:05:09 \r\n處理程序: (InitGlobal)\r\n"
+                           "執行錯誤, 代碼: 53\r\n訊息: \r\n     File not found\r\n\r\n")
+                .toUtf8();
         const QString logs = expected.isEmpty() ? QString() : install.root() + QLatin1Char('/') + expected;
         if (expected == QLatin1String("LOG")) {
             QCOMPARE(TestInstall::readFile(install.logDir() + QStringLiteral("/HOF0318.LOG")), line);
@@ -259,7 +265,7 @@ private slots:
         const QByteArray stateErr = TestInstall::readFile(stateLogs + QStringLiteral("/HOF0318.ERR"));
         if (logs == stateLogs) {
             QCOMPARE(stateLog, QByteArray("earlier\r\n") + line); // appended
-            QCOMPARE(stateErr, record);                            // trimmed, then written
+            QCOMPARE(stateErr, record);                           // trimmed, then written
         } else {
             QCOMPARE(stateLog, QByteArray("earlier\r\n"));
             QCOMPARE(stateErr.size(), kLogTrimSize + 1);

@@ -1,7 +1,7 @@
-#include "foundation/Globals.h"
-#include "foundation/Failure.h"
 #include "database/ConnectionString.h"
 #include "database/DbSetup.h"
+#include "foundation/Failure.h"
+#include "foundation/Globals.h"
 
 #include "RecordingUi.h"
 #include "TestEnv.h"
@@ -298,8 +298,8 @@ void TestConnectionString::masked_data()
         << QStringLiteral("Provider=PostgreSQL;Server=s;Password=***");
     QTest::newRow("url") << QStringLiteral("postgresql://hof:s3cr@t@db.example/chain?sslmode=require")
                          << QStringLiteral("postgresql://hof:***@db.example/chain?sslmode=require");
-    QTest::newRow("url without password") << QStringLiteral("postgresql://hof@db/chain")
-                                          << QStringLiteral("postgresql://hof@db/chain");
+    QTest::newRow("url without password")
+        << QStringLiteral("postgresql://hof@db/chain") << QStringLiteral("postgresql://hof@db/chain");
     QTest::newRow("url inside a pair")
         << QStringLiteral("Provider=MSDASQL;Data Source=postgres://u:pw@h:5432/d;UID=u")
         << QStringLiteral("Provider=MSDASQL;Data Source=postgres://u:***@h:5432/d;UID=u");

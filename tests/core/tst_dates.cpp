@@ -1,5 +1,5 @@
-#include "foundation/Globals.h"
 #include "foundation/DateText.h"
+#include "foundation/Globals.h"
 
 #include "RecordingUi.h"
 

@@ -1,24 +1,22 @@
 // Test labels: db
 // The program as a user or a scheduler starts it: the real executable in a
 // BIN/DAT/LOG installation, on an SQLite chain and on the PostgreSQL server.
-#include "foundation/SettingsStore.h"
 #include "demo/DemoChain.h"
 #include "demo/MenuDemoData.h"
+#include "foundation/SettingsStore.h"
 
 #include "SmallTmpfs.h"
 #include "TestEnv.h"
 #include "XlsxReaders.h"
 
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QElapsedTimer>
-#include <QScopeGuard>
 #include <QtTest>
 
 #include <algorithm>
@@ -78,7 +76,8 @@ public:
 
     QString connect() const
     {
-        return QStringLiteral("Provider=PostgreSQL;Server=127.0.0.1;Port=%1;Database=hoftest;User ID=postgres")
+        return QStringLiteral(
+                   "Provider=PostgreSQL;Server=127.0.0.1;Port=%1;Database=hoftest;User ID=postgres")
             .arg(m_port);
     }
 
@@ -133,23 +132,28 @@ public:
             QSqlQuery q(m_locker);
             // pg_locks is read live; pg_stat_activity would be frozen for the
             // locker's open transaction.
-            if (q.exec(QStringLiteral("select count(*) from pg_locks where not granted")) &&
-                q.next() && q.value(0).toInt() > 0)
+            if (q.exec(QStringLiteral("select count(*) from pg_locks where not granted")) && q.next() &&
+                q.value(0).toInt() > 0)
                 return true;
             QTest::qWait(100);
         }
         return false;
     }
 
-    void stopImmediately() { pgCtl({QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("stop")}); unlock(); }
+    void stopImmediately()
+    {
+        pgCtl({QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("stop")});
+        unlock();
+    }
 
     bool restart()
     {
-        return pgCtl({QStringLiteral("-l"), m_dir + QStringLiteral("/server.log"), QStringLiteral("-o"),
-                      QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off -c full_page_writes=off")
-                          .arg(m_port)
-                          .arg(m_dir),
-                      QStringLiteral("start")});
+        return pgCtl(
+            {QStringLiteral("-l"), m_dir + QStringLiteral("/server.log"), QStringLiteral("-o"),
+             QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off -c full_page_writes=off")
+                 .arg(m_port)
+                 .arg(m_dir),
+             QStringLiteral("start")});
     }
 
     void stop()
@@ -168,19 +172,29 @@ public:
 private:
     static QString binDir()
     {
-        QStringList found = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        std::sort(found.begin(), found.end(), [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
-        return found.isEmpty() ? QString() : QStringLiteral("/usr/lib/postgresql/") + found.last() + QStringLiteral("/bin");
+        QStringList found =
+            QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        std::sort(found.begin(), found.end(),
+                  [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
+        return found.isEmpty()
+                   ? QString()
+                   : QStringLiteral("/usr/lib/postgresql/") + found.last() + QStringLiteral("/bin");
     }
 
     bool pgCtl(QStringList args)
     {
-        args = QStringList{m_bin + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), m_dir + QStringLiteral("/data"),
-                           QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60")} + args;
+        args = QStringList{m_bin + QStringLiteral("/pg_ctl"),
+                           QStringLiteral("-D"),
+                           m_dir + QStringLiteral("/data"),
+                           QStringLiteral("-w"),
+                           QStringLiteral("-t"),
+                           QStringLiteral("60")} +
+               args;
         QProcess p;
         if (::geteuid() == 0)
-            p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"),
-                                                           QStringLiteral("--")} + args);
+            p.start(QStringLiteral("runuser"),
+                    QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")} +
+                        args);
         else
             p.start(args.takeFirst(), args);
         return p.waitForFinished(90000) && p.exitCode() == 0;
@@ -272,10 +286,13 @@ private:
             const QString &group = QStringLiteral("G1"), const QString &user = QStringLiteral("T01")) const
     {
         handOver(group, user);
-        return runAs(args, [&](QProcessEnvironment &env) {
-            if (!trace.isEmpty())
-                env.insert(QStringLiteral("HOF_SQL_TRACE"), trace);
-        }, 120000, exe);
+        return runAs(
+            args,
+            [&](QProcessEnvironment &env) {
+                if (!trace.isEmpty())
+                    env.insert(QStringLiteral("HOF_SQL_TRACE"), trace);
+            },
+            120000, exe);
     }
 
     // The environment a run starts with, as the tests' defaults set it.
@@ -366,7 +383,8 @@ private slots:
         const PgInfo pg = pgInfo();
         if (pg.valid()) {
             {
-                QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("admin"));
+                QSqlDatabase admin =
+                    QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("admin"));
                 admin.setHostName(pg.host);
                 admin.setPort(pg.port);
                 admin.setUserName(pg.user);
@@ -374,12 +392,14 @@ private slots:
                 QVERIFY(admin.open());
                 QSqlQuery q(admin);
                 q.exec(QStringLiteral("DROP DATABASE IF EXISTS hofbatch"));
-                QVERIFY2(q.exec(QStringLiteral("CREATE DATABASE hofbatch")), qPrintable(q.lastError().text()));
+                QVERIFY2(q.exec(QStringLiteral("CREATE DATABASE hofbatch")),
+                         qPrintable(q.lastError().text()));
                 admin.close();
             }
             QSqlDatabase::removeDatabase(QStringLiteral("admin"));
             {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("makepg"));
+                QSqlDatabase db =
+                    QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("makepg"));
                 db.setHostName(pg.host);
                 db.setPort(pg.port);
                 db.setUserName(pg.user);
@@ -389,10 +409,11 @@ private slots:
                 db.close();
             }
             QSqlDatabase::removeDatabase(QStringLiteral("makepg"));
-            m_pgConnect = QStringLiteral("Provider=PostgreSQL;Server=%1;Port=%2;Database=hofbatch;User ID=%3;Password=")
-                              .arg(pg.host)
-                              .arg(pg.port)
-                              .arg(pg.user);
+            m_pgConnect =
+                QStringLiteral("Provider=PostgreSQL;Server=%1;Port=%2;Database=hofbatch;User ID=%3;Password=")
+                    .arg(pg.host)
+                    .arg(pg.port)
+                    .arg(pg.user);
         }
 
         // The message catalogue beside the program and the menu database:
@@ -422,22 +443,25 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no report") << QStringList{QStringLiteral("--batch")} << QStringLiteral("--batch needs a value");
+        QTest::newRow("no report") << QStringList{QStringLiteral("--batch")}
+                                   << QStringLiteral("--batch needs a value");
         QTest::newRow("unknown report") << QStringList{QStringLiteral("--batch"), QStringLiteral("weekly")}
                                         << QStringLiteral("unknown report: weekly");
-        QTest::newRow("unknown option") << QStringList{QStringLiteral("--batch"), QStringLiteral("single-day"),
-                                                       QStringLiteral("--colour")}
-                                        << QStringLiteral("unknown option: --colour");
+        QTest::newRow("unknown option")
+            << QStringList{QStringLiteral("--batch"), QStringLiteral("single-day"),
+                           QStringLiteral("--colour")}
+            << QStringLiteral("unknown option: --colour");
         QTest::newRow("bad basis") << QStringList{QStringLiteral("--batch"), QStringLiteral("single-day"),
                                                   QStringLiteral("--basis"), QStringLiteral("weight")}
                                    << QStringLiteral("--basis takes amount or quantity");
         QTest::newRow("store not in list")
-            << QStringList{QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--stores"),
-                           QStringLiteral("S001,NOPE")}
+            << QStringList{QStringLiteral("--batch"), QStringLiteral("single-day"),
+                           QStringLiteral("--stores"), QStringLiteral("S001,NOPE")}
             << QStringLiteral("store NOPE is not in the list");
         QTest::newRow("category not in list")
-            << QStringList{QStringLiteral("--batch"), QStringLiteral("store-period"), QStringLiteral("--stores"),
-                           QStringLiteral("all"), QStringLiteral("--types"), QStringLiteral("999")}
+            << QStringList{QStringLiteral("--batch"),  QStringLiteral("store-period"),
+                           QStringLiteral("--stores"), QStringLiteral("all"),
+                           QStringLiteral("--types"),  QStringLiteral("999")}
             << QStringLiteral("category 999 is not in the list");
     }
     void usageErrors()
@@ -453,8 +477,9 @@ private slots:
     {
         const Run r = run({QStringLiteral("--help")});
         QCOMPARE(r.exitCode, 0);
-        for (const char *word : {"--batch REPORT", "single-day", "store-period", "--begin", "--end", "--stores",
-                                 "--types", "--basis", "--csv", "--pdf", "--connect", "HOF_SQL_TRACE", "Exit status"})
+        for (const char *word :
+             {"--batch REPORT", "single-day", "store-period", "--begin", "--end", "--stores", "--types",
+              "--basis", "--csv", "--pdf", "--connect", "HOF_SQL_TRACE", "Exit status"})
             QVERIFY2(r.out.contains(QString::fromLatin1(word)), word);
     }
 
@@ -475,10 +500,12 @@ private slots:
         QFile::remove(csv);
         QFile::remove(pdf);
         QFile::remove(trace);
-        QStringList args{QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--end"),
-                         QStringLiteral("2026/12/11"), QStringLiteral("--stores"), QStringLiteral("all"),
-                         QStringLiteral("--types"), QStringLiteral("all"), QStringLiteral("--csv"), csv,
-                         QStringLiteral("--pdf"), pdf};
+        QStringList args{QStringLiteral("--batch"),  QStringLiteral("single-day"),
+                         QStringLiteral("--end"),    QStringLiteral("2026/12/11"),
+                         QStringLiteral("--stores"), QStringLiteral("all"),
+                         QStringLiteral("--types"),  QStringLiteral("all"),
+                         QStringLiteral("--csv"),    csv,
+                         QStringLiteral("--pdf"),    pdf};
         if (postgres)
             args << QStringLiteral("--connect") << m_pgConnect;
         const Run r = run(args, trace);
@@ -512,14 +539,15 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
         QTest::newRow("no data that day")
-            << QStringList{QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--end"),
-                           QStringLiteral("2001/01/01"), QStringLiteral("--stores"), QStringLiteral("all"),
-                           QStringLiteral("--types"), QStringLiteral("all")}
+            << QStringList{QStringLiteral("--batch"),  QStringLiteral("single-day"),
+                           QStringLiteral("--end"),    QStringLiteral("2001/01/01"),
+                           QStringLiteral("--stores"), QStringLiteral("all"),
+                           QStringLiteral("--types"),  QStringLiteral("all")}
             << QStringLiteral("當日無資料");
-        QTest::newRow("not a date")
-            << QStringList{QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--end"),
-                           QStringLiteral("2026/02/30"), QStringLiteral("--stores"), QStringLiteral("all")}
-            << QStringLiteral("請指定查詢日期");
+        QTest::newRow("not a date") << QStringList{QStringLiteral("--batch"),  QStringLiteral("single-day"),
+                                                   QStringLiteral("--end"),    QStringLiteral("2026/02/30"),
+                                                   QStringLiteral("--stores"), QStringLiteral("all")}
+                                    << QStringLiteral("請指定查詢日期");
         QTest::newRow("no store") << QStringList{QStringLiteral("--batch"), QStringLiteral("store-period")}
                                   << QStringLiteral("請先指定分店代號或選擇全部的分店..");
     }
@@ -566,7 +594,8 @@ private slots:
         for (const auto &c : codes) {
             for (const QStringList &report : reports) {
                 QTest::addRow("%s sep %s %s", c.code, c.sep, qPrintable(report.first()))
-                    << QStringLiteral("Calendar=%1\r\nDateSep=%2\r\n").arg(QLatin1String(c.code), QLatin1String(c.sep))
+                    << QStringLiteral("Calendar=%1\r\nDateSep=%2\r\n")
+                           .arg(QLatin1String(c.code), QLatin1String(c.sep))
                     << QString::fromLatin1(c.begin) << QString::fromLatin1(c.end) << report;
             }
         }
@@ -580,8 +609,8 @@ private slots:
         writeIni(calendar);
         const auto restore = qScopeGuard([this] { writeIni(); });
         const QString trace = root() + QStringLiteral("/dates-trace.txt");
-        const QStringList selection{QStringLiteral("--stores"), QStringLiteral("all"), QStringLiteral("--types"),
-                                    QStringLiteral("all")};
+        const QStringList selection{QStringLiteral("--stores"), QStringLiteral("all"),
+                                    QStringLiteral("--types"), QStringLiteral("all")};
         const QStringList rest = selection + report.mid(1);
         const bool singleDay = report.first() == QLatin1String("single-day");
 
@@ -614,10 +643,11 @@ private slots:
         const QString here = root() + QStringLiteral("/reports");
         QVERIFY(QDir().mkpath(here));
         m_workDir = here;
-        const Run r = run({QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--end"),
-                           QStringLiteral("2026/12/11"), QStringLiteral("--stores"), QStringLiteral("all"),
-                           QStringLiteral("--types"), QStringLiteral("all"), QStringLiteral("--csv"),
-                           QStringLiteral("day.csv"), QStringLiteral("--pdf"), QStringLiteral("sub/../day.pdf")});
+        const Run r =
+            run({QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--end"),
+                 QStringLiteral("2026/12/11"), QStringLiteral("--stores"), QStringLiteral("all"),
+                 QStringLiteral("--types"), QStringLiteral("all"), QStringLiteral("--csv"),
+                 QStringLiteral("day.csv"), QStringLiteral("--pdf"), QStringLiteral("sub/../day.pdf")});
         m_workDir.clear();
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QVERIFY(QFile::exists(here + QStringLiteral("/day.csv")));
@@ -660,13 +690,14 @@ private slots:
     {
         QTest::addColumn<QStringList>("report");
         QTest::addColumn<QString>("firstLine");
-        QTest::newRow("gross-profit") << QStringList{QStringLiteral("gross-profit")}
-                                      << QStringLiteral("分店產銷毛利表");
-        QTest::newRow("production-usage")
-            << QStringList{QStringLiteral("production-usage"), QStringLiteral("--materials"), QStringLiteral("all")}
-            << QString();
+        QTest::newRow("gross-profit")
+            << QStringList{QStringLiteral("gross-profit")} << QStringLiteral("分店產銷毛利表");
+        QTest::newRow("production-usage") << QStringList{QStringLiteral("production-usage"),
+                                                         QStringLiteral("--materials"), QStringLiteral("all")}
+                                          << QString();
         QTest::newRow("distribution-usage")
-            << QStringList{QStringLiteral("distribution-usage"), QStringLiteral("--materials"), QStringLiteral("all")}
+            << QStringList{QStringLiteral("distribution-usage"), QStringLiteral("--materials"),
+                           QStringLiteral("all")}
             << QString();
     }
     void otherReportsProduceCsv()
@@ -676,9 +707,10 @@ private slots:
         const QString csv = root() + QStringLiteral("/other.csv");
         QFile::remove(csv);
         QStringList args{QStringLiteral("--batch")};
-        args << report.first() << QStringLiteral("--begin") << QStringLiteral("2026/12/09") << QStringLiteral("--end")
-             << QStringLiteral("2026/12/11") << QStringLiteral("--stores") << QStringLiteral("all")
-             << QStringLiteral("--types") << QStringLiteral("all") << QStringLiteral("--csv") << csv;
+        args << report.first() << QStringLiteral("--begin") << QStringLiteral("2026/12/09")
+             << QStringLiteral("--end") << QStringLiteral("2026/12/11") << QStringLiteral("--stores")
+             << QStringLiteral("all") << QStringLiteral("--types") << QStringLiteral("all")
+             << QStringLiteral("--csv") << csv;
         args << report.mid(1);
         const Run r = run(args);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
@@ -693,11 +725,11 @@ private slots:
         if (m_pgConnect.isEmpty())
             QSKIP("no PostgreSQL test server");
         const QString csv = root() + QStringLiteral("/period.csv");
-        const Run r = run({QStringLiteral("--batch"), QStringLiteral("store-period"), QStringLiteral("--begin"),
-                           QStringLiteral("2026/12/09"), QStringLiteral("--end"), QStringLiteral("2026/12/11"),
-                           QStringLiteral("--stores"), QStringLiteral("all"), QStringLiteral("--types"),
-                           QStringLiteral("all"), QStringLiteral("--csv"), csv, QStringLiteral("--connect"),
-                           m_pgConnect});
+        const Run r = run({QStringLiteral("--batch"), QStringLiteral("store-period"),
+                           QStringLiteral("--begin"), QStringLiteral("2026/12/09"), QStringLiteral("--end"),
+                           QStringLiteral("2026/12/11"), QStringLiteral("--stores"), QStringLiteral("all"),
+                           QStringLiteral("--types"), QStringLiteral("all"), QStringLiteral("--csv"), csv,
+                           QStringLiteral("--connect"), m_pgConnect});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const QString text = readText(csv);
         QVERIFY(text.contains(QStringLiteral("日期：2026/12/09-2026/12/11")));
@@ -732,8 +764,9 @@ private slots:
         QFETCH(QString, group);
         QFETCH(QString, user);
         QFETCH(QString, message);
-        const Run r = run({QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--stores"),
-                           QStringLiteral("all"), QStringLiteral("--types"), QStringLiteral("all")},
+        const Run r =
+            run({QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--stores"),
+                 QStringLiteral("all"), QStringLiteral("--types"), QStringLiteral("all")},
                 QString(), QString(), group, user);
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
@@ -743,10 +776,11 @@ private slots:
     // The single-day report of the fixture with the given output options.
     QStringList reportArgs(const QStringList &outputs) const
     {
-        return QStringList{QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--end"),
-                           QStringLiteral("2026/12/11"), QStringLiteral("--stores"), QStringLiteral("all"),
-                           QStringLiteral("--types"), QStringLiteral("all")}
-               + outputs;
+        return QStringList{QStringLiteral("--batch"),  QStringLiteral("single-day"),
+                           QStringLiteral("--end"),    QStringLiteral("2026/12/11"),
+                           QStringLiteral("--stores"), QStringLiteral("all"),
+                           QStringLiteral("--types"),  QStringLiteral("all")} +
+               outputs;
     }
 
     static QByteArray fileState(const QString &path)
@@ -766,9 +800,12 @@ private slots:
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("message");
         // Through the shell, which can pass bytes that are not UTF-8.
-        QTest::newRow("--csv empty") << QStringLiteral("--csv ''") << QStringLiteral("--csv needs a file name");
-        QTest::newRow("--xls empty") << QStringLiteral("--xls ''") << QStringLiteral("--xls needs a file name");
-        QTest::newRow("--pdf= empty") << QStringLiteral("--pdf=") << QStringLiteral("--pdf needs a file name");
+        QTest::newRow("--csv empty") << QStringLiteral("--csv ''")
+                                     << QStringLiteral("--csv needs a file name");
+        QTest::newRow("--xls empty") << QStringLiteral("--xls ''")
+                                     << QStringLiteral("--xls needs a file name");
+        QTest::newRow("--pdf= empty")
+            << QStringLiteral("--pdf=") << QStringLiteral("--pdf needs a file name");
         QTest::newRow("name not UTF-8") << QStringLiteral("--csv \"$(printf 'day\\377.csv')\"")
                                         << QStringLiteral("cannot be written in the locale's character set");
     }
@@ -779,20 +816,22 @@ private slots:
         const QString folder = root() + QStringLiteral("/names");
         QVERIFY(QDir().mkpath(folder));
         m_workDir = folder;
-        const Run r = run({QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" ") + script, program(),
-                           QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--stores"),
-                           QStringLiteral("all"), QStringLiteral("--types"), QStringLiteral("all")},
-                          QString(), QStringLiteral("/bin/sh"));
+        const Run r =
+            run({QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" ") + script, program(),
+                 QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--stores"),
+                 QStringLiteral("all"), QStringLiteral("--types"), QStringLiteral("all")},
+                QString(), QStringLiteral("/bin/sh"));
         m_workDir.clear();
         QCOMPARE(r.exitCode, 2);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
-        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     void outputFaults_data()
     {
-        QTest::addColumn<QString>("place");   // what the target is and where
-        QTest::addColumn<QString>("option");  // --csv, --xls or --pdf
+        QTest::addColumn<QString>("place");  // what the target is and where
+        QTest::addColumn<QString>("option"); // --csv, --xls or --pdf
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
         const QString full = QStringLiteral("磁碟空間不足");
@@ -802,20 +841,20 @@ private slots:
         }
         QTest::newRow("8 KiB free, --xls") << QStringLiteral("8k") << QStringLiteral("--xls") << 1 << full;
         QTest::newRow("8 KiB free, --pdf") << QStringLiteral("8k") << QStringLiteral("--pdf") << 1 << full;
-        QTest::newRow("file size limit, --pdf") << QStringLiteral("fsize") << QStringLiteral("--pdf") << 1
-                                                << QStringLiteral("超過檔案大小上限");
+        QTest::newRow("file size limit, --pdf")
+            << QStringLiteral("fsize") << QStringLiteral("--pdf") << 1 << QStringLiteral("超過檔案大小上限");
         QTest::newRow("read-only file system, --csv")
             << QStringLiteral("rofs") << QStringLiteral("--csv") << 1 << QStringLiteral("唯讀的檔案系統");
-        QTest::newRow("device node, --xls") << QStringLiteral("device") << QStringLiteral("--xls") << 1
-                                            << QStringLiteral("不是一般檔案");
-        QTest::newRow("device node, --pdf") << QStringLiteral("device") << QStringLiteral("--pdf") << 1
-                                            << QStringLiteral("不是一般檔案");
+        QTest::newRow("device node, --xls")
+            << QStringLiteral("device") << QStringLiteral("--xls") << 1 << QStringLiteral("不是一般檔案");
+        QTest::newRow("device node, --pdf")
+            << QStringLiteral("device") << QStringLiteral("--pdf") << 1 << QStringLiteral("不是一般檔案");
         QTest::newRow("FIFO, --csv") << QStringLiteral("fifo") << QStringLiteral("--csv") << 1
                                      << QStringLiteral("不是一般檔案");
-        QTest::newRow("folder, --pdf") << QStringLiteral("folder") << QStringLiteral("--pdf") << 1
-                                       << QStringLiteral("是一個資料夾");
-        QTest::newRow("damaged template, --xls")
-            << QStringLiteral("template") << QStringLiteral("--xls") << 1 << QStringLiteral("Report.xls 無法使用");
+        QTest::newRow("folder, --pdf")
+            << QStringLiteral("folder") << QStringLiteral("--pdf") << 1 << QStringLiteral("是一個資料夾");
+        QTest::newRow("damaged template, --xls") << QStringLiteral("template") << QStringLiteral("--xls") << 1
+                                                 << QStringLiteral("Report.xls 無法使用");
         QTest::newRow("link to an earlier file, --csv")
             << QStringLiteral("link") << QStringLiteral("--csv") << 0 << QString();
     }
@@ -840,7 +879,8 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(earlier);
         };
-        if (place == QLatin1String("full") || place == QLatin1String("8k") || place == QLatin1String("rofs")) {
+        if (place == QLatin1String("full") || place == QLatin1String("8k") ||
+            place == QLatin1String("rofs")) {
             const bool readOnly = place == QLatin1String("rofs");
             if (!SmallTmpfs::mount(folder, 1024, &why, readOnly))
                 QSKIP(qPrintable(why));
@@ -918,7 +958,8 @@ private slots:
             // The next start needs the hand-over this one takes.
             QElapsedTimer waited;
             waited.start();
-            while (readText(root() + QStringLiteral("/config/hof-suite/SYS.ini")).contains(QStringLiteral("T01")) &&
+            while (readText(root() + QStringLiteral("/config/hof-suite/SYS.ini"))
+                       .contains(QStringLiteral("T01")) &&
                    waited.elapsed() < 30000 && p.state() == QProcess::Running)
                 QTest::qWait(20);
         }
@@ -932,14 +973,17 @@ private slots:
         QCOMPARE(text.exitCode(), 0);
         QVERIFY(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("頁次:1/")));
         QProcess xlrd;
-        xlrd.start(QStringLiteral("/usr/bin/python3"),
-                   {QStringLiteral("-c"),
-                    QStringLiteral("import sys, xlrd; print(xlrd.open_workbook(sys.argv[1]).sheet_by_name('REPORT').nrows)"),
-                    xls});
+        xlrd.start(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral(
+                 "import sys, xlrd; print(xlrd.open_workbook(sys.argv[1]).sheet_by_name('REPORT').nrows)"),
+             xls});
         QVERIFY(xlrd.waitForFinished());
         QVERIFY2(xlrd.exitCode() == 0, xlrd.readAllStandardError().constData());
         QVERIFY(xlrd.readAllStandardOutput().trimmed().toInt() > 5);
-        const QStringList strays = QDir(root()).entryList({QStringLiteral(".both*")}, QDir::Files | QDir::Hidden);
+        const QStringList strays =
+            QDir(root()).entryList({QStringLiteral(".both*")}, QDir::Files | QDir::Hidden);
         QCOMPARE(strays, QStringList());
     }
 
@@ -951,22 +995,27 @@ private slots:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), root() + QStringLiteral("/config"));
         env.remove(QStringLiteral("HOF_DEVENV"));
         p.setProcessEnvironment(env);
-        const QStringList args{QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--end"),
-                               QStringLiteral("2001/01/01"), QStringLiteral("--stores"), QStringLiteral("all")};
+        const QStringList args{QStringLiteral("--batch"),  QStringLiteral("single-day"),
+                               QStringLiteral("--end"),    QStringLiteral("2001/01/01"),
+                               QStringLiteral("--stores"), QStringLiteral("all")};
         p.start(program(), args);
         QVERIFY(p.waitForFinished(120000));
-        QVERIFY(!QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("無法連線主選單資料庫!")));
+        QVERIFY(
+            !QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("無法連線主選單資料庫!")));
         // The values were taken by the first start.
         p.start(program(), args);
         QVERIFY(p.waitForFinished(120000));
         QCOMPARE(p.exitCode(), 1);
-        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("無法連線主選單資料庫!")));
+        QVERIFY(
+            QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("無法連線主選單資料庫!")));
     }
 
     void unreachableServerIsReportedAndEnds()
     {
-        const Run r = run({QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--connect"),
-                           QStringLiteral("Provider=PostgreSQL;Server=127.0.0.1;Port=1;Database=x;User ID=u;Password=secret")});
+        const Run r =
+            run({QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--connect"),
+                 QStringLiteral(
+                     "Provider=PostgreSQL;Server=127.0.0.1;Port=1;Database=x;User ID=u;Password=secret")});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(QStringLiteral("連線失敗!")), qPrintable(r.err));
         QVERIFY(!r.err.contains(QStringLiteral("secret")));
@@ -987,7 +1036,8 @@ private slots:
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         if (!sql.isEmpty()) {
             {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damage"));
+                QSqlDatabase db =
+                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damage"));
                 db.setDatabaseName(file);
                 if (!db.open())
                     return QString();
@@ -1007,14 +1057,15 @@ private slots:
 
     static QStringList reportArgs(const QString &report, const QString &csv)
     {
-        QStringList args{QStringLiteral("--batch"), report,
-                         QStringLiteral("--begin"), QStringLiteral("2026/12/09"),
-                         QStringLiteral("--end"), QStringLiteral("2026/12/11"),
+        QStringList args{QStringLiteral("--batch"),  report,
+                         QStringLiteral("--begin"),  QStringLiteral("2026/12/09"),
+                         QStringLiteral("--end"),    QStringLiteral("2026/12/11"),
                          QStringLiteral("--stores"), QStringLiteral("all"),
-                         QStringLiteral("--types"), QStringLiteral("all"),
-                         QStringLiteral("--csv"), csv};
+                         QStringLiteral("--types"),  QStringLiteral("all"),
+                         QStringLiteral("--csv"),    csv};
         if (report.endsWith(QLatin1String("-usage")))
-            args << QStringLiteral("--materials") << QStringLiteral("all") << QStringLiteral("--print-detail");
+            args << QStringLiteral("--materials") << QStringLiteral("all")
+                 << QStringLiteral("--print-detail");
         return args;
     }
 
@@ -1027,22 +1078,35 @@ private slots:
             const char *report;
             const char *table;
         } reads[] = {
-            {"single-day", "PRODRPT"},         {"single-day", "MenuItem"},         {"single-day", "STORE"},
-            {"single-day", "MenuType"},        {"store-period", "PRODRPT"},        {"store-period", "MenuItem"},
-            {"gross-profit", "po_i"},          {"gross-profit", "Matlist"},        {"gross-profit", "PRODRPT"},
-            {"production-usage", "MATLIST"},   {"production-usage", "MATUSAGE"},   {"production-usage", "PRODRPT"},
-            {"distribution-usage", "MATLIST"}, {"distribution-usage", "MATUSAGE"}, {"distribution-usage", "ProdPlan"},
+            {"single-day", "PRODRPT"},
+            {"single-day", "MenuItem"},
+            {"single-day", "STORE"},
+            {"single-day", "MenuType"},
+            {"store-period", "PRODRPT"},
+            {"store-period", "MenuItem"},
+            {"gross-profit", "po_i"},
+            {"gross-profit", "Matlist"},
+            {"gross-profit", "PRODRPT"},
+            {"production-usage", "MATLIST"},
+            {"production-usage", "MATUSAGE"},
+            {"production-usage", "PRODRPT"},
+            {"distribution-usage", "MATLIST"},
+            {"distribution-usage", "MATUSAGE"},
+            {"distribution-usage", "ProdPlan"},
         };
         for (const auto &r : reads)
             QTest::addRow("%s without %s", r.report, r.table)
-                << QString::fromLatin1(r.report) << QStringLiteral("DROP TABLE %1").arg(QLatin1String(r.table));
+                << QString::fromLatin1(r.report)
+                << QStringLiteral("DROP TABLE %1").arg(QLatin1String(r.table));
         QTest::newRow("usage with a changed schema")
             << QStringLiteral("production-usage")
             << QStringLiteral("ALTER TABLE MATUSAGE RENAME COLUMN UQty1 TO UsePerUnit");
         QTest::newRow("period with a changed schema")
-            << QStringLiteral("store-period") << QStringLiteral("ALTER TABLE PRODRPT RENAME COLUMN SaleQty TO Sold");
+            << QStringLiteral("store-period")
+            << QStringLiteral("ALTER TABLE PRODRPT RENAME COLUMN SaleQty TO Sold");
         QTest::newRow("empty database") << QStringLiteral("single-day") << QStringLiteral("<empty>");
-        QTest::newRow("corrupt database") << QStringLiteral("production-usage") << QStringLiteral("<corrupt>");
+        QTest::newRow("corrupt database")
+            << QStringLiteral("production-usage") << QStringLiteral("<corrupt>");
     }
     void missingTableOrDamagedDatabaseWritesNoFile()
     {
@@ -1082,8 +1146,9 @@ private slots:
     {
         const QString chain = damagedChain(QStringLiteral("noprod"), QStringLiteral("DROP TABLE PRODRPT"));
         QVERIFY(!chain.isEmpty());
-        const Run r = run(reportArgs(QStringLiteral("production-usage"), root() + QStringLiteral("/x.csv"))
-                          << QStringLiteral("--connect") << QStringLiteral("Provider=SQLite;Data Source=") + chain);
+        const Run r =
+            run(reportArgs(QStringLiteral("production-usage"), root() + QStringLiteral("/x.csv"))
+                << QStringLiteral("--connect") << QStringLiteral("Provider=SQLite;Data Source=") + chain);
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.err.count(QStringLiteral("執行錯誤")), 1);
         QVERIFY(r.err.contains(QStringLiteral("fmHOF0318_GetProdQty")));
@@ -1095,7 +1160,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
-        const QStringList day{QStringLiteral("single-day"), QStringLiteral("--stores"), QStringLiteral("all")};
+        const QStringList day{QStringLiteral("single-day"), QStringLiteral("--stores"),
+                              QStringLiteral("all")};
         QTest::newRow("single dash") << (QStringList{QStringLiteral("-batch")} + day)
                                      << QStringLiteral("unknown option: -batch");
         QTest::newRow("capital B") << (QStringList{QStringLiteral("--Batch")} + day)
@@ -1106,17 +1172,17 @@ private slots:
             << QStringLiteral("--batch REPORT is required");
         QTest::newRow("a bare word") << QStringList{QStringLiteral("single-day")}
                                      << QStringLiteral("unknown option: single-day");
-        QTest::newRow("option twice")
-            << QStringList{QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--end"),
-                           QStringLiteral("2026/12/10"), QStringLiteral("--end"), QStringLiteral("2026/12/11")}
-            << QStringLiteral("--end is given more than once");
-        QTest::newRow("zero timeout")
-            << QStringList{QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--timeout"),
-                           QStringLiteral("0")}
-            << QStringLiteral("--timeout takes a whole number of seconds");
+        QTest::newRow("option twice") << QStringList{QStringLiteral("--batch"), QStringLiteral("single-day"),
+                                                     QStringLiteral("--end"),   QStringLiteral("2026/12/10"),
+                                                     QStringLiteral("--end"),   QStringLiteral("2026/12/11")}
+                                      << QStringLiteral("--end is given more than once");
+        QTest::newRow("zero timeout") << QStringList{QStringLiteral("--batch"), QStringLiteral("single-day"),
+                                                     QStringLiteral("--timeout"), QStringLiteral("0")}
+                                      << QStringLiteral("--timeout takes a whole number of seconds");
         QTest::newRow("two connection sources")
-            << QStringList{QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--connect"),
-                           QStringLiteral("x=1"), QStringLiteral("--connect-env"), QStringLiteral("HOFC")}
+            << QStringList{QStringLiteral("--batch"),       QStringLiteral("single-day"),
+                           QStringLiteral("--connect"),     QStringLiteral("x=1"),
+                           QStringLiteral("--connect-env"), QStringLiteral("HOFC")}
             << QStringLiteral("exclude each other");
         QTest::newRow("misspelled connect with a password")
             << QStringList{QStringLiteral("--batch"), QStringLiteral("single-day"),
@@ -1141,21 +1207,27 @@ private slots:
 
     void windowWithoutDisplayEndsWithOneLine()
     {
-        const Run r = runAs({}, [](QProcessEnvironment &env) {
-            env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-            env.remove(QStringLiteral("DISPLAY"));
-            env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        }, 30000);
+        const Run r = runAs(
+            {},
+            [](QProcessEnvironment &env) {
+                env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+                env.remove(QStringLiteral("DISPLAY"));
+                env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+            },
+            30000);
         QCOMPARE(r.exitCode, 2);
         QCOMPARE(r.err.trimmed().count(QLatin1Char('\n')), 0);
         QVERIFY2(r.err.contains(QStringLiteral("--batch")), qPrintable(r.err));
 
         // A display that is named but does not answer: no core dump either.
-        const Run named = runAs({}, [](QProcessEnvironment &env) {
-            env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-            env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
-            env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        }, 30000);
+        const Run named = runAs(
+            {},
+            [](QProcessEnvironment &env) {
+                env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+                env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
+                env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+            },
+            30000);
         QCOMPARE(named.exitCode, 2);
         QVERIFY2(named.err.contains(QStringLiteral("無法開啟視窗")), qPrintable(named.err));
         QCOMPARE(named.err.trimmed().count(QLatin1Char('\n')), 0);
@@ -1267,9 +1339,9 @@ private slots:
         const QString text = QStringLiteral("Provider=SQLite;Data Source=") + m_sqliteFile;
         const QString file = root() + QStringLiteral("/DAT/chain.connect");
         QFile::remove(file);
-        QStringList args{QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--end"),
-                         QStringLiteral("2026/12/11"), QStringLiteral("--stores"), QStringLiteral("all"),
-                         QStringLiteral("--types"), QStringLiteral("all")};
+        QStringList args{QStringLiteral("--batch"),    QStringLiteral("single-day"), QStringLiteral("--end"),
+                         QStringLiteral("2026/12/11"), QStringLiteral("--stores"),   QStringLiteral("all"),
+                         QStringLiteral("--types"),    QStringLiteral("all")};
         if (source == QLatin1String("file")) {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -1281,10 +1353,13 @@ private slots:
             args << QStringLiteral("--connect-env") << QStringLiteral("HOF_TEST_CHAIN");
         }
         handOver();
-        const Run r = runAs(args, [&](QProcessEnvironment &env) {
-            if (source == QLatin1String("env"))
-                env.insert(QStringLiteral("HOF_TEST_CHAIN"), text);
-        }, 60000);
+        const Run r = runAs(
+            args,
+            [&](QProcessEnvironment &env) {
+                if (source == QLatin1String("env"))
+                    env.insert(QStringLiteral("HOF_TEST_CHAIN"), text);
+            },
+            60000);
         QVERIFY2(r.exitCode == exitCode, qPrintable(QString::number(r.exitCode) + QLatin1Char(' ') + r.err));
         if (mode == 0644 || mode == 0640)
             QVERIFY2(r.err.contains(QStringLiteral("chmod 600")), qPrintable(r.err));
@@ -1298,9 +1373,11 @@ private slots:
         QProcess p;
         p.setProcessEnvironment(runEnvironment());
         // A server that never answers keeps the run in its connection retries.
-        p.start(program(), {QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--connect"),
-                            QStringLiteral("Provider=PostgreSQL;Server=127.0.0.1;Port=1;Database=x;User ID=u;"
-                                           "Password=") + secret});
+        p.start(program(),
+                {QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--connect"),
+                 QStringLiteral("Provider=PostgreSQL;Server=127.0.0.1;Port=1;Database=x;User ID=u;"
+                                "Password=") +
+                     secret});
         QVERIFY(p.waitForStarted());
         QTest::qWait(1500);
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(p.processId()));
@@ -1323,7 +1400,8 @@ private slots:
         QTest::newRow("url form") << QStringLiteral("postgresql://hof:Url5ecret@127.0.0.1:1/chain")
                                   << QStringLiteral("Url5ecret");
         QTest::newRow("semicolon in password")
-            << QStringLiteral("Provider=PostgreSQL;Server=127.0.0.1;Port=1;Database=x;User ID=u;Password=ab;Tail5ecret")
+            << QStringLiteral(
+                   "Provider=PostgreSQL;Server=127.0.0.1;Port=1;Database=x;User ID=u;Password=ab;Tail5ecret")
             << QStringLiteral("Tail5ecret");
     }
     void urlAndSemicolonPasswordsAreMasked()
@@ -1331,8 +1409,8 @@ private slots:
         QFETCH(QString, connect);
         QFETCH(QString, secret);
         QFile::remove(root() + QStringLiteral("/LOG/HOF0318.ERR"));
-        const Run r = run({QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--connect"),
-                           connect});
+        const Run r = run(
+            {QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--connect"), connect});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(QStringLiteral("連線失敗!")), qPrintable(r.err));
         QVERIFY2(!r.err.contains(secret), qPrintable(r.err));
@@ -1343,8 +1421,8 @@ private slots:
     void controlCharactersAreShownEscaped()
     {
         // An escape sequence in a store id is echoed in the refusal.
-        const Run store = run({QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--stores"),
-                               QStringLiteral("S\x1b]0;x\x07")});
+        const Run store = run({QStringLiteral("--batch"), QStringLiteral("single-day"),
+                               QStringLiteral("--stores"), QStringLiteral("S\x1b]0;x\x07")});
         QCOMPARE(store.exitCode, 2);
         QVERIFY(!store.err.contains(QLatin1Char('\x1b')));
         QVERIFY(!store.err.contains(QLatin1Char('\x07')));
@@ -1358,8 +1436,9 @@ private slots:
         QVERIFY(QDir().rename(log, moved));
         auto restore = qScopeGuard([&] { QDir().rename(moved, log); });
         // The unreachable server makes the run write its retries and an error record.
-        const Run r = run({QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--connect"),
-                           QStringLiteral("Provider=PostgreSQL;Server=127.0.0.1;Port=1;Database=x;User ID=u")});
+        const Run r =
+            run({QStringLiteral("--batch"), QStringLiteral("single-day"), QStringLiteral("--connect"),
+                 QStringLiteral("Provider=PostgreSQL;Server=127.0.0.1;Port=1;Database=x;User ID=u")});
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.err.count(QStringLiteral("記錄檔無法寫入")), 1);
     }
@@ -1373,10 +1452,12 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
         QTest::newRow("may print") << QStringLiteral("G1") << QStringLiteral("T01") << 0 << QString();
-        QTest::newRow("run flag N") << QStringLiteral("GN") << QStringLiteral("T01") << 1 << QStringLiteral("ErrorNoRunRight");
-        QTest::newRow("no print right") << QStringLiteral("GP") << QStringLiteral("T01") << 1
-                                        << QStringLiteral("沒有列印權限");
-        QTest::newRow("unknown user") << QStringLiteral("G1") << QStringLiteral("T99") << 1 << QStringLiteral("ErrorNoUserRec");
+        QTest::newRow("run flag N") << QStringLiteral("GN") << QStringLiteral("T01") << 1
+                                    << QStringLiteral("ErrorNoRunRight");
+        QTest::newRow("no print right")
+            << QStringLiteral("GP") << QStringLiteral("T01") << 1 << QStringLiteral("沒有列印權限");
+        QTest::newRow("unknown user")
+            << QStringLiteral("G1") << QStringLiteral("T99") << 1 << QStringLiteral("ErrorNoUserRec");
     }
     void unattendedRunNamesItsIdentity()
     {
@@ -1385,14 +1466,19 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(QString, message);
         // A hand-over waiting for the menu's next start must stay untouched.
-        setting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("GrpID"), QStringLiteral("KEEP-G"));
-        setting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID"), QStringLiteral("KEEP-U"));
-        setting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("IDMENUCNTSTR"), QStringLiteral("KEEP-M"));
+        setting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("GrpID"),
+                QStringLiteral("KEEP-G"));
+        setting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID"),
+                QStringLiteral("KEEP-U"));
+        setting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("IDMENUCNTSTR"),
+                QStringLiteral("KEEP-M"));
         const QString menuFile = root() + QStringLiteral("/DAT/menu.connect");
         {
             QFile f(menuFile);
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write((QStringLiteral("Provider=SQLite;Data Source=") + root() + QStringLiteral("/DAT/menu.db\n")).toUtf8());
+            f.write(
+                (QStringLiteral("Provider=SQLite;Data Source=") + root() + QStringLiteral("/DAT/menu.db\n"))
+                    .toUtf8());
             f.close();
             QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
         }
@@ -1431,7 +1517,8 @@ private slots:
         QTest::newRow("store-period") << QStringLiteral("store-period") << QStringLiteral("PRODRPT");
         QTest::newRow("gross-profit") << QStringLiteral("gross-profit") << QStringLiteral("po_i");
         QTest::newRow("production-usage") << QStringLiteral("production-usage") << QStringLiteral("ProdRPT");
-        QTest::newRow("distribution-usage") << QStringLiteral("distribution-usage") << QStringLiteral("ProdPlan");
+        QTest::newRow("distribution-usage")
+            << QStringLiteral("distribution-usage") << QStringLiteral("ProdPlan");
     }
     void serverStoppedMidRunWritesNoFile()
     {
@@ -1453,7 +1540,8 @@ private slots:
         const bool finished = p.waitForFinished(90000);
         const QString err = QString::fromUtf8(p.readAllStandardError());
         QVERIFY(m_server.restart());
-        QVERIFY2(waiting, qPrintable(QStringLiteral("the run did not reach the locked table: ") + err.left(2000)));
+        QVERIFY2(waiting,
+                 qPrintable(QStringLiteral("the run did not reach the locked table: ") + err.left(2000)));
         QVERIFY(finished);
         QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 1,
                  qPrintable(QString::number(p.exitCode()) + QLatin1Char(' ') + err.left(2000)));
@@ -1473,8 +1561,8 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         const Run r = runAs(reportArgs(QStringLiteral("single-day"), csv)
-                                << QStringLiteral("--timeout") << QStringLiteral("3") << QStringLiteral("--connect")
-                                << m_server.connect(),
+                                << QStringLiteral("--timeout") << QStringLiteral("3")
+                                << QStringLiteral("--connect") << m_server.connect(),
                             {}, 60000);
         QVERIFY2(r.exitCode == 1, qPrintable(QString::number(r.exitCode) + QLatin1Char(' ') + r.err));
         QVERIFY2(r.err.contains(QStringLiteral("執行逾時")), qPrintable(r.err));
@@ -1509,7 +1597,9 @@ private slots:
         const Run second = run({}, QString(), exe);
         QCOMPARE(second.exitCode, 0);
         QCOMPARE(second.out, QString());
-        QCOMPARE(second.err.trimmed().remove(QRegularExpression(QStringLiteral("QStandardPaths:[^\n]*"))).trimmed(),
+        QCOMPARE(second.err.trimmed()
+                     .remove(QRegularExpression(QStringLiteral("QStandardPaths:[^\n]*")))
+                     .trimmed(),
                  QString());
         QCOMPARE(QFileInfo(runLog).size(), logBefore);
         QCOMPARE(first.state(), QProcess::Running);

@@ -1,11 +1,11 @@
 // Test labels: db
-#include "foundation/Globals.h"
-#include "foundation/SettingsStore.h"
-#include "foundation/Failure.h"
 #include "database/ConnectionString.h"
 #include "database/DbConnection.h"
 #include "database/DbSetup.h"
 #include "database/Dialect.h"
+#include "foundation/Failure.h"
+#include "foundation/Globals.h"
+#include "foundation/SettingsStore.h"
 
 #include "DbScratch.h"
 #include "RecordingUi.h"

@@ -1,7 +1,7 @@
 // Test labels: db
-#include "foundation/Failure.h"
-#include "demo/DemoChain.h"
 #include "database/SqliteSupport.h"
+#include "demo/DemoChain.h"
+#include "foundation/Failure.h"
 
 #include "TestEnv.h"
 

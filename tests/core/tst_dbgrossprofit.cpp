@@ -3,12 +3,12 @@
 // and PostgreSQL. The document needs fonts (a GUI application on the
 // offscreen platform), hence QTEST_MAIN.
 
+#include "database/Dialect.h"
+#include "database/RecordSet.h"
+#include "demo/DemoChain.h"
 #include "foundation/Globals.h"
 #include "foundation/GridModel.h"
 #include "foundation/NumberText.h"
-#include "demo/DemoChain.h"
-#include "database/Dialect.h"
-#include "database/RecordSet.h"
 #include "reports/GrossProfitReport.h"
 #include "reports/SelectionLists.h"
 #include "reports/StorePeriodReport.h"
@@ -397,10 +397,8 @@ private slots:
         ui.onEvents = [&] {
             secondResults += run.click(baseRequest()) ? 10 : 1;
             ReportRequest other = baseRequest();
-            secondResults += StorePeriodReport(other, ReportTargets{fg1, run.status, run.txtStoreList})
-                                     .produce()
-                                 ? 10
-                                 : 1;
+            secondResults +=
+                StorePeriodReport(other, ReportTargets{fg1, run.status, run.txtStoreList}).produce() ? 10 : 1;
         };
         QVERIFY(run.click(baseRequest()));
         QCOMPARE(secondResults, 2);

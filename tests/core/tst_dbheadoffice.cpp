@@ -1,9 +1,9 @@
 // Test labels: db
-#include "foundation/Globals.h"
-#include "database/HeadOffice.h"
-#include "foundation/Clock.h"
 #include "database/DbConnection.h"
 #include "database/Dialect.h"
+#include "database/HeadOffice.h"
+#include "foundation/Clock.h"
+#include "foundation/Globals.h"
 
 #include "DbScratch.h"
 #include "RecordingUi.h"

@@ -1,9 +1,9 @@
 // Test labels: db
-#include "foundation/Globals.h"
-#include "foundation/GridModel.h"
-#include "database/LoadFG.h"
 #include "database/DbConnection.h"
 #include "database/Dialect.h"
+#include "database/LoadFG.h"
+#include "foundation/Globals.h"
+#include "foundation/GridModel.h"
 
 #include "DbScratch.h"
 #include "RecordingUi.h"

@@ -3,9 +3,9 @@
 // The document needs fonts (a GUI application on the offscreen platform),
 // hence QTEST_MAIN.
 
+#include "database/Dialect.h"
 #include "foundation/Globals.h"
 #include "foundation/GridModel.h"
-#include "database/Dialect.h"
 #include "reports/MaterialUsageReport.h"
 
 #include "RecordingUi.h"

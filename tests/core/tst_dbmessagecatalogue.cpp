@@ -2,12 +2,12 @@
 // The message catalogue: opening it from the program folder, lookups by id,
 // placeholders, and what a missing or broken catalogue leaves behind. Also
 // the Jet table reader on a real Access file.
-#include "foundation/Globals.h"
-#include "foundation/Failure.h"
-#include "foundation/TextCodec.h"
 #include "database/JetTable.h"
-#include "demo/MenuDemoData.h"
 #include "database/MessageCatalogue.h"
+#include "demo/MenuDemoData.h"
+#include "foundation/Failure.h"
+#include "foundation/Globals.h"
+#include "foundation/TextCodec.h"
 
 #include "RecordingUi.h"
 #include "TestEnv.h"
@@ -342,7 +342,8 @@ private slots:
             JetTable::readIsolated(file, QStringLiteral("Msg"));
             QFAIL("no table Msg");
         } catch (const Failure &f) {
-            QVERIFY2(f.description().contains(QStringLiteral("cannot find the input table")), qPrintable(f.description()));
+            QVERIFY2(f.description().contains(QStringLiteral("cannot find the input table")),
+                     qPrintable(f.description()));
         }
 
         // Opening a FIFO blocks for ever: the reader is ended at its limit.
@@ -350,7 +351,8 @@ private slots:
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
         QElapsedTimer timer;
         timer.start();
-        QVERIFY_THROWS_EXCEPTION(Failure, JetTable::readIsolated(fifo, QStringLiteral("Msg"), QByteArrayLiteral("CP950"), 500));
+        QVERIFY_THROWS_EXCEPTION(
+            Failure, JetTable::readIsolated(fifo, QStringLiteral("Msg"), QByteArrayLiteral("CP950"), 500));
         QVERIFY2(timer.elapsed() < 10000, "stopped at the limit");
     }
 
@@ -378,7 +380,8 @@ private slots:
         QByteArray bytes = in.readAll();
         if (cutAt > 0)
             bytes.truncate(cutAt);
-        for (qsizetype i = 4096; flipEvery > 0 && i < qMin<qsizetype>(bytes.size(), 4096 * 12); i += flipEvery)
+        for (qsizetype i = 4096; flipEvery > 0 && i < qMin<qsizetype>(bytes.size(), 4096 * 12);
+             i += flipEvery)
             bytes[i] = char(bytes[i] ^ 0x5A);
         QFile out(install.binDir() + QStringLiteral("/IDMSG.MDB"));
         QVERIFY(out.open(QIODevice::WriteOnly));

@@ -2,14 +2,14 @@
 // The user rights check on a menu database (SQLite file and PostgreSQL):
 // hand-over values, the two lookups, every refusal, and which buttons the
 // flags hide.
-#include "foundation/Globals.h"
-#include "foundation/SettingsStore.h"
-#include "foundation/Failure.h"
-#include "foundation/TextCodec.h"
 #include "database/DbSetup.h"
-#include "demo/MenuDemoData.h"
 #include "database/MessageCatalogue.h"
 #include "database/RightsCheck.h"
+#include "demo/MenuDemoData.h"
+#include "foundation/Failure.h"
+#include "foundation/Globals.h"
+#include "foundation/SettingsStore.h"
+#include "foundation/TextCodec.h"
 
 #include "RecordingUi.h"
 #include "TestEnv.h"

@@ -3,9 +3,9 @@
 // The document needs fonts (a GUI application on the offscreen platform),
 // hence QTEST_MAIN.
 
+#include "database/Dialect.h"
 #include "foundation/Globals.h"
 #include "foundation/GridModel.h"
-#include "database/Dialect.h"
 #include "output/PreviewHost.h"
 #include "output/ReportPreview.h"
 #include "reports/SingleDayReport.h"
@@ -326,7 +326,8 @@ private slots:
         QCOMPARE(run.host.shows, 0);
         QCOMPARE(run.fg1.rows(), 1);
         QCOMPARE(run.ui.shown.size(), 1);
-        QVERIFY(run.ui.shown[0].text.startsWith(QStringLiteral("處理程序: (LoadFG\r\npvSQL:Select  ItemName")));
+        QVERIFY(
+            run.ui.shown[0].text.startsWith(QStringLiteral("處理程序: (LoadFG\r\npvSQL:Select  ItemName")));
         QCOMPARE(run.status.caption(), QStringLiteral("當日無資料"));
     }
 

@@ -1,7 +1,7 @@
-#include "foundation/Globals.h"
 #include "database/DbConnection.h"
 #include "database/Dialect.h"
 #include "database/SqliteSupport.h"
+#include "foundation/Globals.h"
 
 #include "RecordingUi.h"
 #include "TestEnv.h"

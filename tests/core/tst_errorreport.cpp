@@ -1,6 +1,6 @@
+#include "foundation/Clock.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/Globals.h"
-#include "foundation/Clock.h"
 #include "foundation/TextCodec.h"
 
 #include "RecordingUi.h"

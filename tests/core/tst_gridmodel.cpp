@@ -718,8 +718,9 @@ void TestGridModel::saveCsvFailures()
         QCOMPARE(f.number(), number);
         QVERIFY2(f.description().contains(path), qPrintable(f.description()));
     }
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
-             kind == QLatin1String("nofolder") ? QStringList() : QStringList{QStringLiteral("report.csv")});
+    QCOMPARE(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+        kind == QLatin1String("nofolder") ? QStringList() : QStringList{QStringLiteral("report.csv")});
 }
 
 void TestGridModel::saveCsvReadOnlyFile()

@@ -97,10 +97,12 @@ void TstOutputFile::targets_data()
     QTest::newRow("folder") << QStringLiteral("folder") << false << QStringLiteral("是一個資料夾");
     QTest::newRow("FIFO") << QStringLiteral("fifo") << false << QStringLiteral("不是一般檔案");
     QTest::newRow("socket") << QStringLiteral("socket") << false << QStringLiteral("不是一般檔案");
-    QTest::newRow("device node (c 1 7)") << QStringLiteral("device") << false << QStringLiteral("不是一般檔案");
+    QTest::newRow("device node (c 1 7)")
+        << QStringLiteral("device") << false << QStringLiteral("不是一般檔案");
     QTest::newRow("link to a FIFO") << QStringLiteral("linkfifo") << false << QStringLiteral("不是一般檔案");
     QTest::newRow("missing folder") << QStringLiteral("nofolder") << false << QStringLiteral("資料夾不存在");
-    QTest::newRow("read-only file system") << QStringLiteral("rofs") << false << QStringLiteral("唯讀的檔案系統");
+    QTest::newRow("read-only file system")
+        << QStringLiteral("rofs") << false << QStringLiteral("唯讀的檔案系統");
     QTest::newRow("read-only folder") << QStringLiteral("rodir") << false << QStringLiteral("沒有寫入權限");
     QTest::newRow("empty name") << QStringLiteral("empty") << false << QStringLiteral("沒有指定輸出檔名");
 }
@@ -166,13 +168,16 @@ void TstOutputFile::targets()
     }
     const QByteArray before = stateOf(target);
     const QByteArray realBefore = stateOf(realFile);
-    struct stat oldSt{};
+    struct stat oldSt
+    {
+    };
     ::stat(QFile::encodeName(realFile).constData(), &oldSt);
 
     QString error;
     const bool ok = writeOutputFile(target, bytes, &error);
     if (kind == QLatin1String("rodir"))
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (kind == QLatin1String("rofs"))
         SmallTmpfs::unmount(folder);
     QCOMPARE(ok, written);
@@ -182,7 +187,9 @@ void TstOutputFile::targets()
         if (realFile != target)
             QVERIFY(QFileInfo(target).isSymLink());
         if (kind == QLatin1String("file")) {
-            struct stat st{};
+            struct stat st
+            {
+            };
             QCOMPARE(::stat(path.constData(), &st), 0);
             QCOMPARE(st.st_mode & 07777, oldSt.st_mode & 07777);
         }

@@ -1,8 +1,8 @@
 // Layout rules of the report document and the preview's page stamping and
 // export list. Fonts need a GUI application (offscreen), hence QTEST_MAIN.
 
-#include "foundation/Globals.h"
 #include "foundation/Clock.h"
+#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
 #include "output/ReportDocument.h"
 #include "output/ReportPreview.h"

@@ -2,9 +2,9 @@
 // the way a user would see it: pdftotext for the words, pdffonts for the
 // faces, pixels for the lines.
 
-#include "foundation/Globals.h"
 #include "foundation/Clock.h"
 #include "foundation/Failure.h"
+#include "foundation/Globals.h"
 #include "output/ReportDocument.h"
 #include "output/ReportPreview.h"
 

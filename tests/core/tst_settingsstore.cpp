@@ -1,5 +1,5 @@
-#include "foundation/SettingsStore.h"
 #include "application/SingleInstance.h"
+#include "foundation/SettingsStore.h"
 
 #include "TestEnv.h"
 

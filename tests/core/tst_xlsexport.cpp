@@ -719,7 +719,8 @@ void TstXlsExport::badTemplate()
     QCOMPARE(ui.shown[0].kind, RecordingUi::Shown::Box);
     const QString text = ui.shown[0].text;
     QVERIFY2(text.contains(QStringLiteral("(frmVSPBlank_Save2XLS)")), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("範本檔 ") + sample + QStringLiteral(" 無法使用")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("範本檔 ") + sample + QStringLiteral(" 無法使用")),
+             qPrintable(text));
     QVERIFY2(text.contains(what), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("無法開啟輸出檔")), qPrintable(text));
     QCOMPARE(readAll(file), good);
@@ -772,8 +773,7 @@ void TstXlsExport::damagedTemplateHeaders()
     // One reader run for all accepted ones: each opens, its REPORT sheet
     // ends with the new row.
     QProcess xlrd;
-    xlrd.start(QStringLiteral("/usr/bin/python3"),
-               QStringList{QStringLiteral("-c"), QString::fromUtf8(R"(
+    xlrd.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(R"(
 import json, sys, xlrd
 out = []
 for name in sys.argv[1:]:
@@ -898,9 +898,10 @@ void TstXlsExport::csvInBig5()
     QTemporaryDir locales;
     QProcess localedef;
     localedef.start(QStringLiteral("localedef"),
-                    {QStringLiteral("-i"), QStringLiteral("zh_TW"), QStringLiteral("-f"), QStringLiteral("BIG5"),
-                     locales.path() + QStringLiteral("/zh_TW.Big5")});
-    if (!localedef.waitForFinished(120000) || !QFileInfo::exists(locales.path() + QStringLiteral("/zh_TW.Big5")))
+                    {QStringLiteral("-i"), QStringLiteral("zh_TW"), QStringLiteral("-f"),
+                     QStringLiteral("BIG5"), locales.path() + QStringLiteral("/zh_TW.Big5")});
+    if (!localedef.waitForFinished(120000) ||
+        !QFileInfo::exists(locales.path() + QStringLiteral("/zh_TW.Big5")))
         QSKIP("cannot compile the zh_TW.Big5 locale (localedef and the locales package are needed)");
     const QByteArray oldLocpath = qgetenv("LOCPATH");
     qputenv("LOCPATH", QFile::encodeName(locales.path()));
@@ -928,7 +929,8 @@ void TstXlsExport::csvInBig5()
     QCOMPARE(readAll(file), QByteArray("?") + TextCodec::toBig5(QStringLiteral("腿")) + "?," +
                                 TextCodec::toBig5(QStringLiteral("雞腿飯")) + "\r\n? a,Caf?\r\n");
     QCOMPARE(ui.shown.size(), 1);
-    QVERIFY2(ui.shown[0].text.contains(QStringLiteral("有 4 個字元無法以 BIG5 編碼表示")), qPrintable(ui.shown[0].text));
+    QVERIFY2(ui.shown[0].text.contains(QStringLiteral("有 4 個字元無法以 BIG5 編碼表示")),
+             qPrintable(ui.shown[0].text));
     QVERIFY(ui.shown[0].text.contains(file));
 
     // Text Big5 holds entirely: no message.

@@ -42,11 +42,12 @@ QList<QStringList> reportLines(int k)
     for (int c = 0; c < k; ++c)
         caption.append(QStringLiteral("欄位%1").arg(c));
     rows.append(caption);
-    rows.append({QStringLiteral("O'Neil"), QStringLiteral("  前後空白  "), QString(), QStringLiteral("a,b \"q\""),
-                 QStringLiteral("Café"), QStringLiteral("   "), QStringLiteral("0035"), QStringLiteral("1.50"),
-                 QStringLiteral("<&>")});
+    rows.append({QStringLiteral("O'Neil"), QStringLiteral("  前後空白  "), QString(),
+                 QStringLiteral("a,b \"q\""), QStringLiteral("Café"), QStringLiteral("   "),
+                 QStringLiteral("0035"), QStringLiteral("1.50"), QStringLiteral("<&>")});
     for (int i = 0; i < 300; ++i)
-        rows.append({QStringLiteral("滷牛腱%1號").arg(i), QString::number(i * 3), QStringLiteral("item %1").arg(i)});
+        rows.append(
+            {QStringLiteral("滷牛腱%1號").arg(i), QString::number(i * 3), QStringLiteral("item %1").arg(i)});
     rows.append({QString(XlsxWorkbook::kMaxText, QChar(0x5927))});
     rows.append({QStringLiteral("合計"), QStringLiteral("4498500")});
     return rows;
@@ -176,8 +177,10 @@ void TstXlsxExport::failuresKeepTheOldFile_data()
     QTest::addColumn<int>("cols");
     QTest::addColumn<int>("textLength");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("text longer than a cell holds") << 2 << XlsxWorkbook::kMaxText + 1 << QStringLiteral("32767");
-    QTest::newRow("more columns than a sheet has") << XlsxWorkbook::kMaxCols + 1 << 1 << QStringLiteral("16384");
+    QTest::newRow("text longer than a cell holds")
+        << 2 << XlsxWorkbook::kMaxText + 1 << QStringLiteral("32767");
+    QTest::newRow("more columns than a sheet has")
+        << XlsxWorkbook::kMaxCols + 1 << 1 << QStringLiteral("16384");
 }
 
 void TstXlsxExport::failuresKeepTheOldFile()

@@ -33,10 +33,18 @@ public:
     int messageBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title) override;
     bool dialogMessage(const DialogMessage &args) override;
     void beep() override { ++beeps; }
-    void setBusyCursor(bool busy) override { m_busy = busy; busyChanges.append(busy); }
+    void setBusyCursor(bool busy) override
+    {
+        m_busy = busy;
+        busyChanges.append(busy);
+    }
     bool busyCursor() const override { return m_busy; }
     void processEvents() override { ++eventPumps; }
-    void exitProgram(int status) override { exitStatus = status; ++exitRequests; }
+    void exitProgram(int status) override
+    {
+        exitStatus = status;
+        ++exitRequests;
+    }
 
     // Answers given to boxes in order; when empty, boxes answer with their
     // first button (vbOK or vbYes) and dialogs with true.

@@ -21,12 +21,14 @@ bool SmallTmpfs::mount(const QString &folder, int sizeKiB, QString *why, bool re
     }
     if (!privateNamespace) {
         if (::unshare(CLONE_NEWNS) != 0) {
-            *why = QStringLiteral("no private mount namespace: ") + QString::fromLocal8Bit(std::strerror(errno));
+            *why =
+                QStringLiteral("no private mount namespace: ") + QString::fromLocal8Bit(std::strerror(errno));
             return false;
         }
         // Mounts made here must not reach the machine's namespace.
         if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            *why = QStringLiteral("cannot make mounts private: ") + QString::fromLocal8Bit(std::strerror(errno));
+            *why =
+                QStringLiteral("cannot make mounts private: ") + QString::fromLocal8Bit(std::strerror(errno));
             return false;
         }
         privateNamespace = true;
@@ -67,7 +69,8 @@ bool SmallTmpfs::fill(const QString &folder, qint64 freeBytes)
 
 QStringList SmallTmpfs::strays(const QString &folder, const QStringList &expected)
 {
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.removeAll(QStringLiteral("filler"));
     for (const QString &name : expected)
         names.removeAll(name);

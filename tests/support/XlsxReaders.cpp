@@ -51,7 +51,8 @@ QList<QStringList> XlsxReaders::normalised(QList<QStringList> rows)
     return rows;
 }
 
-QMap<QString, QList<QStringList>> XlsxReaders::openpyxl(const QString &file, QStringList *order, QString *error)
+QMap<QString, QList<QStringList>> XlsxReaders::openpyxl(const QString &file, QStringList *order,
+                                                        QString *error)
 {
     QProcess p;
     p.start(python(), {QStringLiteral("-c"), QString::fromUtf8(kOpenpyxlReader), file});
@@ -90,10 +91,10 @@ QList<QStringList> XlsxReaders::libreOffice(const QString &file, QString *error)
     const QString profile = QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString();
     const QString out = work.filePath(QStringLiteral("out"));
     QProcess p;
-    p.start(soffice(), {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
-                        QStringLiteral("--convert-to"),
-                        QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"), QStringLiteral("--outdir"),
-                        out, file});
+    p.start(soffice(),
+            {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+             QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
+             QStringLiteral("--outdir"), out, file});
     if (!p.waitForFinished(300000) || p.exitCode() != 0) {
         *error = QStringLiteral("LibreOffice failed: ") + QString::fromUtf8(p.readAllStandardError());
         return {};

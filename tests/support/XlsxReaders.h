@@ -17,7 +17,8 @@ public:
     // Every cell that is not a text cell comes back prefixed with "#" (a
     // number cell would read "#35"), so that a comparison catches it.
     // Empty on failure, with the reason in *error.
-    static QMap<QString, QList<QStringList>> openpyxl(const QString &file, QStringList *order, QString *error);
+    static QMap<QString, QList<QStringList>> openpyxl(const QString &file, QStringList *order,
+                                                      QString *error);
     // The first sheet as LibreOffice converts it to UTF-8 CSV.
     static QList<QStringList> libreOffice(const QString &file, QString *error);
     // Whether LibreOffice is installed.

@@ -4,8 +4,8 @@
 // starts (tools/cups-test-server.sh), and the PDF the queue writes is read
 // back. Skips when the run could not start that server.
 
-#include "foundation/Globals.h"
 #include "foundation/Clock.h"
+#include "foundation/Globals.h"
 #include "output/ReportDocument.h"
 #include "output/ReportPreview.h"
 #include "output/ui/ReportPrinter.h"

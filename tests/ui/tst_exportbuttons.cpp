@@ -7,8 +7,8 @@
 #include "foundation/SettingsStore.h"
 #include "output/BiffSheetAppender.h"
 #include "output/CompoundFile.h"
-#include "output/ReportDocument.h"
 #include "output/PreviewSettings.h"
+#include "output/ReportDocument.h"
 #include "output/ReportPreview.h"
 #include "output/ui/ExportHandlers.h"
 #include "output/ui/frmPrint.h"
@@ -179,14 +179,16 @@ void TestExportButtons::failuresLeaveTheOldFile_data()
                                     << QStringLiteral("(frmPrint_cmdSaveDoc_Click)") << full;
     QTest::newRow("XLS, full disk") << QStringLiteral("xls") << QStringLiteral("full")
                                     << QStringLiteral("(frmVSPBlank_Save2XLS)") << full;
-    QTest::newRow("print to file, full disk") << QStringLiteral("print") << QStringLiteral("full")
-                                              << QStringLiteral("(cmdPrint_Click)") << full;
+    QTest::newRow("print to file, full disk")
+        << QStringLiteral("print") << QStringLiteral("full") << QStringLiteral("(cmdPrint_Click)") << full;
     QTest::newRow("CSV, folder") << QStringLiteral("csv") << QStringLiteral("folder")
-                                 << QStringLiteral("(frmPrint_cmdSaveDoc_Click)") << QStringLiteral("是一個資料夾");
+                                 << QStringLiteral("(frmPrint_cmdSaveDoc_Click)")
+                                 << QStringLiteral("是一個資料夾");
     QTest::newRow("XLS, FIFO") << QStringLiteral("xls") << QStringLiteral("fifo") << QString()
                                << QStringLiteral("不是一般檔案");
-    QTest::newRow("print to file, FIFO") << QStringLiteral("print") << QStringLiteral("fifo")
-                                         << QStringLiteral("(cmdPrint_Click)") << QStringLiteral("不是一般檔案");
+    QTest::newRow("print to file, FIFO")
+        << QStringLiteral("print") << QStringLiteral("fifo") << QStringLiteral("(cmdPrint_Click)")
+        << QStringLiteral("不是一般檔案");
 }
 
 void TestExportButtons::failuresLeaveTheOldFile()
@@ -254,7 +256,8 @@ void TestExportButtons::failuresLeaveTheOldFile()
         QVERIFY(ui.shown[0].dialog.message.startsWith(QStringLiteral("無法開啟輸出檔:") + file));
         QVERIFY2(ui.shown[0].dialog.message.contains(reason), qPrintable(ui.shown[0].dialog.message));
     } else {
-        QVERIFY2(ui.shown[0].text.startsWith(QStringLiteral("處理程序: ") + label), qPrintable(ui.shown[0].text));
+        QVERIFY2(ui.shown[0].text.startsWith(QStringLiteral("處理程序: ") + label),
+                 qPrintable(ui.shown[0].text));
         QVERIFY2(ui.shown[0].text.contains(reason), qPrintable(ui.shown[0].text));
         QVERIFY(ui.shown[0].text.contains(file));
     }

@@ -1,8 +1,8 @@
-#include "foundation/Globals.h"
+#include "foundation/CalendarMonth.h"
 #include "foundation/Clock.h"
+#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
 #include "foundation/ui/GridView.h"
-#include "foundation/CalendarMonth.h"
 #include "foundation/ui/frmFgDate.h"
 
 #include "RecordingUi.h"

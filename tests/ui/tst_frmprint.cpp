@@ -3,8 +3,8 @@
 //
 // With HOF_FRMPRINT_SHOT=/path.png the window is also saved as a picture.
 
-#include "foundation/Globals.h"
 #include "foundation/Clock.h"
+#include "foundation/Globals.h"
 #include "foundation/SettingsStore.h"
 #include "output/PreviewHost.h"
 #include "output/PreviewSettings.h"
@@ -193,9 +193,9 @@ void TestFrmPrint::captionAndToolbar()
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QVERIFY(w->windowState() & Qt::WindowMaximized);
     // Left to right in the order of the toolbar.
-    const QList<QPushButton *> order = {w->cmdSetupPrinter, w->cmdFirst,   w->cmdPrevious, w->cmdNext,
-                                        w->cmdLast,         w->cmdSaveXLS, w->cmdSaveDoc,  w->cmdPrintPage,
-                                        w->cmdPrint,        w->cmdExit,    w->cmdZoomOut,  w->cmdZoomIn,
+    const QList<QPushButton *> order = {w->cmdSetupPrinter, w->cmdFirst,    w->cmdPrevious, w->cmdNext,
+                                        w->cmdLast,         w->cmdSaveXLS,  w->cmdSaveDoc,  w->cmdPrintPage,
+                                        w->cmdPrint,        w->cmdExit,     w->cmdZoomOut,  w->cmdZoomIn,
                                         w->cmdFitWidth,     w->cmdWholePage};
     for (int i = 1; i < order.size(); ++i)
         QVERIFY2(order[i - 1]->x() < order[i]->x(), qPrintable(order[i]->objectName()));
@@ -423,7 +423,8 @@ void TestFrmPrint::builtInCsvExport()
     p.AddFGLine(QStringLiteral("a,b|\"q\"|c|dropped;"));
     QTemporaryDir dir;
     QString answer = dir.filePath(QStringLiteral("out.csv"));
-    frmPrint::setSaveFileDialog([&](QWidget *, const QString &, const QString &, const QString &) { return answer; });
+    frmPrint::setSaveFileDialog(
+        [&](QWidget *, const QString &, const QString &, const QString &) { return answer; });
 
     w->cmdSaveDoc_Click();
     QCOMPARE(test::TestInstall::readFile(answer),
@@ -537,19 +538,26 @@ void TestFrmPrint::zoomSteps()
         {"ctrl+wheel down", [&] { wheel(v, -120, Qt::ControlModifier); }, 80},
         {"ctrl+wheel down again", [&] { wheel(v, -120, Qt::ControlModifier); }, 75},
         // A touchpad's small steps count once a notch's worth has gathered.
-        {"two small steps", [&] { wheel(v, 40, Qt::ControlModifier); wheel(v, 40, Qt::ControlModifier); }, 75},
+        {"two small steps",
+         [&] {
+             wheel(v, 40, Qt::ControlModifier);
+             wheel(v, 40, Qt::ControlModifier);
+         },
+         75},
         {"the third small step", [&] { wheel(v, 40, Qt::ControlModifier); }, 80},
         {"ctrl++", [&] { QTest::keyClick(v, Qt::Key_Plus, Qt::ControlModifier); }, 90},
         {"ctrl+= (+ without shift)", [&] { QTest::keyClick(v, Qt::Key_Equal, Qt::ControlModifier); }, 100},
         {"ctrl+-", [&] { QTest::keyClick(v, Qt::Key_Minus, Qt::ControlModifier); }, 90},
         // The keys work from any control of the window, not only the page.
-        {"ctrl+1 on a toolbar button", [&] { QTest::keyClick(w->cmdPrint, Qt::Key_1, Qt::ControlModifier); }, 100},
+        {"ctrl+1 on a toolbar button", [&] { QTest::keyClick(w->cmdPrint, Qt::Key_1, Qt::ControlModifier); },
+         100},
         {"放大 button", [&] { QTest::mouseClick(w->cmdZoomIn, Qt::LeftButton); }, 110},
         {"縮小 button", [&] { QTest::mouseClick(w->cmdZoomOut, Qt::LeftButton); }, 100},
     };
     for (const Step &step : steps) {
         step.act();
-        QVERIFY2(v->zoom() == step.zoom, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(step.what)).arg(v->zoom())));
+        QVERIFY2(v->zoom() == step.zoom,
+                 qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(step.what)).arg(v->zoom())));
         QCOMPARE(w->lblZoom->text(), QStringLiteral("%1 %").arg(step.zoom));
     }
     // 100 % is the page's real size on this screen.

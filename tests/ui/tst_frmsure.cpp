@@ -1,7 +1,7 @@
-#include "foundation/ui/WidgetUiService.h"
 #include "foundation/GridModel.h"
 #include "foundation/Twips.h"
 #include "foundation/ui/StatusPanel.h"
+#include "foundation/ui/WidgetUiService.h"
 #include "foundation/ui/frmSure.h"
 
 #include "RecordingUi.h"

@@ -6,8 +6,8 @@
 // pictures.
 
 #include "application/QtTranslations.h"
-#include "foundation/ui/WidgetUiService.h"
 #include "foundation/UiService.h"
+#include "foundation/ui/WidgetUiService.h"
 #include "output/ReportFonts.h"
 
 #include <QAbstractButton>

@@ -1,12 +1,12 @@
 // The rights check applied to the real main window: the print flag governs
 // the single-day print button and nothing else.
-#include "foundation/Globals.h"
-#include "foundation/SettingsStore.h"
 #include "application/ui/bmHOF0318.h"
 #include "database/DbSetup.h"
-#include "demo/MenuDemoData.h"
 #include "database/MessageCatalogue.h"
 #include "database/RightsCheck.h"
+#include "demo/MenuDemoData.h"
+#include "foundation/Globals.h"
+#include "foundation/SettingsStore.h"
 #include "reports/ui/fmHOF0318.h"
 
 #include "RecordingUi.h"

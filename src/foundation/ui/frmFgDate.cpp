@@ -1,14 +1,14 @@
 #include "foundation/ui/frmFgDate.h"
 
-#include "foundation/ErrorReport.h"
-#include "foundation/Globals.h"
+#include "foundation/CalendarMonth.h"
 #include "foundation/Clock.h"
 #include "foundation/DateText.h"
+#include "foundation/ErrorReport.h"
 #include "foundation/Failure.h"
+#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
 #include "foundation/Twips.h"
 #include "foundation/ui/GridView.h"
-#include "foundation/CalendarMonth.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -22,8 +22,9 @@ constexpr size_t kCached = 6;        // page images kept
 const QColor kBackground(0, 0, 128); // &H00800000&
 constexpr int kMinZoom = 10;
 constexpr int kMaxZoom = 500;
-constexpr int kNotch = 120;          // wheel travel of one notch
-constexpr std::array kZoomSteps{10, 25, 33, 50, 67, 75, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300, 400, 500};
+constexpr int kNotch = 120; // wheel travel of one notch
+constexpr std::array kZoomSteps{10,  25,  33,  50,  67,  75,  80,  90,  100,
+                                110, 125, 150, 175, 200, 250, 300, 400, 500};
 const QString kFitWidth = QStringLiteral("fit-width");
 const QString kWholePage = QStringLiteral("whole-page");
 } // namespace
@@ -164,12 +165,10 @@ void PageView::changeZoom(Fit fit, int percent)
     // The point at the middle of the window stays there.
     const QSize before = contentSize();
     const QSize view = viewport()->size();
-    const double cx = before.width() > 0
-                          ? (horizontalScrollBar()->value() + view.width() / 2.0) / before.width()
-                          : 0.5;
-    const double cy = before.height() > 0
-                          ? (verticalScrollBar()->value() + view.height() / 2.0) / before.height()
-                          : 0.0;
+    const double cx =
+        before.width() > 0 ? (horizontalScrollBar()->value() + view.width() / 2.0) / before.width() : 0.5;
+    const double cy =
+        before.height() > 0 ? (verticalScrollBar()->value() + view.height() / 2.0) / before.height() : 0.0;
     m_fit = fit;
     m_zoom = std::clamp(percent, kMinZoom, kMaxZoom);
     updateScrollBars();

@@ -2,10 +2,10 @@
 
 #include "foundation/ErrorReport.h"
 #include "foundation/Globals.h"
+#include "foundation/GridModel.h"
 #include "foundation/Twips.h"
 #include "output/PreviewHost.h"
 #include "output/ReportFonts.h"
-#include "foundation/GridModel.h"
 #include "output/ReportPreview.h"
 #include "output/ui/PageView.h"
 #include "output/ui/ReportPrinter.h"
@@ -517,7 +517,8 @@ QString frmPrint::askSaveFile(PreviewSettings::Export kind, const QString &filte
 void frmPrint::cmdSaveDoc_Click()
 {
     try {
-        const QString file = askSaveFile(PreviewSettings::Export::Csv, QStringLiteral("csv檔案(*.csv);;所有檔案 (*)"));
+        const QString file =
+            askSaveFile(PreviewSettings::Export::Csv, QStringLiteral("csv檔案(*.csv);;所有檔案 (*)"));
         if (file.isEmpty())
             return;
         if (csvHandler())

@@ -1,19 +1,19 @@
 #include "reports/ui/fmHOF0318.h"
 
-#include "foundation/ErrorReport.h"
-#include "foundation/Globals.h"
+#include "database/DbConnection.h"
 #include "database/HeadOffice.h"
-#include "foundation/SettingsStore.h"
 #include "foundation/Clock.h"
 #include "foundation/DateText.h"
+#include "foundation/ErrorReport.h"
+#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
+#include "foundation/SettingsStore.h"
 #include "foundation/StatusMessage.h"
 #include "foundation/Twips.h"
 #include "foundation/UiService.h"
 #include "foundation/ui/GridView.h"
 #include "foundation/ui/StatusPanel.h"
 #include "foundation/ui/WindowHelpers.h"
-#include "database/DbConnection.h"
 #include "foundation/ui/frmFgDate.h"
 #include "reports/GrossProfitReport.h"
 #include "reports/MaterialUsageReport.h"
@@ -197,14 +197,16 @@ void fmHOF0318::buildStorePage(QWidget *page)
                                      Twips::toPixelRect(345, 1800, 1815, 750));
     m_cmdPrint = makeGreyButton(page, QStringLiteral("cmdPrint"), QStringLiteral("單日列印"),
                                 Twips::toPixelRect(2640, 1800, 1650, 750));
-    m_cmdPrintSaleNet = makeGreyButton(page, QStringLiteral("cmdPrintSaleNet"),
-                                       QStringLiteral("分店產銷毛利表"), Twips::toPixelRect(360, 2790, 1815, 750));
+    m_cmdPrintSaleNet =
+        makeGreyButton(page, QStringLiteral("cmdPrintSaleNet"), QStringLiteral("分店產銷毛利表"),
+                       Twips::toPixelRect(360, 2790, 1815, 750));
     m_cmdPrintSaleNet->setVisible(false);
 
     m_chkSelectAllType = makeCheck(page, QStringLiteral("chkSelectAllType"), QStringLiteral("選擇全部的類別"),
                                    Twips::toPixelRect(180, 3840, 2805, 465));
-    m_chkSelectAllStore = makeCheck(page, QStringLiteral("chkSelectAllStore"),
-                                    QStringLiteral("選擇全部的分店"), Twips::toPixelRect(180, 4380, 2805, 465));
+    m_chkSelectAllStore =
+        makeCheck(page, QStringLiteral("chkSelectAllStore"), QStringLiteral("選擇全部的分店"),
+                  Twips::toPixelRect(180, 4380, 2805, 465));
 
     m_frame1 = makeFrame(page, QStringLiteral("Frame1"), QStringLiteral("報廢耗損率依據"),
                          Twips::toPixelRect(450, 5130, 3825, 1185));
@@ -218,8 +220,8 @@ void fmHOF0318::buildStorePage(QWidget *page)
         setBackground(o, kPanelBack);
     m_optByODAmt->setChecked(true);
 
-    m_frame4 =
-        makeFrame(page, QStringLiteral("Frame4"), QStringLiteral("指定分店"), Twips::toPixelRect(4740, 120, 2115, 6195));
+    m_frame4 = makeFrame(page, QStringLiteral("Frame4"), QStringLiteral("指定分店"),
+                         Twips::toPixelRect(4740, 120, 2115, 6195));
     m_fgStore = makeGrid(m_frame4, QStringLiteral("fgStore"), Twips::toPixelRect(90, 330, 1905, 5655));
     fgStore()->setFormatString(QStringLiteral("分店"));
     // A list box from the start: a current row highlighted before the marks
@@ -253,11 +255,13 @@ void fmHOF0318::buildMaterialPage(QWidget *page)
     m_label1 = makeAutoLabel(page, QStringLiteral("Label1"), QStringLiteral("查詢日期區間"),
                              chineseFont(QStringLiteral("新細明體"), 12), 90, 495);
     setTextColour(m_label1, kDarkBlue);
-    m_txtQryDateB = makeDateField(page, QStringLiteral("txtQryDateB"), Twips::toPixelRect(1710, 420, 1830, 405));
+    m_txtQryDateB =
+        makeDateField(page, QStringLiteral("txtQryDateB"), Twips::toPixelRect(1710, 420, 1830, 405));
     m_label3 = makeAutoLabel(page, QStringLiteral("Label3"), QStringLiteral("～"),
                              chineseFont(QStringLiteral("新細明體"), 14.25), 3705, 480);
     setTextColour(m_label3, kDarkBlue);
-    m_txtQryDateE = makeDateField(page, QStringLiteral("txtQryDateE"), Twips::toPixelRect(4170, 420, 1830, 405));
+    m_txtQryDateE =
+        makeDateField(page, QStringLiteral("txtQryDateE"), Twips::toPixelRect(4170, 420, 1830, 405));
 
     m_chkPrintSelect = makeCheck(page, QStringLiteral("chkPrintSelect"), QStringLiteral("只列印選擇主料"),
                                  Twips::toPixelRect(1650, 1230, 2175, 465));
@@ -578,24 +582,26 @@ static ReportRequest withMaterials(ReportRequest request, const fmHOF0318 &form)
 
 void fmHOF0318::cmdPrintA_Click()
 {
-    runStoreReport(QStringLiteral("fmHOF0318_cmdPrintA_Click"), [this](const ReportRequest &request,
-                                                                       const ReportTargets &targets) {
-        const ReportRequest matRequest = withMaterials(request, *this);
-        const MaterialTargets matTargets{*fg3(), targets.elaMsg, [this](bool on) { setEnabled(on); },
-                                         [this](bool busy) { busy ? setCursor(Qt::WaitCursor) : unsetCursor(); }};
-        MaterialUsageReport(matRequest, matTargets).produceByProduction();
-    });
+    runStoreReport(QStringLiteral("fmHOF0318_cmdPrintA_Click"),
+                   [this](const ReportRequest &request, const ReportTargets &targets) {
+                       const ReportRequest matRequest = withMaterials(request, *this);
+                       const MaterialTargets matTargets{
+                           *fg3(), targets.elaMsg, [this](bool on) { setEnabled(on); },
+                           [this](bool busy) { busy ? setCursor(Qt::WaitCursor) : unsetCursor(); }};
+                       MaterialUsageReport(matRequest, matTargets).produceByProduction();
+                   });
 }
 
 void fmHOF0318::cmdPrintC_Click()
 {
-    runStoreReport(QStringLiteral("fmHOF0318_cmdPrintC_Click"), [this](const ReportRequest &request,
-                                                                       const ReportTargets &targets) {
-        const ReportRequest matRequest = withMaterials(request, *this);
-        const MaterialTargets matTargets{*fg3(), targets.elaMsg, [this](bool on) { setEnabled(on); },
-                                         [this](bool busy) { busy ? setCursor(Qt::WaitCursor) : unsetCursor(); }};
-        MaterialUsageReport(matRequest, matTargets).produceByDistribution();
-    });
+    runStoreReport(QStringLiteral("fmHOF0318_cmdPrintC_Click"),
+                   [this](const ReportRequest &request, const ReportTargets &targets) {
+                       const ReportRequest matRequest = withMaterials(request, *this);
+                       const MaterialTargets matTargets{
+                           *fg3(), targets.elaMsg, [this](bool on) { setEnabled(on); },
+                           [this](bool busy) { busy ? setCursor(Qt::WaitCursor) : unsetCursor(); }};
+                       MaterialUsageReport(matRequest, matTargets).produceByDistribution();
+                   });
 }
 
 void fmHOF0318::cmdExit_Click()
