@@ -964,8 +964,10 @@ private slots:
                 QTest::qWait(20);
         }
         for (QProcess &p : runs) {
-            QVERIFY(p.waitForFinished(120000));
-            QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+            // A run may have ended while the next one was being started.
+            QVERIFY(p.state() == QProcess::NotRunning || p.waitForFinished(120000));
+            QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+                     p.readAllStandardError().constData());
         }
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});

@@ -219,7 +219,10 @@ void TstXlsxExport::unwritableTarget()
     QVERIFY(!ReportExport::cmdSaveXLS(preview, file));
     QCOMPARE(ui.shown.size(), 1);
     QCOMPARE(ui.shown[0].kind, RecordingUi::Shown::Dialog);
-    QCOMPARE(ui.shown[0].dialog.message, QStringLiteral("無法開啟輸出檔:") + file);
+    // The message, then the writer's reason on a line of its own.
+    QVERIFY2(ui.shown[0].dialog.message.startsWith(QStringLiteral("無法開啟輸出檔:") + file +
+                                                   QStringLiteral("\r\n")),
+             qPrintable(ui.shown[0].dialog.message));
     QCOMPARE(QDir::currentPath(), QDir(gsAppPath).absolutePath());
 }
 
