@@ -11,6 +11,7 @@
 
 #include "RecordingUi.h"
 #include "TestEnv.h"
+#include "XlsxReaders.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -70,16 +71,6 @@ for my $sheet ($book->worksheets()) {
 print JSON::PP->new->ascii->encode(\@out);
 )";
 
-QList<QStringList> normalised(QList<QStringList> rows)
-{
-    for (QStringList &row : rows)
-        while (!row.isEmpty() && row.last().isEmpty())
-            row.removeLast();
-    while (!rows.isEmpty() && rows.last().isEmpty())
-        rows.removeLast();
-    return rows;
-}
-
 // Runs one reader on the file; order of sheets is kept in *order.
 Sheets readWith(const QString &program, const char *script, const QString &file, QStringList *order = nullptr)
 {
@@ -91,22 +82,7 @@ Sheets readWith(const QString &program, const char *script, const QString &file,
         qWarning().noquote() << program << "failed:" << QString::fromUtf8(p.readAllStandardError());
         return {};
     }
-    Sheets sheets;
-    const QJsonArray all = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
-    for (const QJsonValue &s : all) {
-        const QJsonArray pair = s.toArray();
-        QList<QStringList> rows;
-        for (const QJsonValue &row : pair.at(1).toArray()) {
-            QStringList cells;
-            for (const QJsonValue &cell : row.toArray())
-                cells.append(cell.toString());
-            rows.append(cells);
-        }
-        sheets.insert(pair.at(0).toString(), normalised(rows));
-        if (order)
-            order->append(pair.at(0).toString());
-    }
-    return sheets;
+    return test::XlsxReaders::sheetsFromJson(p.readAllStandardOutput(), order);
 }
 
 Sheets readXlrd(const QString &file, QStringList *order = nullptr)
@@ -147,7 +123,7 @@ QList<QStringList> trimmedRows(const QList<QStringList> &rows, int k)
             cells.append(c < row.size() ? row[c].trimmed() : QString());
         out.append(cells);
     }
-    return normalised(out);
+    return test::XlsxReaders::normalised(out);
 }
 
 // Report lines as the builders add them: title, parameters, blank line,
@@ -601,7 +577,7 @@ void TstXlsExport::appendToExcelMadeWorkbook()
                     expected.append(QStringList());
                 expected.append(rows);
             }
-            QCOMPARE(after.value(name), normalised(expected));
+            QCOMPARE(after.value(name), test::XlsxReaders::normalised(expected));
         }
     }
 }

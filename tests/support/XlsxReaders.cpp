@@ -60,8 +60,13 @@ QMap<QString, QList<QStringList>> XlsxReaders::openpyxl(const QString &file, QSt
         *error = QStringLiteral("openpyxl failed: ") + QString::fromUtf8(p.readAllStandardError());
         return {};
     }
+    return sheetsFromJson(p.readAllStandardOutput(), order);
+}
+
+QMap<QString, QList<QStringList>> XlsxReaders::sheetsFromJson(const QByteArray &json, QStringList *order)
+{
     QMap<QString, QList<QStringList>> sheets;
-    const QJsonArray all = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    const QJsonArray all = QJsonDocument::fromJson(json).array();
     for (const QJsonValue &s : all) {
         const QJsonArray pair = s.toArray();
         QList<QStringList> rows;

@@ -25,6 +25,9 @@ public:
     static bool haveLibreOffice();
 
     static QList<QStringList> normalised(QList<QStringList> rows);
+    // The sheets a reader script printed as JSON ([[name, [[cell, ...], ...]], ...]),
+    // each normalised; the sheets' order in *order when given.
+    static QMap<QString, QList<QStringList>> sheetsFromJson(const QByteArray &json, QStringList *order);
     // RFC 4180 text (double quotes, doubled inner quotes) into rows.
     static QList<QStringList> parseCsv(const QString &text);
 };

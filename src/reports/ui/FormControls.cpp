@@ -96,26 +96,6 @@ QLineEdit *makeDateField(QWidget *parent, const QString &name, const QRect &geom
     return t;
 }
 
-// The grey picture-style buttons of the design, without pictures: the
-// caption alone says what each one does.
-QPushButton *makeGreyButton(QWidget *parent, const QString &name, const QString &caption,
-                            const QRect &geometry)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setGeometry(geometry);
-    b->setFont(chineseFont(QStringLiteral("細明體"), 12));
-    b->setAutoDefault(false);
-    QPalette p = b->palette();
-    p.setColor(QPalette::Button, kButtonGrey);
-    // Disabled captions keep the style's grey, so a button blocked during a
-    // report run looks blocked.
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-        p.setColor(group, QPalette::ButtonText, Qt::black);
-    b->setPalette(p);
-    return b;
-}
-
 QPushButton *makePlainButton(QWidget *parent, const QString &name, const QString &caption,
                              const QRect &geometry)
 {
@@ -123,6 +103,23 @@ QPushButton *makePlainButton(QWidget *parent, const QString &name, const QString
     b->setObjectName(name);
     b->setGeometry(geometry);
     b->setAutoDefault(false);
+    return b;
+}
+
+// The grey picture-style buttons of the design, without pictures: the
+// caption alone says what each one does.
+QPushButton *makeGreyButton(QWidget *parent, const QString &name, const QString &caption,
+                            const QRect &geometry)
+{
+    QPushButton *b = makePlainButton(parent, name, caption, geometry);
+    b->setFont(chineseFont(QStringLiteral("細明體"), 12));
+    QPalette p = b->palette();
+    p.setColor(QPalette::Button, kButtonGrey);
+    // Disabled captions keep the style's grey, so a button blocked during a
+    // report run looks blocked.
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        p.setColor(group, QPalette::ButtonText, Qt::black);
+    b->setPalette(p);
     return b;
 }
 
