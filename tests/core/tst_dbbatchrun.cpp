@@ -74,6 +74,8 @@ public:
         return m_started;
     }
 
+    int port() const { return m_port; }
+
     QString connect() const
     {
         return QStringLiteral(
@@ -1550,26 +1552,90 @@ private slots:
         QVERIFY(!QFile::exists(csv));
     }
 
-    void timeoutCancelsALockedStatement()
+    // --timeout ends the run at the limit on every driver, while the chain
+    // waits for a lock another connection holds: the SQLite file already
+    // while it is opened, the PostgreSQL table (through libpq and through
+    // psqlODBC) when the report reads it.
+    void timeoutEndsAtTheLimit_data()
     {
-        if (!m_server.start(ownServerDir()))
-            QSKIP("no PostgreSQL server of our own can be started here");
-        QVERIFY(m_server.ensureChain());
-        QVERIFY(m_server.lock(QStringLiteral("PRODRPT")));
-        auto release = qScopeGuard([&] { m_server.unlock(); });
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("sqlite") << QStringLiteral("sqlite");
+        QTest::newRow("postgresql") << QStringLiteral("postgresql");
+        QTest::newRow("odbc") << QStringLiteral("odbc");
+    }
+
+    void timeoutEndsAtTheLimit()
+    {
+        QFETCH(QString, kind);
+        QString connect;
+        QString odbcFolder;
+        const QString holderName = QStringLiteral("holder");
+        auto release = qScopeGuard([&] {
+            m_server.unlock();
+            if (QSqlDatabase::contains(holderName)) {
+                QSqlDatabase::database(holderName, false).close();
+                QSqlDatabase::removeDatabase(holderName);
+            }
+        });
+        if (kind == QLatin1String("sqlite")) {
+            const QString held = root() + QStringLiteral("/DAT/held.db");
+            QFile::remove(held);
+            QVERIFY(QFile::copy(m_sqliteFile, held));
+            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holderName);
+            holder.setDatabaseName(held);
+            QVERIFY(holder.open());
+            QSqlQuery q(holder);
+            QVERIFY2(q.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(q.lastError().text()));
+            connect = QStringLiteral("Provider=SQLite;Data Source=") + held;
+        } else {
+            if (!m_server.start(ownServerDir()))
+                QSKIP("no PostgreSQL server of our own can be started here");
+            QVERIFY(m_server.ensureChain());
+            QVERIFY(m_server.lock(QStringLiteral("PRODRPT")));
+            connect = m_server.connect();
+            if (kind == QLatin1String("odbc")) {
+                QFile drivers(QStringLiteral("/etc/odbcinst.ini"));
+                if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")) ||
+                    !drivers.open(QIODevice::ReadOnly))
+                    QSKIP("no ODBC driver manager here");
+                const QByteArray driverList = drivers.readAll();
+                if (!driverList.contains("[PostgreSQL Unicode]"))
+                    QSKIP("psqlODBC is not installed");
+                odbcFolder = root() + QStringLiteral("/odbc");
+                QVERIFY(QDir().mkpath(odbcFolder));
+                QFile inst(odbcFolder + QStringLiteral("/odbcinst.ini"));
+                QFile ini(odbcFolder + QStringLiteral("/odbc.ini"));
+                QVERIFY(inst.open(QIODevice::WriteOnly) && ini.open(QIODevice::WriteOnly));
+                inst.write(driverList);
+                ini.write(
+                    QStringLiteral("[hofown]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%1\n"
+                                   "Database=hoftest\n")
+                        .arg(m_server.port())
+                        .toUtf8());
+                connect = QStringLiteral("Provider=MSDASQL.1;Data Source=hofown;User ID=postgres;Password=;");
+            }
+        }
         const QString csv = root() + QStringLiteral("/timeout.csv");
         QFile::remove(csv);
         handOver();
         QElapsedTimer timer;
         timer.start();
-        const Run r = runAs(reportArgs(QStringLiteral("single-day"), csv)
-                                << QStringLiteral("--timeout") << QStringLiteral("3")
-                                << QStringLiteral("--connect") << m_server.connect(),
-                            {}, 60000);
+        const Run r = runAs(
+            reportArgs(QStringLiteral("single-day"), csv)
+                << QStringLiteral("--timeout") << QStringLiteral("2") << QStringLiteral("--connect")
+                << connect,
+            [&](QProcessEnvironment &env) {
+                if (!odbcFolder.isEmpty())
+                    env.insert(QStringLiteral("ODBCSYSINI"), odbcFolder);
+            },
+            60000);
+        const qint64 ms = timer.elapsed();
+        qInfo("--timeout 2 on %s: %lld ms", qPrintable(kind), ms);
         QVERIFY2(r.exitCode == 1, qPrintable(QString::number(r.exitCode) + QLatin1Char(' ') + r.err));
         QVERIFY2(r.err.contains(QStringLiteral("執行逾時")), qPrintable(r.err));
         QVERIFY(!QFile::exists(csv));
-        QVERIFY2(timer.elapsed() < 30000, "ended soon after the limit");
+        // The hard stop comes 10 s after the limit: the run ended well before.
+        QVERIFY2(ms < 8000, qPrintable(QString::number(ms) + QLatin1Char(' ') + r.err));
     }
 
     void cleanupTestCase() { m_server.stop(); }
