@@ -1594,24 +1594,10 @@ private slots:
             QVERIFY(m_server.lock(QStringLiteral("PRODRPT")));
             connect = m_server.connect();
             if (kind == QLatin1String("odbc")) {
-                QFile drivers(QStringLiteral("/etc/odbcinst.ini"));
-                if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")) ||
-                    !drivers.open(QIODevice::ReadOnly))
-                    QSKIP("no ODBC driver manager here");
-                const QByteArray driverList = drivers.readAll();
-                if (!driverList.contains("[PostgreSQL Unicode]"))
-                    QSKIP("psqlODBC is not installed");
                 odbcFolder = root() + QStringLiteral("/odbc");
-                QVERIFY(QDir().mkpath(odbcFolder));
-                QFile inst(odbcFolder + QStringLiteral("/odbcinst.ini"));
-                QFile ini(odbcFolder + QStringLiteral("/odbc.ini"));
-                QVERIFY(inst.open(QIODevice::WriteOnly) && ini.open(QIODevice::WriteOnly));
-                inst.write(driverList);
-                ini.write(
-                    QStringLiteral("[hofown]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%1\n"
-                                   "Database=hoftest\n")
-                        .arg(m_server.port())
-                        .toUtf8());
+                if (!writeOdbcDsn(odbcFolder, QStringLiteral("hofown"), QStringLiteral("127.0.0.1"),
+                                  m_server.port(), QStringLiteral("hoftest")))
+                    QSKIP("Qt's ODBC driver or psqlODBC is not installed");
                 connect = QStringLiteral("Provider=MSDASQL.1;Data Source=hofown;User ID=postgres;Password=;");
             }
         }
