@@ -5,6 +5,7 @@
 #include "demo/MenuDemoData.h"
 #include "foundation/SettingsStore.h"
 
+#include "JetDamage.h"
 #include "SmallTmpfs.h"
 #include "TestEnv.h"
 #include "XlsxReaders.h"
@@ -1242,13 +1243,19 @@ private slots:
     void damagedCatalogueIsReportedAndTheRunGoesOn_data()
     {
         QTest::addColumn<QString>("damage");
-        QTest::newRow("cut in the middle of a page") << QStringLiteral("cut");
-        QTest::newRow("bytes changed in the catalogue pages") << QStringLiteral("flip");
-        QTest::newRow("fifo") << QStringLiteral("fifo");
+        QTest::addColumn<int>("targeted"); // a row of targetedJetDamages(), or -1
+        QTest::newRow("cut in the middle of a page") << QStringLiteral("cut") << -1;
+        QTest::newRow("bytes changed in the catalogue pages") << QStringLiteral("flip") << -1;
+        QTest::newRow("fifo") << QStringLiteral("fifo") << -1;
+        const QList<JetDamage> targeted = targetedJetDamages();
+        for (int i = 0; i < targeted.size(); ++i)
+            QTest::newRow(qPrintable(targeted[i].name)) << QStringLiteral("targeted") << i;
+        QTest::newRow("cut inside a property blob") << QStringLiteral("blob cut") << -1;
     }
     void damagedCatalogueIsReportedAndTheRunGoesOn()
     {
         QFETCH(QString, damage);
+        QFETCH(int, targeted);
         const QString catalogue = root() + QStringLiteral("/BIN/IDMSG.MDB");
         const QString saved = root() + QStringLiteral("/IDMSG.saved");
         QFile::remove(saved);
@@ -1260,6 +1267,14 @@ private slots:
         const QString jet = QStringLiteral(HOF_SHARED_TESTDATA "/jet4-datetest.mdb");
         if (damage == QLatin1String("fifo")) {
             QCOMPARE(::mkfifo(QFile::encodeName(catalogue).constData(), 0644), 0);
+        } else if (targeted >= 0 || damage == QLatin1String("blob cut")) {
+            QString error;
+            const QByteArray bytes = damagedJetFile(
+                targeted >= 0 ? targetedJetDamages().at(targeted) : jetFileCuts().constFirst(), &error);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QFile out(catalogue);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
         } else {
             QFile in(jet);
             QVERIFY(in.open(QIODevice::ReadOnly));
