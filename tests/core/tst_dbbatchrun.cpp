@@ -1412,6 +1412,50 @@ private slots:
         QVERIFY(shown.contains("--connect"));
     }
 
+    // The value is blank before any shared library starts: a library
+    // preloaded into the program reads the command line from its
+    // constructor.
+    void connectValueIsBlankBeforeLibrariesStart_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("blanked");
+        const QString secret =
+            QStringLiteral("Provider=SQLite;Data Source=/nowhere/x.db;Password=early-secret");
+        const QByteArray stars(secret.size(), '*');
+        QTest::newRow("--connect VALUE") << QStringList{QStringLiteral("--connect"), secret} << stars;
+        QTest::newRow("--connect=VALUE")
+            << QStringList{QStringLiteral("--connect=") + secret} << QByteArray("--connect=") + stars;
+        QTest::newRow("--menu-connect VALUE")
+            << QStringList{QStringLiteral("--user"),         QStringLiteral("T01"),
+                           QStringLiteral("--group"),        QStringLiteral("G1"),
+                           QStringLiteral("--menu-connect"), secret}
+            << stars;
+    }
+    void connectValueIsBlankBeforeLibrariesStart()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, blanked);
+        const QString seen = root() + QStringLiteral("/cmdline.seen");
+        QFile::remove(seen);
+        const Run r = runAs(
+            reportArgs({QStringLiteral("--csv"), root() + QStringLiteral("/early.csv")}) + arguments,
+            [&](QProcessEnvironment &env) {
+                env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(HOF_CMDLINE_PROBE));
+                env.insert(QStringLiteral("HOF_CMDLINE_PROBE"), seen);
+                // A sanitizer build's runtime would refuse a library loaded before it.
+                env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                               QStringLiteral(":verify_asan_link_order=0"));
+            },
+            60000);
+        QVERIFY2(r.exitCode != -1, "the run ended");
+        QFile f(seen);
+        QVERIFY2(f.open(QIODevice::ReadOnly), "the preloaded library ran");
+        const QList<QByteArray> shown = f.readAll().split('\0');
+        QVERIFY2(!shown.join(' ').contains("early-secret"), shown.join(' ').constData());
+        // The option stays, its value blanked to the same length.
+        QVERIFY2(shown.contains(blanked), shown.join(' ').constData());
+    }
+
     void urlAndSemicolonPasswordsAreMasked_data()
     {
         QTest::addColumn<QString>("connect");
