@@ -66,9 +66,15 @@ public:
         QFile info(dir + QStringLiteral("/connection.txt"));
         if (!info.open(QIODevice::ReadOnly))
             return (m_failed = true, false);
+        m_data = m_dir + QStringLiteral("/data");
+        m_socket = m_dir;
         for (const QByteArray &line : info.readAll().split('\n')) {
             if (line.startsWith("port="))
                 m_port = line.mid(5).toInt();
+            else if (line.startsWith("data="))
+                m_data = QString::fromLocal8Bit(line.mid(5));
+            else if (line.startsWith("socket="))
+                m_socket = QString::fromLocal8Bit(line.mid(7));
         }
         m_started = m_port > 0;
         m_failed = !m_started;
@@ -152,10 +158,10 @@ public:
     bool restart()
     {
         return pgCtl(
-            {QStringLiteral("-l"), m_dir + QStringLiteral("/server.log"), QStringLiteral("-o"),
+            {QStringLiteral("-l"), m_socket + QStringLiteral("/server.log"), QStringLiteral("-o"),
              QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off -c full_page_writes=off")
                  .arg(m_port)
-                 .arg(m_dir),
+                 .arg(m_socket),
              QStringLiteral("start")});
     }
 
@@ -188,7 +194,7 @@ private:
     {
         args = QStringList{m_bin + QStringLiteral("/pg_ctl"),
                            QStringLiteral("-D"),
-                           m_dir + QStringLiteral("/data"),
+                           m_data,
                            QStringLiteral("-w"),
                            QStringLiteral("-t"),
                            QStringLiteral("60")} +
@@ -215,6 +221,8 @@ private:
     }
 
     QString m_dir;
+    QString m_data;   // where the server's files are: in m_dir, or in /tmp
+    QString m_socket; // when the postgres user cannot enter m_dir
     QString m_bin;
     int m_port = 0;
     bool m_started = false;
