@@ -11,6 +11,11 @@
 # the server runs in a mount namespace of its own where DIR/etc is mounted over
 # /etc/cups; nothing outside DIR changes and a system CUPS is never contacted.
 #
+# When user lp (the filters and the cups-pdf backend) cannot enter DIR (a
+# checkout in a private folder, such as a clone in a mktemp -d folder), the
+# server's files go to /tmp/hof-cups-HASH instead, HASH naming DIR; server.txt
+# stays in DIR and names the real places.
+#
 # When this machine cannot run such a server (no cupsd or cups-pdf, not root,
 # no mount namespaces) "start" says why in DIR/unavailable.txt and succeeds, so
 # that the printing tests skip instead of failing.
@@ -20,11 +25,14 @@ action=${1:-} dir=${2:-}
 printer=HOFPDF
 export PATH=$PATH:/usr/sbin:/sbin # cupsd and lpadmin
 ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
+private=/tmp/hof-cups-$(printf '%s' "$(realpath -m "$dir")" | md5sum | cut -c1-16)
+place=$dir
+[ -d "$private" ] && place=$private
 
-# The pid in DIR/cupsd.pid, when that process is still our cupsd.
+# The pid in cupsd.pid, when that process is still our cupsd.
 running_pid() {
   local pid
-  pid=$(cat "$dir/cupsd.pid" 2>/dev/null) || return 1
+  pid=$(cat "$place/cupsd.pid" 2>/dev/null) || return 1
   [ -n "$pid" ] && [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = cupsd ] || return 1
   echo "$pid"
 }
@@ -49,18 +57,25 @@ start)
     unavailable "lpadmin/lpstat not installed (package cups-client)"
   fi
   [ -d /etc/cups ] || unavailable "/etc/cups missing"
-  mkdir -p "$dir/etc/ppd" "$dir/etc/ssl" "$dir/spool/tmp" "$dir/state" "$dir/cache" "$dir/log" "$dir/out"
-  unshare -m --propagation private mount --bind "$dir/etc" /etc/cups 2>"$dir/log/unshare.err" ||
-    unavailable "no private mount namespace: $(head -1 "$dir/log/unshare.err")"
+  place=$dir
+  if ! runuser -u lp -- test -x "$dir" 2>/dev/null; then
+    place=$private
+    rm -rf "$place"
+    mkdir -p "$place"
+    chmod 755 "$place"
+  fi
+  mkdir -p "$place/etc/ppd" "$place/etc/ssl" "$place/spool/tmp" "$place/state" "$place/cache" "$place/log" "$place/out"
+  unshare -m --propagation private mount --bind "$place/etc" /etc/cups 2>"$place/log/unshare.err" ||
+    unavailable "no private mount namespace: $(head -1 "$place/log/unshare.err")"
 
   # A socket path longer than sun_path allows goes to /tmp instead.
-  socket=$dir/cups.sock
+  socket=$place/cups.sock
   if [ ${#socket} -gt 100 ]; then
     socket=/tmp/hof-cups-$(printf '%s' "$dir" | md5sum | cut -c1-16).sock
   fi
   rm -f "$socket"
 
-  cat > "$dir/etc/cupsd.conf" <<EOF
+  cat > "$place/etc/cupsd.conf" <<EOF
 Listen $socket
 LogLevel info
 WebInterface No
@@ -77,27 +92,27 @@ DefaultAuthType None
   </Limit>
 </Policy>
 EOF
-  cat > "$dir/etc/cups-files.conf" <<EOF
-ServerRoot $dir/etc
-RequestRoot $dir/spool
-TempDir $dir/spool/tmp
-StateDir $dir/state
-CacheDir $dir/cache
-AccessLog $dir/log/access_log
-ErrorLog $dir/log/error_log
-PageLog $dir/log/page_log
+  cat > "$place/etc/cups-files.conf" <<EOF
+ServerRoot $place/etc
+RequestRoot $place/spool
+TempDir $place/spool/tmp
+StateDir $place/state
+CacheDir $place/cache
+AccessLog $place/log/access_log
+ErrorLog $place/log/error_log
+PageLog $place/log/page_log
 User lp
 Group lp
 SystemGroup root
 EOF
-  cat > "$dir/etc/cups-pdf.conf" <<EOF
-Out $dir/out
-AnonDirName $dir/out
-Spool $dir/spool/cups-pdf
-Log $dir/log
+  cat > "$place/etc/cups-pdf.conf" <<EOF
+Out $place/out
+AnonDirName $place/out
+Spool $place/spool/cups-pdf
+Log $place/log
 Grp root
 EOF
-  cp /etc/cups/raw.types /etc/cups/raw.convs "$dir/etc/" 2>/dev/null || true
+  cp /etc/cups/raw.types /etc/cups/raw.convs "$place/etc/" 2>/dev/null || true
 
   # Detached from the test run's pipes and process group; the pid is the
   # cupsd's own, as the shell execs it.
@@ -105,16 +120,16 @@ EOF
   setsid unshare -m --propagation private sh -c '
     echo $$ > "$1/cupsd.pid"
     mount --bind "$1/etc" /etc/cups || exit 1
-    exec cupsd -f -c "$1/etc/cupsd.conf" -s "$1/etc/cups-files.conf"' sh "$dir" \
-    </dev/null >"$dir/log/cupsd.out" 2>&1 &
+    exec cupsd -f -c "$1/etc/cupsd.conf" -s "$1/etc/cups-files.conf"' sh "$place" \
+    </dev/null >"$place/log/cupsd.out" 2>&1 &
 
   for _ in $(seq 1 100); do
     [ -S "$socket" ] && lpstat -h "$socket" -r >/dev/null 2>&1 && break
     sleep 0.2
   done
   if ! running_pid >/dev/null || ! lpstat -h "$socket" -r >/dev/null 2>&1; then
-    echo "CUPS test server did not start; see $dir/log" >&2
-    cat "$dir/log/cupsd.out" >&2 || true
+    echo "CUPS test server did not start; see $place/log" >&2
+    cat "$place/log/cupsd.out" >&2 || true
     "$0" stop "$dir" >/dev/null 2>&1 || true
     exit 1
   fi
@@ -122,12 +137,12 @@ EOF
   # A job that fails is dropped rather than left waiting on a stopped queue.
   lpadmin -h "$socket" -p "$printer" -E -v cups-pdf:/ -P "$ppd" \
     -o pdftops-renderer-default=pdftocairo -o printer-error-policy=abort-job \
-    2>"$dir/log/lpadmin.err" ||
-    { cat "$dir/log/lpadmin.err" >&2; "$0" stop "$dir" >/dev/null 2>&1; exit 1; }
+    2>"$place/log/lpadmin.err" ||
+    { cat "$place/log/lpadmin.err" >&2; "$0" stop "$dir" >/dev/null 2>&1; exit 1; }
   lpadmin -h "$socket" -d "$printer"
-  printf 'server=%s\nprinter=%s\noutput=%s\nlog=%s\n' "$socket" "$printer" "$dir/out" "$dir/log" \
+  printf 'server=%s\nprinter=%s\noutput=%s\nlog=%s\n' "$socket" "$printer" "$place/out" "$place/log" \
     > "$dir/server.txt"
-  echo "CUPS test server on $socket, queue $printer writes to $dir/out"
+  echo "CUPS test server on $socket, queue $printer writes to $place/out"
   ;;
 stop)
   socket=$(sed -n 's/^server=//p' "$dir/server.txt" 2>/dev/null || true)
@@ -140,7 +155,8 @@ stop)
     kill -9 "$pid" 2>/dev/null || true
   fi
   case "$socket" in /tmp/hof-cups-*.sock) rm -f "$socket" ;; esac
-  rm -f "$dir/server.txt" "$dir/cupsd.pid"
+  rm -f "$dir/server.txt" "$place/cupsd.pid"
+  rm -rf "$private"
   ;;
 *) echo "usage: $0 start|stop DIR" >&2; exit 2 ;;
 esac

@@ -1,6 +1,7 @@
 #include "application/BatchRun.h"
 
 #include "application/BatchOptions.h"
+#include "application/DeadlineConsoleUi.h"
 #include "application/RunDeadline.h"
 #include "application/Startup.h"
 #include "database/DbConnection.h"
@@ -8,7 +9,6 @@
 #include "database/LoadFG.h"
 #include "database/MessageCatalogue.h"
 #include "database/RightsCheck.h"
-#include "database/StatementCanceller.h"
 #include "foundation/Clock.h"
 #include "foundation/ControlText.h"
 #include "foundation/DateText.h"
@@ -226,9 +226,11 @@ int BatchRun::run(const QStringList &arguments)
         identity = RightsIdentity{menu.value_or(QString()), options->group, options->user};
     }
 
-    RunDeadline deadline(options->timeoutSeconds);
+    RunDeadline deadline(options->timeoutSeconds, gCnn.name());
+    DeadlineConsoleUi console(deadline);
+    UiService *previousUi = setUiService(&console);
     const int status = produce(*options, connect, identity, deadline);
-    StatementCanceller::forget();
+    setUiService(previousUi);
     // A report whose files were all written counts as produced, even if the
     // limit passed while the last of them was written.
     if (status != BatchOptions::kProduced && deadline.passed()) {
@@ -246,7 +248,6 @@ int BatchRun::produce(const BatchOptions &opts, const std::optional<QString> &co
     ReportFonts::install();
     if (!Startup::PrepareProgram(connect.value_or(QString())))
         return BatchOptions::kRefused;
-    StatementCanceller::watch(gCnn);
 
     // The same rights check as the window program, without a window.
     const bool allowed =

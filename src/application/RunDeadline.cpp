@@ -9,10 +9,13 @@
 
 namespace hof {
 
-RunDeadline::RunDeadline(int seconds) : m_seconds(seconds)
+RunDeadline::RunDeadline(int seconds, const QString &connectionName) : m_seconds(seconds)
 {
-    if (seconds > 0)
-        m_thread = std::thread([this] { watch(); });
+    if (seconds <= 0)
+        return;
+    StatementCanceller::watch(connectionName,
+                              StatementCanceller::Clock::now() + std::chrono::seconds(seconds));
+    m_thread = std::thread([this] { watch(); });
 }
 
 RunDeadline::~RunDeadline()
@@ -22,8 +25,15 @@ RunDeadline::~RunDeadline()
         m_stop = true;
     }
     m_wake.notify_all();
-    if (m_thread.joinable())
+    if (m_thread.joinable()) {
         m_thread.join();
+        StatementCanceller::forget();
+    }
+}
+
+bool RunDeadline::passed() const
+{
+    return m_passed.load() || (m_seconds > 0 && StatementCanceller::limitPassed());
 }
 
 QString RunDeadline::message(int seconds)

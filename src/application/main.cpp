@@ -1,5 +1,6 @@
 #include "application/BatchOptions.h"
 #include "application/BatchRun.h"
+#include "application/SecretArguments.h"
 #include "application/Startup.h"
 #include "application/ui/bmHOF0318.h"
 #include "database/DbConnection.h"
@@ -11,27 +12,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
-
-// Connection strings given on the command line are shown by ps to every
-// user for as long as the run goes; once copied they are blanked in place.
-// (A short window remains before this point: --connect-file avoids it.)
-void blankSecretArguments(int argc, char **argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        const char *a = argv[i];
-        for (const char *option : {"--connect", "--menu-connect"}) {
-            const size_t n = std::strlen(option);
-            if (std::strcmp(a, option) == 0 && i + 1 < argc) {
-                std::memset(argv[i + 1], '*', std::strlen(argv[i + 1]));
-            } else if (std::strncmp(a, option, n) == 0 && a[n] == '=') {
-                std::memset(argv[i] + n + 1, '*', std::strlen(a + n + 1));
-            }
-        }
-    }
-}
 
 bool haveDisplay()
 {
@@ -70,12 +52,10 @@ int main(int argc, char **argv)
     std::signal(SIGXFSZ, SIG_IGN);
     hof::keepHeapWarm();
 
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    // Any --connect value is blanked in argv by now (SecretArguments).
+    const QStringList arguments = hof::SecretArguments::original(argc, argv);
 
     if (hof::BatchOptions::requested(arguments)) {
-        blankSecretArguments(argc, argv);
         // A batch run shows no window and needs no display.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -2,6 +2,7 @@
 
 #include "database/ConnectionString.h"
 #include "database/SqliteSupport.h"
+#include "database/StatementCanceller.h"
 #include "foundation/Failure.h"
 
 #include <QFileInfo>
@@ -60,6 +61,7 @@ bool DbConnection::isOpen() const
 
 void DbConnection::close()
 {
+    StatementCanceller::closing(m_name);
     removeConnection(m_name);
     m_driver.clear();
 }
@@ -67,6 +69,7 @@ void DbConnection::close()
 void DbConnection::open()
 {
     close();
+    StatementCanceller::beforeConnecting(m_name);
     const DriverSettings s =
         ConnectionString(m_connectionString).toDriver(m_connectionTimeout, m_commandTimeout);
     if (!QSqlDatabase::isDriverAvailable(s.driver))
@@ -108,8 +111,10 @@ void DbConnection::open()
             QSqlDatabase::removeDatabase(m_name);
             throw Failure::fromSqlError(error);
         }
+        StatementCanceller::opened(db);
         if (s.driver == QLatin1String("QSQLITE")) {
             try {
+                SqliteSupport::installLockWait(db, m_connectionTimeout * 1000);
                 // Reading the schema fails at once on a file that is no database.
                 QSqlQuery probe(db);
                 if (!probe.exec(QStringLiteral("PRAGMA schema_version")))
@@ -118,6 +123,7 @@ void DbConnection::open()
                 SqliteSupport::installFunctions(db);
             } catch (...) {
                 db = QSqlDatabase();
+                StatementCanceller::closing(m_name);
                 removeConnection(m_name);
                 throw;
             }

@@ -2,6 +2,7 @@
 
 #include "database/ConnectionString.h"
 #include "database/Dialect.h"
+#include "database/StatementCanceller.h"
 #include "foundation/Config.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/Globals.h"
@@ -143,7 +144,8 @@ bool ConnectADO(const QString &cnstr, DbConnection &conn, int cmdTimeout)
             conn.open();
             return true;
         } catch (...) {
-            if (retry < kMaxRetries) {
+            // Past a run's time limit no further attempt is made.
+            if (retry < kMaxRetries && !StatementCanceller::limitPassed()) {
                 ++retry;
                 WriteLog(QStringLiteral("Retry count = ") + QString::number(retry));
                 Wait(retryPause() >= 0 ? retryPause() : 1.0);

@@ -320,6 +320,11 @@ void writeAll(int fd, const QByteArray &bytes)
     }
 }
 
+QString megabytes(qint64 bytes)
+{
+    return QString::number(bytes / (1024 * 1024)) + QStringLiteral(" MB");
+}
+
 Failure damaged(const QString &file, const QString &why)
 {
     return Failure(-2147467259,
@@ -329,8 +334,10 @@ Failure damaged(const QString &file, const QString &why)
 } // namespace
 
 JetTable JetTable::readIsolated(const QString &file, const QString &table, const QByteArray &jet3Charset,
-                                int timeLimitMs, qint64 memoryLimitBytes)
+                                const JetReadLimits &limits)
 {
+    const int timeLimitMs = limits.timeMs;
+    const qint64 memoryLimitBytes = limits.memoryBytes;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         throw Failure(7, QStringLiteral("Out of memory: no pipe for reading ") + file);
@@ -357,6 +364,9 @@ JetTable JetTable::readIsolated(const QString &file, const QString &table, const
         const int cpuSeconds = timeLimitMs / 1000 + 2;
         const rlimit cpu{rlim_t(cpuSeconds), rlim_t(cpuSeconds)};
         ::setrlimit(RLIMIT_CPU, &cpu);
+        // A reader that ends on its limits leaves no core file behind.
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
         QByteArray bytes;
         {
             QDataStream out(&bytes, QIODevice::WriteOnly);
@@ -365,6 +375,8 @@ JetTable JetTable::readIsolated(const QString &file, const QString &table, const
                 out << quint8(1) << t.m_name << t.m_columns << t.m_rows;
             } catch (const Failure &f) {
                 out << quint8(0) << qint32(f.number()) << f.description();
+            } catch (const std::bad_alloc &) {
+                out << quint8(0) << qint32(7) << QStringLiteral("Out of memory");
             } catch (...) {
                 out << quint8(0) << qint32(-2147467259) << QStringLiteral("Unexpected failure");
             }
@@ -409,18 +421,24 @@ JetTable JetTable::readIsolated(const QString &file, const QString &table, const
     if (overran || tooLarge)
         ::kill(pid, SIGKILL);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
+    // ru_maxrss is in kilobytes; it counts the pages the child shares with
+    // the program too.
+    const QString took = QStringLiteral("; the reader took ") + QString::number(usage.ru_maxrss / 1024) +
+                         QStringLiteral(" MB, its memory limit is ") + megabytes(memoryLimitBytes);
 
     if (overran)
         throw damaged(file, QStringLiteral("reading took longer than ") + QString::number(timeLimitMs) +
-                                QStringLiteral(" ms"));
+                                QStringLiteral(" ms") + took);
     if (tooLarge)
         throw damaged(file, QStringLiteral("the table is larger than a catalogue can be"));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw damaged(file, WIFSIGNALED(status) ? QStringLiteral("the reader ended on signal ") +
-                                                      QString::number(WTERMSIG(status))
-                                                : QStringLiteral("the reader failed"));
+        throw damaged(file, (WIFSIGNALED(status) ? QStringLiteral("the reader ended on signal ") +
+                                                       QString::number(WTERMSIG(status))
+                                                 : QStringLiteral("the reader failed")) +
+                                took);
 
     QDataStream in(bytes);
     quint8 ok = 0;
@@ -434,11 +452,14 @@ JetTable JetTable::readIsolated(const QString &file, const QString &table, const
         qint32 number = 0;
         QString description;
         in >> number >> description;
-        if (in.status() == QDataStream::Ok)
+        if (in.status() == QDataStream::Ok) {
+            if (number == 7)
+                throw damaged(file, QStringLiteral("out of memory") + took);
             throw Failure(number, description);
+        }
     }
     // Out of memory in the child, for instance, ends it with no answer.
-    throw damaged(file, QStringLiteral("the reader gave no usable answer"));
+    throw damaged(file, QStringLiteral("the reader gave no usable answer") + took);
 }
 
 } // namespace hof

@@ -8,6 +8,14 @@
 
 namespace hof {
 
+// What an isolated read of a Jet file may take: wall-clock time and memory
+// beyond what the program already holds.
+struct JetReadLimits
+{
+    int timeMs = 2500;
+    qint64 memoryBytes = 512LL * 1024 * 1024;
+};
+
 // One table of an Access (Jet 3/4) database file, read whole through the
 // mdbtools library. Jet files cannot be reached through Qt's SQL drivers on
 // this platform, and the program only ever needs small keyed reads from them
@@ -44,11 +52,13 @@ public:
     // As read(), in a child process held to a time and a memory limit: a
     // damaged file can send the library into an endless walk or endless
     // allocation, which then ends the child, not the program. The library's
-    // warnings go nowhere. Throws Failure when the child fails, overruns or
-    // reports a failure of read().
+    // warnings go nowhere, and the child writes no core dump. Throws Failure
+    // when the child fails, overruns (the text names the limit) or reports a
+    // failure of read(); a child that ends abnormally is reported with the
+    // memory it took.
     static JetTable readIsolated(const QString &file, const QString &table,
                                  const QByteArray &jet3Charset = QByteArrayLiteral("CP950"),
-                                 int timeLimitMs = 2500, qint64 memoryLimitBytes = 512LL * 1024 * 1024);
+                                 const JetReadLimits &limits = JetReadLimits());
     // The names of the user tables in the file. Throws Failure.
     static QStringList tableNames(const QString &file,
                                   const QByteArray &jet3Charset = QByteArrayLiteral("CP950"));

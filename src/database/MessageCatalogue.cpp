@@ -125,7 +125,7 @@ void CloseMsgDB()
     catalogue().close();
 }
 
-bool InitMsgDB()
+bool InitMsgDB(const JetReadLimits &limits)
 {
     bool result = false;
     try {
@@ -152,7 +152,7 @@ bool InitMsgDB()
         } else {
             // A damaged file must not hang the start: it is read apart,
             // within a time and a memory limit.
-            c.jetMsg = JetTable::readIsolated(path, QStringLiteral("Msg"), MsgDBJet3Charset());
+            c.jetMsg = JetTable::readIsolated(path, QStringLiteral("Msg"), MsgDBJet3Charset(), limits);
         }
         result = true;
         return result;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/JetTable.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -16,8 +18,9 @@ namespace hof {
 // Opens the catalogue once for the run. A missing file is announced in an
 // information box and gives false; any other failure is reported with the
 // label "InitMsgDB". Every later lookup of a catalogue that is not open
-// fails quietly (one error-log record each) and yields empty text.
-bool InitMsgDB();
+// fails quietly (one error-log record each) and yields empty text. An
+// Access catalogue is read apart, held to the limits given.
+bool InitMsgDB(const JetReadLimits &limits = JetReadLimits());
 
 // The text of a message, its placeholders "%%1", "%%2", "%%3" replaced by
 // the given values in that order; an omitted value ends the replacing. An id

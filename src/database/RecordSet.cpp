@@ -1,6 +1,7 @@
 #include "database/RecordSet.h"
 
 #include "database/SqliteSupport.h"
+#include "database/StatementCanceller.h"
 #include "foundation/Failure.h"
 #include "foundation/NumberText.h"
 
@@ -106,6 +107,7 @@ RecordSet RecordSet::open(const QSqlDatabase &db, const QString &sql, bool sqlit
     if (!db.isValid() || !db.isOpen())
         throw Failure(kObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
 
+    StatementCanceller::beforeStatement(db);
     rs.m_query = std::make_unique<QSqlQuery>(db);
     rs.m_query->setForwardOnly(true);
     const QString run = sqlite ? SqliteSupport::rewrite(sql) : sql;

@@ -1,5 +1,6 @@
 #include "database/SqliteSupport.h"
 
+#include "database/StatementCanceller.h"
 #include "foundation/Failure.h"
 
 #include <QRegularExpression>
@@ -8,6 +9,7 @@
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <QVariant>
+#include <chrono>
 #include <sqlite3.h>
 
 namespace hof {
@@ -43,6 +45,54 @@ void sqlLeft(sqlite3_context *context, int argc, sqlite3_value **argv)
     sqlite3_result_text(context, reinterpret_cast<const char *>(text), end, SQLITE_TRANSIENT);
 }
 
+// The busy handler: called again and again while another connection holds
+// the lock; 0 gives up (the statement fails with "database is locked").
+struct LockWait
+{
+    sqlite3 *db;
+    std::chrono::milliseconds limit;
+};
+
+int lockWait(void *data, int count)
+{
+    using Clock = std::chrono::steady_clock;
+    const LockWait &wait = *static_cast<const LockWait *>(data);
+    // A connection is used by one thread at a time: the start of its
+    // current wait is kept per thread.
+    thread_local Clock::time_point start;
+    if (count == 0)
+        start = Clock::now();
+    const auto waited = Clock::now() - start;
+    if (waited >= wait.limit)
+        return 0;
+    const auto pause = std::min<Clock::duration>(std::chrono::milliseconds(20), wait.limit - waited);
+    return StatementCanceller::pauseForLock(wait.db, std::chrono::ceil<std::chrono::milliseconds>(pause)) ? 1
+                                                                                                          : 0;
+}
+
+// sqlite3_busy_handler cannot free its data; a function registered with
+// the same data can, and SQLite deletes it when the connection closes.
+void noFunction(sqlite3_context *context, int, sqlite3_value **)
+{
+    sqlite3_result_null(context);
+}
+
+void deleteLockWait(void *data)
+{
+    delete static_cast<LockWait *>(data);
+}
+
+sqlite3 *rawHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw Failure(-2147467259, QStringLiteral("Not an SQLite connection."));
+    sqlite3 *raw = *static_cast<sqlite3 *const *>(handle.data());
+    if (!raw)
+        throw Failure(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    return raw;
+}
+
 bool isIdentChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
@@ -52,14 +102,22 @@ bool isIdentChar(QChar c)
 
 void SqliteSupport::installFunctions(const QSqlDatabase &db)
 {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw Failure(-2147467259, QStringLiteral("Not an SQLite connection."));
-    sqlite3 *raw = *static_cast<sqlite3 *const *>(handle.data());
-    if (!raw)
-        throw Failure(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    sqlite3 *raw = rawHandle(db);
     const int rc = sqlite3_create_function_v2(raw, "left", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                               &sqlLeft, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw Failure(rc, QString::fromUtf8(sqlite3_errmsg(raw)));
+}
+
+void SqliteSupport::installLockWait(const QSqlDatabase &db, int waitMs)
+{
+    sqlite3 *raw = rawHandle(db);
+    auto *wait = new LockWait{raw, std::chrono::milliseconds(waitMs)};
+    int rc = sqlite3_create_function_v2(raw, "hof_lock_wait", 0, SQLITE_UTF8, wait, &noFunction, nullptr,
+                                        nullptr, &deleteLockWait);
+    // On failure SQLite has already called deleteLockWait.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_busy_handler(raw, &lockWait, wait);
     if (rc != SQLITE_OK)
         throw Failure(rc, QString::fromUtf8(sqlite3_errmsg(raw)));
 }

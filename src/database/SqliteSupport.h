@@ -27,6 +27,12 @@ public:
     // Failure when the connection is not an open SQLite connection.
     static void installFunctions(const QSqlDatabase &db);
 
+    // Makes the open connection wait up to waitMs for another connection's
+    // lock, in pauses that a statement canceller can end at once
+    // (sqlite3_interrupt does not end such a wait). Throws Failure as
+    // installFunctions does.
+    static void installLockWait(const QSqlDatabase &db, int waitMs);
+
     // Left( as a function call (any case, outside quoted strings and
     // comments) becomes "left"( and the Access date literal
     // #YYYY/MM/DD HH:MM:SS# becomes the quoted text 'YYYY/MM/DD HH:MM:SS'.

@@ -1,23 +1,35 @@
 #include "database/StatementCanceller.h"
 
-#include "database/DbConnection.h"
+#include "foundation/Failure.h"
 
+#include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QVariant>
 
+#include <condition_variable>
 #include <libpq-fe.h>
 #include <mutex>
+#include <optional>
+#include <sql.h>
+#include <sqlext.h>
 #include <sqlite3.h>
 
 namespace hof {
 
 namespace {
 
+// ADO's "Query timeout expired".
+constexpr int kTimeoutExpired = -2147217871;
+
 std::mutex g_mutex;
+std::condition_variable g_cancelled;
+QString g_name;
+std::optional<StatementCanceller::Clock::time_point> g_limit;
+bool g_cancelRequested = false;
 sqlite3 *g_sqlite = nullptr;
 PGcancel *g_pg = nullptr;
 
-void clearLocked()
+void clearHandlesLocked()
 {
     if (g_pg)
         PQfreeCancel(g_pg);
@@ -25,36 +37,123 @@ void clearLocked()
     g_sqlite = nullptr;
 }
 
-} // namespace
-
-void StatementCanceller::watch(const DbConnection &connection)
+bool passedLocked()
 {
-    std::lock_guard lock(g_mutex);
-    clearLocked();
-    if (!connection.isOpen())
-        return;
-    const QSqlDatabase db = connection.database();
+    return g_limit && (g_cancelRequested || StatementCanceller::Clock::now() >= *g_limit);
+}
+
+bool watchedLocked(const QString &connectionName)
+{
+    return g_limit && !connectionName.isEmpty() && connectionName == g_name;
+}
+
+[[noreturn]] void refuse()
+{
+    throw Failure(kTimeoutExpired, QStringLiteral("Query timeout expired: the run's time limit has passed."));
+}
+
+// The driver's native connection handle, when it has the named type.
+template <typename Handle>
+Handle nativeHandle(const QSqlDatabase &db, std::initializer_list<const char *> names)
+{
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
     if (!handle.isValid())
-        return;
-    const char *type = handle.typeName();
-    if (qstrcmp(type, "sqlite3*") == 0) {
-        g_sqlite = *static_cast<sqlite3 *const *>(handle.constData());
-    } else if (qstrcmp(type, "PGconn*") == 0) {
-        if (PGconn *conn = *static_cast<PGconn *const *>(handle.constData()))
-            g_pg = PQgetCancel(conn);
+        return nullptr;
+    for (const char *name : names) {
+        if (qstrcmp(handle.typeName(), name) == 0)
+            return *static_cast<Handle const *>(handle.constData());
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void StatementCanceller::watch(const QString &connectionName, Clock::time_point limit)
+{
+    std::lock_guard lock(g_mutex);
+    clearHandlesLocked();
+    g_name = connectionName;
+    g_limit = limit;
+    g_cancelRequested = false;
+    // A connection already open is taken over as it is.
+    if (QSqlDatabase::contains(connectionName)) {
+        const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (db.isOpen()) {
+            g_sqlite = nativeHandle<sqlite3 *>(db, {"sqlite3*"});
+            // Qt's own name for libpq's connection type is pg_conn*.
+            if (PGconn *conn = nativeHandle<PGconn *>(db, {"pg_conn*", "PGconn*"}))
+                g_pg = PQgetCancel(conn);
+        }
     }
 }
 
 void StatementCanceller::forget()
 {
     std::lock_guard lock(g_mutex);
-    clearLocked();
+    clearHandlesLocked();
+    g_name.clear();
+    g_limit.reset();
+    g_cancelRequested = false;
+}
+
+bool StatementCanceller::limitPassed()
+{
+    std::lock_guard lock(g_mutex);
+    return passedLocked();
+}
+
+void StatementCanceller::beforeConnecting(const QString &connectionName)
+{
+    std::lock_guard lock(g_mutex);
+    if (watchedLocked(connectionName) && passedLocked())
+        refuse();
+}
+
+void StatementCanceller::opened(const QSqlDatabase &db)
+{
+    std::lock_guard lock(g_mutex);
+    if (!watchedLocked(db.connectionName()))
+        return;
+    clearHandlesLocked();
+    g_sqlite = nativeHandle<sqlite3 *>(db, {"sqlite3*"});
+    if (PGconn *conn = nativeHandle<PGconn *>(db, {"pg_conn*", "PGconn*"}))
+        g_pg = PQgetCancel(conn);
+}
+
+void StatementCanceller::closing(const QString &connectionName)
+{
+    std::lock_guard lock(g_mutex);
+    if (watchedLocked(connectionName))
+        clearHandlesLocked();
+}
+
+void StatementCanceller::beforeStatement(const QSqlDatabase &db)
+{
+    std::lock_guard lock(g_mutex);
+    if (!watchedLocked(db.connectionName()))
+        return;
+    if (passedLocked())
+        refuse();
+    if (db.driverName() != QLatin1String("QODBC"))
+        return;
+    if (SQLHANDLE dbc = nativeHandle<SQLHANDLE>(db, {"SQLHANDLE", "void*"})) {
+        const auto left = std::chrono::ceil<std::chrono::seconds>(*g_limit - Clock::now()).count();
+        // Set on the connection, the time-out applies to the statements
+        // the driver allocates from now on. A driver that refuses it is
+        // left to the run's hard stop.
+        SQLSetConnectAttr(dbc, SQL_ATTR_QUERY_TIMEOUT,
+                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max<long long>(left, 1))),
+                          0);
+    }
 }
 
 bool StatementCanceller::cancel()
 {
-    std::lock_guard lock(g_mutex);
+    std::unique_lock lock(g_mutex);
+    if (!g_limit)
+        return false;
+    g_cancelRequested = true;
+    g_cancelled.notify_all();
     if (g_sqlite) {
         sqlite3_interrupt(g_sqlite);
         return true;
@@ -64,6 +163,16 @@ bool StatementCanceller::cancel()
         return PQcancel(g_pg, error, int(sizeof error)) == 1;
     }
     return false;
+}
+
+bool StatementCanceller::pauseForLock(sqlite3 *db, std::chrono::milliseconds pause)
+{
+    std::unique_lock lock(g_mutex);
+    const auto ended = [db] { return db == g_sqlite && passedLocked(); };
+    if (ended())
+        return false;
+    g_cancelled.wait_for(lock, pause, ended);
+    return !ended();
 }
 
 } // namespace hof

@@ -35,25 +35,10 @@ inline QString pgConnectionString(const QString &database = QString(), int port 
 inline bool odbcDsnReady()
 {
     static const bool ready = [] {
-        QFile drivers(QStringLiteral("/etc/odbcinst.ini"));
-        if (!pgInfo().valid() || !QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")) ||
-            !drivers.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray driverList = drivers.readAll();
-        if (!driverList.contains("[PostgreSQL Unicode]"))
-            return false;
         static QTemporaryDir dir;
-        QFile inst(dir.filePath(QStringLiteral("odbcinst.ini")));
-        QFile ini(dir.filePath(QStringLiteral("odbc.ini")));
-        if (!inst.open(QIODevice::WriteOnly) || !ini.open(QIODevice::WriteOnly))
-            return false;
-        inst.write(driverList);
         const PgInfo pg = pgInfo();
-        ini.write(QStringLiteral("[hofpg]\nDriver=PostgreSQL Unicode\nServername=%1\nPort=%2\nDatabase=%3\n")
-                      .arg(pg.host)
-                      .arg(pg.port)
-                      .arg(pg.database)
-                      .toUtf8());
+        if (!pg.valid() || !writeOdbcDsn(dir.path(), QStringLiteral("hofpg"), pg.host, pg.port, pg.database))
+            return false;
         qputenv("ODBCSYSINI", QFile::encodeName(dir.path()));
         return true;
     }();

@@ -5,6 +5,7 @@
 #include "demo/MenuDemoData.h"
 #include "foundation/SettingsStore.h"
 
+#include "JetDamage.h"
 #include "SmallTmpfs.h"
 #include "TestEnv.h"
 #include "XlsxReaders.h"
@@ -65,14 +66,22 @@ public:
         QFile info(dir + QStringLiteral("/connection.txt"));
         if (!info.open(QIODevice::ReadOnly))
             return (m_failed = true, false);
+        m_data = m_dir + QStringLiteral("/data");
+        m_socket = m_dir;
         for (const QByteArray &line : info.readAll().split('\n')) {
             if (line.startsWith("port="))
                 m_port = line.mid(5).toInt();
+            else if (line.startsWith("data="))
+                m_data = QString::fromLocal8Bit(line.mid(5));
+            else if (line.startsWith("socket="))
+                m_socket = QString::fromLocal8Bit(line.mid(7));
         }
         m_started = m_port > 0;
         m_failed = !m_started;
         return m_started;
     }
+
+    int port() const { return m_port; }
 
     QString connect() const
     {
@@ -149,10 +158,10 @@ public:
     bool restart()
     {
         return pgCtl(
-            {QStringLiteral("-l"), m_dir + QStringLiteral("/server.log"), QStringLiteral("-o"),
+            {QStringLiteral("-l"), m_socket + QStringLiteral("/server.log"), QStringLiteral("-o"),
              QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off -c full_page_writes=off")
                  .arg(m_port)
-                 .arg(m_dir),
+                 .arg(m_socket),
              QStringLiteral("start")});
     }
 
@@ -185,7 +194,7 @@ private:
     {
         args = QStringList{m_bin + QStringLiteral("/pg_ctl"),
                            QStringLiteral("-D"),
-                           m_dir + QStringLiteral("/data"),
+                           m_data,
                            QStringLiteral("-w"),
                            QStringLiteral("-t"),
                            QStringLiteral("60")} +
@@ -212,6 +221,8 @@ private:
     }
 
     QString m_dir;
+    QString m_data;   // where the server's files are: in m_dir, or in /tmp
+    QString m_socket; // when the postgres user cannot enter m_dir
     QString m_bin;
     int m_port = 0;
     bool m_started = false;
@@ -1240,13 +1251,19 @@ private slots:
     void damagedCatalogueIsReportedAndTheRunGoesOn_data()
     {
         QTest::addColumn<QString>("damage");
-        QTest::newRow("cut in the middle of a page") << QStringLiteral("cut");
-        QTest::newRow("bytes changed in the catalogue pages") << QStringLiteral("flip");
-        QTest::newRow("fifo") << QStringLiteral("fifo");
+        QTest::addColumn<int>("targeted"); // a row of targetedJetDamages(), or -1
+        QTest::newRow("cut in the middle of a page") << QStringLiteral("cut") << -1;
+        QTest::newRow("bytes changed in the catalogue pages") << QStringLiteral("flip") << -1;
+        QTest::newRow("fifo") << QStringLiteral("fifo") << -1;
+        const QList<JetDamage> targeted = targetedJetDamages();
+        for (int i = 0; i < targeted.size(); ++i)
+            QTest::newRow(qPrintable(targeted[i].name)) << QStringLiteral("targeted") << i;
+        QTest::newRow("cut inside a property blob") << QStringLiteral("blob cut") << -1;
     }
     void damagedCatalogueIsReportedAndTheRunGoesOn()
     {
         QFETCH(QString, damage);
+        QFETCH(int, targeted);
         const QString catalogue = root() + QStringLiteral("/BIN/IDMSG.MDB");
         const QString saved = root() + QStringLiteral("/IDMSG.saved");
         QFile::remove(saved);
@@ -1258,6 +1275,14 @@ private slots:
         const QString jet = QStringLiteral(HOF_SHARED_TESTDATA "/jet4-datetest.mdb");
         if (damage == QLatin1String("fifo")) {
             QCOMPARE(::mkfifo(QFile::encodeName(catalogue).constData(), 0644), 0);
+        } else if (targeted >= 0 || damage == QLatin1String("blob cut")) {
+            QString error;
+            const QByteArray bytes = damagedJetFile(
+                targeted >= 0 ? targetedJetDamages().at(targeted) : jetFileCuts().constFirst(), &error);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QFile out(catalogue);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
         } else {
             QFile in(jet);
             QVERIFY(in.open(QIODevice::ReadOnly));
@@ -1393,6 +1418,50 @@ private slots:
         QVERIFY(!shown.isEmpty());
         QVERIFY2(!shown.contains(secret.toUtf8()), shown.constData());
         QVERIFY(shown.contains("--connect"));
+    }
+
+    // The value is blank before any shared library starts: a library
+    // preloaded into the program reads the command line from its
+    // constructor.
+    void connectValueIsBlankBeforeLibrariesStart_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("blanked");
+        const QString secret =
+            QStringLiteral("Provider=SQLite;Data Source=/nowhere/x.db;Password=early-secret");
+        const QByteArray stars(secret.size(), '*');
+        QTest::newRow("--connect VALUE") << QStringList{QStringLiteral("--connect"), secret} << stars;
+        QTest::newRow("--connect=VALUE")
+            << QStringList{QStringLiteral("--connect=") + secret} << QByteArray("--connect=") + stars;
+        QTest::newRow("--menu-connect VALUE")
+            << QStringList{QStringLiteral("--user"),         QStringLiteral("T01"),
+                           QStringLiteral("--group"),        QStringLiteral("G1"),
+                           QStringLiteral("--menu-connect"), secret}
+            << stars;
+    }
+    void connectValueIsBlankBeforeLibrariesStart()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, blanked);
+        const QString seen = root() + QStringLiteral("/cmdline.seen");
+        QFile::remove(seen);
+        const Run r = runAs(
+            reportArgs({QStringLiteral("--csv"), root() + QStringLiteral("/early.csv")}) + arguments,
+            [&](QProcessEnvironment &env) {
+                env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(HOF_CMDLINE_PROBE));
+                env.insert(QStringLiteral("HOF_CMDLINE_PROBE"), seen);
+                // A sanitizer build's runtime would refuse a library loaded before it.
+                env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                               QStringLiteral(":verify_asan_link_order=0"));
+            },
+            60000);
+        QVERIFY2(r.exitCode != -1, "the run ended");
+        QFile f(seen);
+        QVERIFY2(f.open(QIODevice::ReadOnly), "the preloaded library ran");
+        const QList<QByteArray> shown = f.readAll().split('\0');
+        QVERIFY2(!shown.join(' ').contains("early-secret"), shown.join(' ').constData());
+        // The option stays, its value blanked to the same length.
+        QVERIFY2(shown.contains(blanked), shown.join(' ').constData());
     }
 
     void urlAndSemicolonPasswordsAreMasked_data()
@@ -1550,26 +1619,76 @@ private slots:
         QVERIFY(!QFile::exists(csv));
     }
 
-    void timeoutCancelsALockedStatement()
+    // --timeout ends the run at the limit on every driver, while the chain
+    // waits for a lock another connection holds: the SQLite file already
+    // while it is opened, the PostgreSQL table (through libpq and through
+    // psqlODBC) when the report reads it.
+    void timeoutEndsAtTheLimit_data()
     {
-        if (!m_server.start(ownServerDir()))
-            QSKIP("no PostgreSQL server of our own can be started here");
-        QVERIFY(m_server.ensureChain());
-        QVERIFY(m_server.lock(QStringLiteral("PRODRPT")));
-        auto release = qScopeGuard([&] { m_server.unlock(); });
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("sqlite") << QStringLiteral("sqlite");
+        QTest::newRow("postgresql") << QStringLiteral("postgresql");
+        QTest::newRow("odbc") << QStringLiteral("odbc");
+    }
+
+    void timeoutEndsAtTheLimit()
+    {
+        QFETCH(QString, kind);
+        QString connect;
+        QString odbcFolder;
+        const QString holderName = QStringLiteral("holder");
+        auto release = qScopeGuard([&] {
+            m_server.unlock();
+            if (QSqlDatabase::contains(holderName)) {
+                QSqlDatabase::database(holderName, false).close();
+                QSqlDatabase::removeDatabase(holderName);
+            }
+        });
+        if (kind == QLatin1String("sqlite")) {
+            const QString held = root() + QStringLiteral("/DAT/held.db");
+            QFile::remove(held);
+            QVERIFY(QFile::copy(m_sqliteFile, held));
+            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holderName);
+            holder.setDatabaseName(held);
+            QVERIFY(holder.open());
+            QSqlQuery q(holder);
+            QVERIFY2(q.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(q.lastError().text()));
+            connect = QStringLiteral("Provider=SQLite;Data Source=") + held;
+        } else {
+            if (!m_server.start(ownServerDir()))
+                QSKIP("no PostgreSQL server of our own can be started here");
+            QVERIFY(m_server.ensureChain());
+            QVERIFY(m_server.lock(QStringLiteral("PRODRPT")));
+            connect = m_server.connect();
+            if (kind == QLatin1String("odbc")) {
+                odbcFolder = root() + QStringLiteral("/odbc");
+                if (!writeOdbcDsn(odbcFolder, QStringLiteral("hofown"), QStringLiteral("127.0.0.1"),
+                                  m_server.port(), QStringLiteral("hoftest")))
+                    QSKIP("Qt's ODBC driver or psqlODBC is not installed");
+                connect = QStringLiteral("Provider=MSDASQL.1;Data Source=hofown;User ID=postgres;Password=;");
+            }
+        }
         const QString csv = root() + QStringLiteral("/timeout.csv");
         QFile::remove(csv);
         handOver();
         QElapsedTimer timer;
         timer.start();
-        const Run r = runAs(reportArgs(QStringLiteral("single-day"), csv)
-                                << QStringLiteral("--timeout") << QStringLiteral("3")
-                                << QStringLiteral("--connect") << m_server.connect(),
-                            {}, 60000);
+        const Run r = runAs(
+            reportArgs(QStringLiteral("single-day"), csv)
+                << QStringLiteral("--timeout") << QStringLiteral("2") << QStringLiteral("--connect")
+                << connect,
+            [&](QProcessEnvironment &env) {
+                if (!odbcFolder.isEmpty())
+                    env.insert(QStringLiteral("ODBCSYSINI"), odbcFolder);
+            },
+            60000);
+        const qint64 ms = timer.elapsed();
+        qInfo("--timeout 2 on %s: %lld ms", qPrintable(kind), ms);
         QVERIFY2(r.exitCode == 1, qPrintable(QString::number(r.exitCode) + QLatin1Char(' ') + r.err));
         QVERIFY2(r.err.contains(QStringLiteral("執行逾時")), qPrintable(r.err));
         QVERIFY(!QFile::exists(csv));
-        QVERIFY2(timer.elapsed() < 30000, "ended soon after the limit");
+        // The hard stop comes 10 s after the limit: the run ended well before.
+        QVERIFY2(ms < 8000, qPrintable(QString::number(ms) + QLatin1Char(' ') + r.err));
     }
 
     void cleanupTestCase() { m_server.stop(); }

@@ -3,6 +3,7 @@
 #include "database/DbConnection.h"
 #include "database/DbSetup.h"
 #include "database/Dialect.h"
+#include "database/StatementCanceller.h"
 #include "foundation/Failure.h"
 #include "foundation/Globals.h"
 #include "foundation/SettingsStore.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 #include <atomic>
 #include <thread>
@@ -93,6 +95,8 @@ private slots:
     void failingStatement();
     void statementTrace_data() { addDatabaseRows(); }
     void statementTrace();
+    void timeLimitEndsStatement_data() { addDatabaseRows(); }
+    void timeLimitEndsStatement();
 
     void sqliteLeftFunction();
     void sqliteMissingFileIsNotCreated();
@@ -240,6 +244,63 @@ void TestDbConnect::statementTrace()
     lines[0].section(QLatin1Char('\t'), 1).toInt(&ok);
     QVERIFY(ok);
     QVERIFY(lines[1].startsWith(QStringLiteral("SELECT * FROM NoSuchTable\t")));
+}
+
+void TestDbConnect::timeLimitEndsStatement()
+{
+    // A statement that would run for a minute is ended at a 1.5 s limit;
+    // after it nothing more runs on the watched connection, while another
+    // connection to the same database is not held to the limit.
+    QFETCH(QString, kind);
+    TestInstall install;
+    ScratchDatabase db(kind);
+    DbConnection other;
+    QVERIFY(db.connect(other));
+    QVERIFY(db.connect());
+    const QString longStatement =
+        kind == QLatin1String("sqlite")
+            ? QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                             "WHERE x < 2000000000) SELECT max(x) FROM c")
+            : QStringLiteral("SELECT pg_sleep(60)");
+
+    const auto limit = StatementCanceller::Clock::now() + std::chrono::milliseconds(1500);
+    StatementCanceller::watch(gCnn.name(), limit);
+    auto forget = qScopeGuard([] { StatementCanceller::forget(); });
+    // What the batch run's deadline does at the limit.
+    std::thread canceller([limit] {
+        std::this_thread::sleep_until(limit);
+        StatementCanceller::cancel();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    bool ended = false;
+    try {
+        gCnn.execute(longStatement);
+    } catch (const Failure &) {
+        ended = true;
+    }
+    const qint64 ms = timer.elapsed();
+    canceller.join();
+    QVERIFY2(ended, "the statement ran to its end");
+    // ODBC: the query time-out is the time left in whole seconds, rounded up.
+    QVERIFY2(ms >= 1300 && ms < 3500, qPrintable(QString::number(ms)));
+
+    try {
+        gCnn.execute(QStringLiteral("SELECT 1"));
+        QFAIL("a statement started after the limit");
+    } catch (const Failure &f) {
+        QCOMPARE(f.number(), -2147217871);
+    }
+    QVERIFY(StatementCanceller::limitPassed());
+    // Nor is the connection opened again, and no attempt is retried.
+    DbConnection reopened(gCnn.name());
+    QVERIFY(!db.connect(reopened));
+    QVERIFY(!readText(gsLogFile).contains(QLatin1String("Retry count")));
+
+    RecordSet rs = other.execute(QStringLiteral("SELECT 1 AS One"));
+    QCOMPARE(rs.text(QStringLiteral("one")), QStringLiteral("1"));
+    rs.close();
+    other.close();
 }
 
 void TestDbConnect::sqliteLeftFunction()

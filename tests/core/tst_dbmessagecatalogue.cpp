@@ -9,6 +9,7 @@
 #include "foundation/Globals.h"
 #include "foundation/TextCodec.h"
 
+#include "JetDamage.h"
 #include "RecordingUi.h"
 #include "TestEnv.h"
 
@@ -20,7 +21,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QDir>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryFile>
+
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace hof;
 using namespace hof::test;
@@ -43,6 +52,78 @@ QList<QPair<QString, QVariant>> testMessages()
         {QStringLiteral("NullText"), kNullText},
         {QStringLiteral("Lower"), QStringLiteral("%%1 stays, %%a too")},
     };
+}
+
+// Catches what the process writes to standard error (file descriptor 2, so
+// that a forked child's writes are caught too) while it lives.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        m_file.open();
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~StderrCapture() { restore(); }
+    QByteArray text()
+    {
+        restore();
+        m_file.seek(0);
+        return m_file.readAll();
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+// The resident memory of this process in MB, from /proc.
+qint64 residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpression rss(QStringLiteral("VmRSS:\\s+(\\d+) kB"));
+    const QRegularExpressionMatch m = rss.match(QString::fromLatin1(status.readAll()));
+    return m.hasMatch() ? m.captured(1).toLongLong() / 1024 : 0;
+}
+
+// What the failed read says it took ("the reader took N MB"); -1 when it
+// does not say.
+qint64 readerTookMegabytes(const QString &text)
+{
+    const QRegularExpression took(QStringLiteral("the reader took (\\d+) MB"));
+    const QRegularExpressionMatch m = took.match(text);
+    return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(out.write(bytes), bytes.size());
+}
+
+void addDamageRows(const QList<JetDamage> &damages)
+{
+    for (const JetDamage &d : damages)
+        QTest::newRow(qPrintable(d.name)) << qlonglong(d.offset) << d.original << d.changed;
+}
+
+JetDamage damageFrom(qlonglong offset, const QByteArray &original, const QByteArray &changed)
+{
+    return JetDamage{QString(), qsizetype(offset), original, changed, QString()};
 }
 
 } // namespace
@@ -351,8 +432,9 @@ private slots:
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
         QElapsedTimer timer;
         timer.start();
-        QVERIFY_THROWS_EXCEPTION(
-            Failure, JetTable::readIsolated(fifo, QStringLiteral("Msg"), QByteArrayLiteral("CP950"), 500));
+        QVERIFY_THROWS_EXCEPTION(Failure,
+                                 JetTable::readIsolated(fifo, QStringLiteral("Msg"),
+                                                        QByteArrayLiteral("CP950"), JetReadLimits{500}));
         QVERIFY2(timer.elapsed() < 10000, "stopped at the limit");
     }
 
@@ -394,6 +476,102 @@ private slots:
         QCOMPARE(ui.shown.size(), 1);
         QVERIFY(ui.shown[0].text.contains(QStringLiteral("處理程序: (InitMsgDB)")));
         QCOMPARE(LocalMsg(QStringLiteral("ProgStopRun")), QString());
+    }
+
+    // Damaged copies of the shared Access file that each sent mdbtools into
+    // an endless walk, endless allocation or endless warnings, and cuts of
+    // it at offsets over the whole file: through InitMsgDB each is a failed
+    // catalogue within the reader's limit, nothing reaches standard error,
+    // and the reader stays within its memory bound.
+    void damagedJetFileIsAFailedCatalogue_data()
+    {
+        QTest::addColumn<qlonglong>("offset");
+        QTest::addColumn<QByteArray>("original");
+        QTest::addColumn<QByteArray>("changed");
+        addDamageRows(targetedJetDamages());
+        addDamageRows(jetFileCuts());
+    }
+    void damagedJetFileIsAFailedCatalogue()
+    {
+        if (!JetTable::available())
+            QSKIP("built without mdbtools");
+        QFETCH(qlonglong, offset);
+        QFETCH(QByteArray, original);
+        QFETCH(QByteArray, changed);
+        QString error;
+        const QByteArray bytes = damagedJetFile(damageFrom(offset, original, changed), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        TestInstall install;
+        RecordingUi ui;
+        writeFile(install.binDir() + QStringLiteral("/IDMSG.MDB"), bytes);
+        const JetReadLimits limits;
+        const qint64 ownMegabytes = residentMegabytes();
+        QElapsedTimer timer;
+        timer.start();
+        bool opened = true;
+        QByteArray stderrText;
+        {
+            StderrCapture capture;
+            opened = InitMsgDB(limits);
+            stderrText = capture.text();
+        }
+        const qint64 ms = timer.elapsed();
+        QVERIFY(!opened);
+        QVERIFY2(ms < limits.timeMs + 2000, qPrintable(QString::number(ms)));
+        QCOMPARE(stderrText, QByteArray());
+        QCOMPARE(ui.shown.size(), 1);
+        QVERIFY2(ui.shown[0].text.contains(QStringLiteral("處理程序: (InitMsgDB)")),
+                 qPrintable(ui.shown[0].text));
+        // The reader's memory counts the pages it shares with this process.
+        const qint64 took = readerTookMegabytes(ui.shown[0].text);
+        qInfo("reported in %lld ms; the reader took %lld MB", ms, took);
+        QVERIFY2(took <= ownMegabytes + limits.memoryBytes / (1024 * 1024) + 64,
+                 qPrintable(QString::number(took) + QStringLiteral(" MB; ") + ui.shown[0].text));
+        QCOMPARE(LocalMsg(QStringLiteral("ProgStopRun")), QString());
+    }
+
+    // A read that keeps allocating, given 48 MB, is stopped by that limit
+    // (long before its time limit) and reported naming it and what the
+    // reader took; the reader writes no core file even where this process
+    // would.
+    void memoryLimitStopsTheReader()
+    {
+        if (!JetTable::available())
+            QSKIP("built without mdbtools");
+        QString error;
+        const JetDamage grows = targetedJetDamages().at(1);
+        QCOMPARE(grows.effect, QStringLiteral("memory grows without end"));
+        const QByteArray bytes = damagedJetFile(grows, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        TestInstall install;
+        RecordingUi ui;
+        writeFile(install.binDir() + QStringLiteral("/IDMSG.MDB"), bytes);
+
+        rlimit core{};
+        QCOMPARE(::getrlimit(RLIMIT_CORE, &core), 0);
+        const rlimit savedCore = core;
+        core.rlim_cur = core.rlim_max;
+        QCOMPARE(::setrlimit(RLIMIT_CORE, &core), 0);
+        const QString oldCwd = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(install.root()));
+        auto restore = qScopeGuard([&] {
+            ::setrlimit(RLIMIT_CORE, &savedCore);
+            QDir::setCurrent(oldCwd);
+        });
+
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!InitMsgDB(JetReadLimits{60000, 48LL * 1024 * 1024}));
+        const qint64 ms = timer.elapsed();
+        QVERIFY2(ms < 30000, qPrintable(QString::number(ms)));
+        QCOMPARE(ui.shown.size(), 1);
+        const QString text = ui.shown[0].text;
+        QVERIFY2(text.contains(QStringLiteral("處理程序: (InitMsgDB)")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("memory limit is 48 MB")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("longer than")), qPrintable(text));
+        QVERIFY2(readerTookMegabytes(text) > 0, qPrintable(text));
+        qInfo("%lld ms: %s", ms, qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        QCOMPARE(QDir(install.root()).entryList({QStringLiteral("core*")}, QDir::Files), QStringList());
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
 #include <QTextStream>
 
 namespace hof::test {
@@ -77,6 +78,28 @@ PgInfo pgInfo()
             info.database = v;
     }
     return info;
+}
+
+bool writeOdbcDsn(const QString &folder, const QString &dsn, const QString &host, int port,
+                  const QString &database)
+{
+    QFile drivers(QStringLiteral("/etc/odbcinst.ini"));
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")) || !drivers.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray driverList = drivers.readAll();
+    if (!driverList.contains("[PostgreSQL Unicode]") || !QDir().mkpath(folder))
+        return false;
+    QFile inst(folder + QStringLiteral("/odbcinst.ini"));
+    QFile ini(folder + QStringLiteral("/odbc.ini"));
+    if (!inst.open(QIODevice::WriteOnly) || !ini.open(QIODevice::WriteOnly))
+        return false;
+    inst.write(driverList);
+    ini.write(QStringLiteral("[%1]\nDriver=PostgreSQL Unicode\nServername=%2\nPort=%3\nDatabase=%4\n")
+                  .arg(dsn, host)
+                  .arg(port)
+                  .arg(database)
+                  .toUtf8());
+    return true;
 }
 
 } // namespace hof::test

@@ -42,4 +42,11 @@ struct PgInfo
 };
 PgInfo pgInfo();
 
+// An ODBC configuration folder (for ODBCSYSINI) with the data source dsn
+// reaching a PostgreSQL database through psqlODBC: the way SQL Server and
+// Oracle installations are reached (Qt's ODBC driver), on a server the tests
+// have. False when Qt's ODBC driver or psqlODBC is not installed.
+bool writeOdbcDsn(const QString &folder, const QString &dsn, const QString &host, int port,
+                  const QString &database);
+
 } // namespace hof::test
