@@ -2,12 +2,19 @@
 // of 100 stores x 300 dishes x 31 days (SQLite) and prints, per report, the
 // build time, the layout time and the peak memory, beside the time the
 // report's own statements take when run alone on the same database (the
-// floor: every record read, every field taken as text).
+// floor: every record read, every field taken as text). For the period
+// reports it also prints the time of their independent statements run at
+// the same time, each on a connection of its own.
 //
-//   bench_reports [database file] [--single | --period] [--chain STORESxDISHESxDAYS]
+//   bench_reports [database file] [--single | --period] [--gross]
+//                 [--chain STORESxDISHESxDAYS] [--connect STRING]
 // The database is generated on first use and then reused; --single or
-// --period runs only that report.
+// --period runs only that report, --gross adds the gross-profit report.
+// --connect takes the chain behind a connection string instead (such as a
+// PostgreSQL server loaded by hof-demodb with the same chain; --chain then
+// only says which period to ask for).
 
+#include "database/ConnectionString.h"
 #include "database/DbConnection.h"
 #include "database/DbSetup.h"
 #include "database/Dialect.h"
@@ -20,6 +27,8 @@
 #include "foundation/NumberText.h"
 #include "foundation/StatusTarget.h"
 #include "output/ReportPreview.h"
+#include "reports/DishStoreFill.h"
+#include "reports/GrossProfitReport.h"
 #include "reports/ReportProgress.h"
 #include "reports/SingleDayReport.h"
 #include "reports/StorePeriodReport.h"
@@ -31,9 +40,14 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <latch>
+#include <thread>
+#include <vector>
 
 using namespace hof;
 
@@ -115,6 +129,118 @@ void print(const char *what, double ms)
     std::printf("  %-44s %9.1f ms\n", what, ms);
 }
 
+// The statements run at the same time, each on its own connection (a clone
+// of the chain connection, opened beforehand) in a thread of its own, every
+// record read and every field taken as text: the time from the common start
+// until the last one is done, best of kRepeats. *openMs gets the time the
+// connections took to open (the first round).
+double atOnce(const QStringList &sqls, double *openMs)
+{
+    const QString source = gCnn.database().connectionName();
+    double ms = 1e18;
+    for (int round = 0; round < kRepeats; ++round) {
+        const auto n = std::ptrdiff_t(sqls.size());
+        std::latch opened(n), go(1);
+        std::vector<std::thread> threads;
+        bool failed = false;
+        QElapsedTimer open;
+        open.start();
+        for (qsizetype i = 0; i < sqls.size(); ++i) {
+            threads.emplace_back([&, i] {
+                const QString name = QStringLiteral("bench-at-once-%1").arg(i);
+                {
+                    QSqlDatabase db = QSqlDatabase::cloneDatabase(source, name);
+                    const bool ok = db.open();
+                    opened.count_down();
+                    go.wait();
+                    QSqlQuery q(db);
+                    q.setForwardOnly(true);
+                    if (!ok || !q.exec(sqls[i])) {
+                        failed = true;
+                    } else {
+                        const int fields = q.record().count();
+                        while (q.next())
+                            for (int f = 0; f < fields; ++f)
+                                q.value(f).toString();
+                    }
+                }
+                QSqlDatabase::removeDatabase(name);
+            });
+        }
+        opened.wait();
+        if (round == 0 && openMs)
+            *openMs = double(open.nsecsElapsed()) / 1e6;
+        QElapsedTimer t;
+        t.start();
+        go.count_down();
+        for (std::thread &th : threads)
+            th.join();
+        ms = std::min(ms, double(t.nsecsElapsed()) / 1e6);
+        if (failed)
+            std::fprintf(stderr, "a statement run at the same time failed\n");
+    }
+    return ms;
+}
+
+// The floor's independent statements one after another and at the same
+// time, printed with their ratio.
+void printSerialAndAtOnce(const QStringList &sqls, const char *which)
+{
+    const double serial = best([&] {
+        for (const QString &sql : sqls)
+            drain(sql);
+    });
+    double openMs = 0;
+    const double parallel = atOnce(sqls, &openMs);
+    std::printf("  %s, one after another %9.1f ms\n", which, serial);
+    std::printf("  %s, at the same time on %lld connections %9.1f ms (opening them %.1f ms)\n", which,
+                static_cast<long long>(sqls.size()), parallel, openMs);
+    std::printf("  serial / at the same time %.2f\n", serial / parallel);
+}
+
+// A report's build, layout and memory beside its statement floor.
+void printBuild(const char *what, double floor, const std::function<bool()> &build,
+                const std::function<void()> &layout, ReportPreview &preview, const GridModel &grid)
+{
+    build(); // warm-up
+    resetPeak();
+    const long rssBefore = procStatusKb("VmRSS");
+    bool ok = true;
+    const double buildMs = best([&] { ok = build() && ok; });
+    const double layoutMs = best(layout);
+    const double withList = best([&] {
+        layout();
+        preview.fgList();
+    });
+    const long peak = procStatusKb("VmHWM");
+    std::printf("  %d work grid rows, %d pages, result %s\n", grid.rows() - 1, preview.vsp().pageCount(),
+                ok ? "ok" : "FAILED");
+    print("statements alone (floor)", floor);
+    print(what, buildMs);
+    print("layout (document; export list kept as lines)", layoutMs);
+    print("layout and the export list's rows (an export)", withList);
+    std::printf("  build / floor %.2f\n", buildMs / floor);
+    std::printf("  memory: %ld KB before, peak %ld KB\n", rssBefore, peak);
+}
+
+// The menu's dishes quoted for an "in ( )" list, every field read as the
+// builders read it; names, when given, gets the dishes' names.
+QString quotedMenu(const QString &menuSql, QStringList *names = nullptr)
+{
+    QStringList quoted;
+    RecordSet rs = gCnn.execute(menuSql);
+    while (!rs.eof()) {
+        const QString name = rs.text(QStringLiteral("ItemName"));
+        quoted.append(QuotStr(name));
+        if (names)
+            names->append(name);
+        rs.text(QStringLiteral("Price1"));
+        rs.text(QStringLiteral("TypeName"));
+        rs.moveNext();
+    }
+    return StoreSelection::wrap(quoted.join(QLatin1Char(',')));
+}
+
 bool ensureDatabase(const QString &path)
 {
     if (QFile::exists(path))
@@ -160,8 +286,8 @@ int main(int argc, char **argv)
     gsCalendar = QStringLiteral("YYYY/MM/DD");
     gsDateSep = QStringLiteral("/");
 
-    QString path;
-    bool single = true, period = true;
+    QString path, connect;
+    bool single = true, period = true, gross = false;
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
@@ -174,6 +300,10 @@ int main(int argc, char **argv)
             kStores = size[0].toInt();
             kItems = size[1].toInt();
             kDays = size[2].toInt();
+        } else if (arg == QLatin1String("--connect") && i + 1 < args.size()) {
+            connect = args[++i];
+        } else if (arg == QLatin1String("--gross")) {
+            gross = true;
         } else if (arg == QLatin1String("--single"))
             period = false;
         else if (arg == QLatin1String("--period"))
@@ -184,9 +314,12 @@ int main(int argc, char **argv)
     if (path.isEmpty())
         path = QDir::temp().filePath(
             QStringLiteral("hof-bench-reports-%1x%2x%3.db").arg(kStores).arg(kItems).arg(kDays));
-    if (!ensureDatabase(path))
+    if (connect.isEmpty() && !ensureDatabase(path))
         return 1;
-    if (!ConnectADO(QStringLiteral("Provider=SQLite;Data Source=") + path, gCnn))
+    if (!connect.isEmpty())
+        path = ConnectionString::masked(connect);
+    if (!ConnectADO(connect.isEmpty() ? QStringLiteral("Provider=SQLite;Data Source=") + path : connect,
+                    gCnn))
         return 1;
     SetDBType();
 
@@ -244,25 +377,9 @@ int main(int argc, char **argv)
         });
 
         SingleDayReport report(request, ReportTargets{fg1, status, txtStoreList});
-        report.QryData(dateE); // warm-up
-        resetPeak();
-        const long rssBefore = procStatusKb("VmRSS");
-        bool ok = true;
-        const double build = best([&] { ok = report.QryData(dateE) && ok; });
-        const double layout = best([&] { report.printDocument(preview); });
-        const double withList = best([&] {
-            report.printDocument(preview);
-            preview.fgList();
-        });
-        const long peak = procStatusKb("VmHWM");
-        std::printf("  %d work grid rows, %d pages, result %s\n", fg1.rows() - 1, preview.vsp().pageCount(),
-                    ok ? "ok" : "FAILED");
-        print("statements alone (floor)", floor);
-        print("build (QryData), as a batch run", build);
-        print("layout (document; export list kept as lines)", layout);
-        print("layout and the export list's rows (an export)", withList);
-        std::printf("  build / floor %.2f\n", build / floor);
-        std::printf("  memory: %ld KB before, peak %ld KB\n", rssBefore, peak);
+        printBuild(
+            "build (QryData), as a batch run", floor, [&] { return report.QryData(dateE); },
+            [&] { report.printDocument(preview); }, preview, fg1);
     }
 
     // ---- per-store period report -------------------------------------------
@@ -270,45 +387,54 @@ int main(int argc, char **argv)
         std::printf("\nPer-store period report, %s - %s\n", qPrintable(dateB), qPrintable(dateE));
         const QString menuSql =
             StorePeriodReport::menuSql(StoreSelection::wrap(StoreSelection::typeNumbers(request)));
+        QStringList independent;
         const double floor = best([&] {
-            QStringList names;
-            RecordSet rs = gCnn.execute(menuSql);
-            while (!rs.eof()) {
-                names.append(QuotStr(rs.text(QStringLiteral("ItemName"))));
-                rs.text(QStringLiteral("Price1"));
-                rs.text(QStringLiteral("TypeName"));
-                rs.moveNext();
-            }
-            const QString itemList = StoreSelection::wrap(names.join(QLatin1Char(',')));
-            drain(StorePeriodReport::periodSql(dateB, dateE, stores.sql, itemList));
-            drain(StorePeriodReport::openingSql(dateB, stores.sql, itemList));
-            drain(StorePeriodReport::closingSql(dateE, stores.sql, itemList));
+            const QString itemList = quotedMenu(menuSql);
+            independent = {StorePeriodReport::periodSql(dateB, dateE, stores.sql, itemList),
+                           StorePeriodReport::openingSql(dateB, stores.sql, itemList),
+                           StorePeriodReport::closingSql(dateE, stores.sql, itemList)};
+            for (const QString &sql : independent)
+                drain(sql);
         });
+        printSerialAndAtOnce(independent, "period, opening and closing statements");
 
         StorePeriodReport report(request, ReportTargets{fg1, status, txtStoreList});
-        auto build1 = [&] {
-            WorkGrid::setUpFg1(fg1);
-            return report.QryDataStore(dateB, dateE);
-        };
-        build1(); // warm-up
-        resetPeak();
-        const long rssBefore = procStatusKb("VmRSS");
-        bool ok = true;
-        const double build = best([&] { ok = build1() && ok; });
-        const double layout = best([&] { report.printDocument(preview); });
-        const double withList = best([&] {
-            report.printDocument(preview);
-            preview.fgList();
+        printBuild(
+            "build (QryDataStore), as a batch run", floor,
+            [&] {
+                WorkGrid::setUpFg1(fg1);
+                return report.QryDataStore(dateB, dateE);
+            },
+            [&] { report.printDocument(preview); }, preview, fg1);
+    }
+
+    // ---- gross-profit report -----------------------------------------------
+    if (gross) {
+        std::printf("\nGross-profit report, %s - %s\n", qPrintable(dateB), qPrintable(dateE));
+        const QString dishSql =
+            GrossProfitReport::dishSql(StoreSelection::wrap(StoreSelection::typeNumbers(request)));
+        QStringList independent;
+        const double floor = best([&] {
+            QStringList names;
+            const QString dishList = quotedMenu(dishSql, &names);
+            for (const QString &name : names)
+                drain(GrossProfitReport::purchasePriceSql(name));
+            independent = {GrossProfitReport::shipmentSql(dateB, dateE, stores.sql, dishList),
+                           GrossProfitReport::productionSql(dateB, dateE, stores.sql, dishList)};
+            for (const QString &sql : independent)
+                drain(sql);
         });
-        const long peak = procStatusKb("VmHWM");
-        std::printf("  %d work grid rows, %d pages, result %s\n", fg1.rows() - 1, preview.vsp().pageCount(),
-                    ok ? "ok" : "FAILED");
-        print("statements alone (floor)", floor);
-        print("build (QryDataStore), as a batch run", build);
-        print("layout (document; export list kept as lines)", layout);
-        print("layout and the export list's rows (an export)", withList);
-        std::printf("  build / floor %.2f\n", build / floor);
-        std::printf("  memory: %ld KB before, peak %ld KB\n", rssBefore, peak);
+        printSerialAndAtOnce(independent, "shipment and production statements");
+
+        GridModel fg4;
+        GrossProfitReport report(request, ReportTargets{fg4, status, txtStoreList});
+        printBuild(
+            "build (QryData_StoreNetSales), as a batch run", floor,
+            [&] {
+                WorkGrid::setUpFg4(fg4);
+                return report.QryData_StoreNetSales(dateB, dateE);
+            },
+            [&] { report.printDocument(preview); }, preview, fg4);
     }
     gCnn.close();
     return 0;

@@ -152,5 +152,9 @@ int main(int argc, char **argv)
     std::printf("%-24s %10.1f %10.1f %10.1f %10lld\n", "python3-xlwt", b.min, b.median, b.max,
                 static_cast<long long>(theirSize / 1024));
     std::printf("xlwt time over ours (medians): %.1f times\n", b.median / std::max(1e-9, a.median));
+    // The first run is the process's first export: nothing of an earlier
+    // one is left in memory.
+    std::printf("first export of the process: %.1f ms, xlwt's median over it %.1f times\n", ours.front(),
+                b.median / std::max(1e-9, ours.front()));
     return 0;
 }

@@ -57,8 +57,34 @@ public:
 
     bool flushBuffer()
     {
-        const char *p = m_buffer.constData();
-        qsizetype left = m_buffer.size();
+        const bool ok = writeOut(m_buffer.constData(), m_buffer.size());
+        m_buffer.resize(0); // keeps its room
+        return ok;
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        if (m_failure != 0)
+            return -1;
+        if (m_buffer.size() + len > kBuffer && !flushBuffer())
+            return -1;
+        // A block the buffer could not hold whole goes out as it is.
+        if (len >= kBuffer)
+            return writeOut(data, len) ? len : -1;
+        m_buffer.append(data, qsizetype(len));
+        if (m_buffer.size() >= kBuffer && !flushBuffer())
+            return -1;
+        return len;
+    }
+
+private:
+    static constexpr qsizetype kBuffer = 64 * 1024;
+
+    bool writeOut(const char *p, qint64 left)
+    {
         while (left > 0 && m_failure == 0) {
             const ssize_t n = ::write(m_fd, p, size_t(left));
             if (n < 0) {
@@ -72,27 +98,8 @@ public:
                 left -= n;
             }
         }
-        m_buffer.clear();
         return m_failure == 0;
     }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-
-    qint64 writeData(const char *data, qint64 len) override
-    {
-        if (m_failure != 0)
-            return -1;
-        if (m_buffer.size() + len > kBuffer && !flushBuffer())
-            return -1;
-        m_buffer.append(data, qsizetype(len));
-        if (m_buffer.size() >= kBuffer && !flushBuffer())
-            return -1;
-        return len;
-    }
-
-private:
-    static constexpr qsizetype kBuffer = 64 * 1024;
 
     void fail(int error)
     {

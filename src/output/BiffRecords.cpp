@@ -72,12 +72,16 @@ bool latin1Only(const QString &text)
 
 void appendChars(QByteArray &out, const QString &text, qsizetype from, qsizetype count, bool wide)
 {
-    for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t u = text.at(i).unicode();
-        out.append(char(u & 0xFF));
-        if (wide)
-            out.append(char(u >> 8));
+    const qsizetype at = out.size();
+    out.resize(at + count * (wide ? 2 : 1));
+    char *to = out.data() + at;
+    const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData()) + from;
+    if (wide) {
+        qToLittleEndian<quint16>(chars, count, to);
+        return;
     }
+    for (qsizetype i = 0; i < count; ++i)
+        to[i] = char(chars[i]);
 }
 
 } // namespace
@@ -95,39 +99,44 @@ QByteArray BiffRecords::unicodeString(const QString &text, bool longLength)
     return out;
 }
 
-void BiffRecords::appendSstStrings(QList<Record> &sst, const QStringList &strings,
+void BiffRecords::appendSstStrings(QByteArray &out, QList<qsizetype> &recordAt, const QStringList &strings,
                                    QList<std::pair<qsizetype, qsizetype>> *starts)
 {
-    auto newContinue = [&sst]() -> QByteArray & {
-        sst.append(Record{kContinue, QByteArray(), 0});
-        return sst.last().data;
+    // Size of the record being filled: from behind its header to the end.
+    const auto used = [&] { return out.size() - recordAt.last() - 4; };
+    const auto closeRecord = [&] { qToLittleEndian(quint16(used()), out.data() + recordAt.last() + 2); };
+    const auto newContinue = [&] {
+        closeRecord();
+        recordAt.append(out.size());
+        put16(out, kContinue);
+        put16(out, 0);
     };
     for (const QString &s : strings) {
         const bool wide = !latin1Only(s);
         const int charSize = wide ? 2 : 1;
         // The 3-byte head and the first character are never split.
-        if (sst.last().data.size() + 3 + charSize > kMaxData)
+        if (used() + 3 + charSize > kMaxData)
             newContinue();
-        QByteArray *cur = &sst.last().data;
         if (starts)
-            starts->append({sst.size() - 1, cur->size()});
-        put16(*cur, quint16(s.size()));
-        cur->append(char(wide ? 1 : 0));
+            starts->append({recordAt.size() - 1, used()});
+        put16(out, quint16(s.size()));
+        out.append(char(wide ? 1 : 0));
         qsizetype done = 0;
         while (done < s.size()) {
-            qsizetype fit = (kMaxData - cur->size()) / charSize;
+            qsizetype fit = (kMaxData - used()) / charSize;
             if (fit == 0) {
                 // Characters go on in a CONTINUE record that repeats the
                 // option byte.
-                cur = &newContinue();
-                cur->append(char(wide ? 1 : 0));
-                fit = (kMaxData - cur->size()) / charSize;
+                newContinue();
+                out.append(char(wide ? 1 : 0));
+                fit = (kMaxData - used()) / charSize;
             }
             const qsizetype n = qMin(fit, s.size() - done);
-            appendChars(*cur, s, done, n, wide);
+            appendChars(out, s, done, n, wide);
             done += n;
         }
     }
+    closeRecord();
 }
 
 QList<std::pair<qsizetype, qsizetype>> BiffRecords::sstStarts(const QList<Record> &sst)
@@ -212,14 +221,14 @@ QByteArray BiffRecords::extSst(const QList<qsizetype> &recordAt,
     return d;
 }
 
-QByteArray BiffRecords::labelSst(int row, int col, int xf, quint32 index)
+void BiffRecords::putLabelSst(char *to, int row, int col, int xf, quint32 index)
 {
-    QByteArray d;
-    put16(d, quint16(row));
-    put16(d, quint16(col));
-    put16(d, quint16(xf));
-    put32(d, index);
-    return d;
+    qToLittleEndian(kLabelSst, to);
+    qToLittleEndian(quint16(kLabelSstSize - 4), to + 2);
+    qToLittleEndian(quint16(row), to + 4);
+    qToLittleEndian(quint16(col), to + 6);
+    qToLittleEndian(quint16(xf), to + 8);
+    qToLittleEndian(index, to + 10);
 }
 
 } // namespace hof

@@ -49,13 +49,15 @@ public:
     // as Latin-1 bytes when every character allows it, UTF-16LE otherwise.
     static QByteArray unicodeString(const QString &text, bool longLength);
 
-    // Appends strings to a shared string table held as SST + CONTINUE
-    // records (at least the SST record with its 8-byte header), filling the
-    // last record first and splitting characters across CONTINUE records
-    // the way Excel does. The header counts are left to the caller. With
-    // starts, each string's record index and offset in the record's data are
-    // appended there (for the table's index, EXTSST).
-    static void appendSstStrings(QList<Record> &sst, const QStringList &strings,
+    // Appends strings to a shared string table written into out, whose
+    // records (SST, then CONTINUE) start at the stream positions recordAt;
+    // the last of them runs to the end of out and is filled first. Longer
+    // strings go on in new CONTINUE records, characters split the way Excel
+    // splits them, and every record's length is set. The header counts are
+    // left to the caller. With starts, each string's record index and offset
+    // in the record's data are appended there (for the table's index,
+    // EXTSST).
+    static void appendSstStrings(QByteArray &out, QList<qsizetype> &recordAt, const QStringList &strings,
                                  QList<std::pair<qsizetype, qsizetype>> *starts = nullptr);
 
     // Where each string of an existing shared string table starts (record
@@ -70,8 +72,10 @@ public:
     static QByteArray extSst(const QList<qsizetype> &recordAt,
                              const QList<std::pair<qsizetype, qsizetype>> &starts);
 
-    // Record for a text cell pointing into the shared string table.
-    static QByteArray labelSst(int row, int col, int xf, quint32 index);
+    // A text cell pointing into the shared string table: the whole record,
+    // kLabelSstSize bytes, written at to.
+    static constexpr int kLabelSstSize = 14;
+    static void putLabelSst(char *to, int row, int col, int xf, quint32 index);
 };
 
 } // namespace hof

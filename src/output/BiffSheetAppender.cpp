@@ -188,31 +188,35 @@ QByteArray BiffSheetAppender::appendRows(const QByteArray &workbook, const QStri
     quint32 total = R::get32(sst[0].data, 0);
     const quint32 unique = R::get32(sst[0].data, 4);
     QStringList added;
-    QHash<QString, quint32> index;
-    QList<R::Record> cells;
+    QHash<QString, quint32> index; // text -> 1 + its place among the new ones
+    qsizetype cellCount = 0;
+    for (const QStringList &row : rows)
+        for (const QString &text : row)
+            cellCount += text.isEmpty() ? 0 : 1;
+    QByteArray cells(cellCount * R::kLabelSstSize, Qt::Uninitialized);
+    char *cellTo = cells.data();
     for (qsizetype r = 0; r < rows.size(); ++r) {
         for (qsizetype c = 0; c < rows[r].size(); ++c) {
             const QString &text = rows[r][c];
             if (text.isEmpty())
                 continue;
-            auto it = index.find(text);
-            if (it == index.end()) {
-                it = index.insert(text, unique + quint32(added.size()));
+            quint32 &number = index[text];
+            if (number == 0) {
                 added.append(text);
+                number = quint32(added.size());
             }
             ++total;
-            cells.append(
-                R::Record{R::kLabelSst,
-                          R::labelSst(firstNewRow + int(r), int(c), BiffWorkbook::kCellXf, it.value()), 0});
+            R::putLabelSst(cellTo, firstNewRow + int(r), int(c), BiffWorkbook::kCellXf, unique + number - 1);
+            cellTo += R::kLabelSstSize;
         }
     }
-    R::appendSstStrings(sst, added, &starts);
     R::set32(sst[0].data, 0, total);
     R::set32(sst[0].data, 4, unique + quint32(added.size()));
 
     // Globals: as they were, with the grown string table and its new index
     // in place of the old ones (or before the EOF when there were none).
     QByteArray out;
+    out.reserve(workbook.size() + cells.size() + 64 * 1024);
     QList<std::pair<qsizetype, qint64>> sheetOffsetFixups; // position in out, old offset
     auto writeSst = [&] {
         QList<qsizetype> recordAt;
@@ -220,6 +224,7 @@ QByteArray BiffSheetAppender::appendRows(const QByteArray &workbook, const QStri
             recordAt.append(out.size());
             R::append(out, r.type, r.data);
         }
+        R::appendSstStrings(out, recordAt, added, &starts);
         R::append(out, R::kExtSst, R::extSst(recordAt, starts));
     };
     for (qsizetype i = 0; i < p.globalsEnd; ++i) {
@@ -258,10 +263,7 @@ QByteArray BiffSheetAppender::appendRows(const QByteArray &workbook, const QStri
             }
         }
     }
-    auto writeCells = [&] {
-        for (const R::Record &cell : cells)
-            R::append(out, cell.type, cell.data);
-    };
+    auto writeCells = [&] { out.append(cells); };
 
     // The substreams in their order; remember where each record moved. The
     // appended sheet's row block index (INDEX, DBCELL) would leave the new

@@ -69,36 +69,54 @@ int BiffWorkbook::addSheet(const QString &name)
         bad = bad || s.name.compare(name, Qt::CaseInsensitive) == 0;
     if (bad)
         throw Failure(5, QStringLiteral("工作表名稱不正確: ") + name);
-    m_sheets.append(Sheet{name, {}});
+    Sheet sheet;
+    sheet.name = name;
+    m_sheets.append(std::move(sheet));
     return int(m_sheets.size() - 1);
+}
+
+BiffWorkbook::Sheet &BiffWorkbook::sheetAt(int sheet)
+{
+    if (sheet < 0 || sheet >= m_sheets.size())
+        throw Failure(9, QStringLiteral("Subscript out of range"));
+    return m_sheets[sheet];
+}
+
+quint32 BiffWorkbook::cellOf(Sheet &sheet, const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    quint32 &number = sheet.numbers[text];
+    if (number == 0) {
+        sheet.texts.append(text);
+        number = quint32(sheet.texts.size());
+    }
+    return number;
 }
 
 void BiffWorkbook::setCell(int sheet, int row, int col, const QString &text)
 {
-    if (sheet < 0 || sheet >= m_sheets.size())
-        throw Failure(9, QStringLiteral("Subscript out of range"));
+    Sheet &s = sheetAt(sheet);
     if (row < 0 || row >= kMaxRows)
         throw Failure(9, QStringLiteral("工作表最多 65536 列, 無法寫入第 %1 列").arg(row + 1));
     if (col < 0 || col >= kMaxCols)
         throw Failure(9, QStringLiteral("工作表最多 256 欄, 無法寫入第 %1 欄").arg(col + 1));
     if (text.size() > kMaxText)
         throw Failure(9, QStringLiteral("儲存格內容超過 32767 字"));
-    QList<QStringList> &rows = m_sheets[sheet].rows;
-    if (text.isEmpty() && (row >= rows.size() || col >= rows[row].size()))
+    if (text.isEmpty() && (size_t(row) >= s.rows.size() || size_t(col) >= s.rows[size_t(row)].size()))
         return;
-    if (rows.size() <= row)
-        rows.resize(row + 1);
-    QStringList &cells = rows[row];
-    if (cells.size() <= col)
-        cells.resize(col + 1);
-    cells[col] = text;
+    if (s.rows.size() <= size_t(row))
+        s.rows.resize(size_t(row) + 1);
+    std::vector<quint32> &cells = s.rows[size_t(row)];
+    if (cells.size() <= size_t(col))
+        cells.resize(size_t(col) + 1);
+    cells[size_t(col)] = cellOf(s, text);
 }
 
 void BiffWorkbook::appendRow(int sheet, const QStringList &cells)
 {
-    if (sheet < 0 || sheet >= m_sheets.size())
-        throw Failure(9, QStringLiteral("Subscript out of range"));
-    const int row = int(m_sheets[sheet].rows.size());
+    Sheet &s = sheetAt(sheet);
+    const int row = int(s.rows.size());
     if (row >= kMaxRows)
         throw Failure(9, QStringLiteral("工作表最多 65536 列, 無法寫入第 %1 列").arg(row + 1));
     if (cells.size() > kMaxCols)
@@ -106,7 +124,11 @@ void BiffWorkbook::appendRow(int sheet, const QStringList &cells)
     for (const QString &c : cells)
         if (c.size() > kMaxText)
             throw Failure(9, QStringLiteral("儲存格內容超過 32767 字"));
-    m_sheets[sheet].rows.append(cells);
+    std::vector<quint32> numbers;
+    numbers.reserve(size_t(cells.size()));
+    for (const QString &c : cells)
+        numbers.push_back(cellOf(s, c));
+    s.rows.push_back(std::move(numbers));
 }
 
 int BiffWorkbook::rowCount(int sheet) const
@@ -116,54 +138,74 @@ int BiffWorkbook::rowCount(int sheet) const
 
 QByteArray BiffWorkbook::workbookStream() const
 {
-    // Shared strings first: every distinct text once, in order of use.
+    QByteArray stream;
+    appendStream(stream);
+    return stream;
+}
+
+void BiffWorkbook::appendStream(QByteArray &stream) const
+{
+    const qsizetype base = stream.size();
+    // Shared strings first: every distinct text once, in order of use. Each
+    // sheet's text numbers map to their place in the table; a text met on an
+    // earlier sheet is found by the workbook-wide look-up, once per sheet.
     QStringList strings;
-    QHash<QString, quint32> index;
+    QHash<QString, quint32> placeOf;
+    std::vector<std::vector<quint32>> places(size_t(m_sheets.size()));
     quint32 references = 0;
-    for (const Sheet &s : m_sheets) {
-        for (const QStringList &row : s.rows) {
-            for (const QString &text : row) {
-                if (text.isEmpty())
+    for (qsizetype i = 0; i < m_sheets.size(); ++i) {
+        const Sheet &s = m_sheets[i];
+        std::vector<quint32> &place = places[size_t(i)];
+        place.assign(size_t(s.texts.size()) + 1, 0);
+        for (const std::vector<quint32> &row : s.rows) {
+            for (quint32 number : row) {
+                if (number == 0)
                     continue;
                 ++references;
-                if (!index.contains(text)) {
-                    index.insert(text, quint32(strings.size()));
+                quint32 &p = place[number];
+                if (p != 0)
+                    continue;
+                const QString &text = s.texts[number - 1];
+                if (i == 0) {
                     strings.append(text);
+                    p = quint32(strings.size());
+                    placeOf.insert(text, p);
+                    continue;
                 }
+                quint32 &known = placeOf[text];
+                if (known == 0) {
+                    strings.append(text);
+                    known = quint32(strings.size());
+                }
+                p = known;
             }
         }
     }
-    QList<R::Record> sst{R::Record{R::kSst, QByteArray(), 0}};
-    R::put32(sst[0].data, references);
-    R::put32(sst[0].data, quint32(strings.size()));
-    QList<std::pair<qsizetype, qsizetype>> starts;
-    R::appendSstStrings(sst, strings, &starts);
 
-    QByteArray globals;
-    R::append(globals, R::kBof, bof(0x0005));
+    R::append(stream, R::kBof, bof(0x0005));
     {
         QByteArray d;
         R::put16(d, 1200); // texts are UTF-16
-        R::append(globals, 0x0042, d);
+        R::append(stream, 0x0042, d);
     }
     {
         QByteArray d;
         for (quint16 v : {0x0000, 0x0000, 0x3FCF, 0x2A4E, 0x0038, 0x0000, 0x0000, 0x0001, 0x0258})
             R::put16(d, v);
-        R::append(globals, 0x003D, d); // WINDOW1
+        R::append(stream, 0x003D, d); // WINDOW1
     }
     // Four fonts: index 4 does not exist in BIFF, so these are 0 to 3.
     for (quint16 weight : {400, 400, 400, 400})
-        R::append(globals, 0x0031, font(weight));
+        R::append(stream, 0x0031, font(weight));
     for (int i = 0; i < 15; ++i)
-        R::append(globals, 0x00E0, xf(true));
-    R::append(globals, 0x00E0, xf(false));
+        R::append(stream, 0x00E0, xf(true));
+    R::append(stream, 0x00E0, xf(false));
     {
         QByteArray d;
         R::put16(d, 0x8000); // built-in style "Normal" on style record 0
         d.append(char(0));
         d.append(char(0xFF));
-        R::append(globals, 0x0293, d);
+        R::append(stream, 0x0293, d);
     }
     QList<qsizetype> sheetOffsetAt;
     for (const Sheet &s : m_sheets) {
@@ -171,25 +213,47 @@ QByteArray BiffWorkbook::workbookStream() const
         R::put32(d, 0); // fixed up below
         R::put16(d, 0); // visible worksheet
         d.append(R::unicodeString(s.name, false));
-        sheetOffsetAt.append(globals.size() + 4);
-        R::append(globals, R::kBoundSheet, d);
+        sheetOffsetAt.append(stream.size() + 4);
+        R::append(stream, R::kBoundSheet, d);
     }
-    QList<qsizetype> sstRecordAt;
-    for (const R::Record &r : sst) {
-        sstRecordAt.append(globals.size());
-        R::append(globals, r.type, r.data);
+    {
+        QByteArray d;
+        R::put32(d, references);
+        R::put32(d, quint32(strings.size()));
+        QList<qsizetype> recordAt{stream.size()};
+        R::append(stream, R::kSst, d);
+        QList<std::pair<qsizetype, qsizetype>> starts;
+        R::appendSstStrings(stream, recordAt, strings, &starts);
+        for (qsizetype &at : recordAt)
+            at -= base;
+        R::append(stream, R::kExtSst, R::extSst(recordAt, starts));
     }
-    R::append(globals, R::kExtSst, R::extSst(sstRecordAt, starts));
-    R::append(globals, R::kEof, QByteArray());
+    R::append(stream, R::kEof, QByteArray());
 
-    QByteArray stream = globals;
+    // The sheets: their cell records are written straight into the stream,
+    // sized ahead with room for at least 4096 bytes and the compound file's
+    // tables (a 4-byte entry per 512 bytes, the directory, the header).
+    constexpr qsizetype kSheetFrame = 20 + 18 + 22 + 4; // BOF, DIMENSIONS, WINDOW2, EOF
+    qsizetype size = stream.size();
+    for (const Sheet &s : m_sheets) {
+        size += kSheetFrame;
+        for (const std::vector<quint32> &row : s.rows)
+            for (quint32 number : row)
+                size += number != 0 ? R::kLabelSstSize : 0;
+    }
+    stream.reserve(qMax<qsizetype>(size, base + 4096) + size / 64 + 8192);
     for (qsizetype i = 0; i < m_sheets.size(); ++i) {
         const Sheet &s = m_sheets[i];
-        R::set32(stream, sheetOffsetAt[i], quint32(stream.size()));
+        const std::vector<quint32> &place = places[size_t(i)];
+        R::set32(stream, sheetOffsetAt[i], quint32(stream.size() - base));
         R::append(stream, R::kBof, bof(0x0010));
-        int lastCol = 0;
-        for (const QStringList &row : s.rows)
-            lastCol = qMax(lastCol, int(row.size()));
+        size_t lastCol = 0;
+        qsizetype cells = 0;
+        for (const std::vector<quint32> &row : s.rows) {
+            lastCol = qMax(lastCol, row.size());
+            for (quint32 number : row)
+                cells += number != 0 ? 1 : 0;
+        }
         {
             QByteArray d;
             R::put32(d, 0);
@@ -199,12 +263,17 @@ QByteArray BiffWorkbook::workbookStream() const
             R::put16(d, 0);
             R::append(stream, R::kDimensions, d);
         }
-        for (qsizetype r = 0; r < s.rows.size(); ++r) {
-            const QStringList &row = s.rows[r];
-            for (qsizetype c = 0; c < row.size(); ++c)
-                if (!row[c].isEmpty())
-                    R::append(stream, R::kLabelSst,
-                              R::labelSst(int(r), int(c), kCellXf, index.value(row[c])));
+        qsizetype at = stream.size();
+        stream.resize(at + cells * R::kLabelSstSize);
+        char *to = stream.data() + at;
+        for (size_t r = 0; r < s.rows.size(); ++r) {
+            const std::vector<quint32> &row = s.rows[r];
+            for (size_t c = 0; c < row.size(); ++c) {
+                if (row[c] == 0)
+                    continue;
+                R::putLabelSst(to, int(r), int(c), kCellXf, place[row[c]] - 1);
+                to += R::kLabelSstSize;
+            }
         }
         {
             QByteArray d;
@@ -219,24 +288,25 @@ QByteArray BiffWorkbook::workbookStream() const
         }
         R::append(stream, R::kEof, QByteArray());
     }
-    return stream;
 }
 
 QByteArray BiffWorkbook::toBytes() const
 {
     if (m_sheets.isEmpty())
         throw Failure(5, QStringLiteral("活頁簿沒有工作表"));
-    CompoundFile file;
     // The class id of Excel workbooks, as Excel stamps its own files.
     static const unsigned char excelClassId[16] = {0x20, 0x08, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
                                                    0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
-    file.classId = QByteArray(reinterpret_cast<const char *>(excelClassId), 16);
-    QByteArray stream = workbookStream();
+    // The file is built around the stream in one buffer.
+    QByteArray image(CompoundFile::kHeaderSize, '\0');
+    appendStream(image);
     // Excel expects the workbook stream outside the small-block area.
-    if (stream.size() < 4096)
-        stream.append(QByteArray(4096 - stream.size(), '\0'));
-    file.setStream(QStringLiteral("Workbook"), stream);
-    return file.toBytes();
+    const qsizetype streamSize = image.size() - CompoundFile::kHeaderSize;
+    if (streamSize < 4096)
+        image.append(4096 - streamSize, '\0');
+    CompoundFile::finishSingleStream(image, QStringLiteral("Workbook"),
+                                     QByteArray(reinterpret_cast<const char *>(excelClassId), 16));
+    return image;
 }
 
 void BiffWorkbook::save(const QString &file) const

@@ -15,7 +15,9 @@
 
 #include <QFile>
 #include <QHash>
+#include <QtEndian>
 
+#include <cstring>
 #include <mutex>
 
 namespace hof {
@@ -189,6 +191,150 @@ QByteArray CompoundFile::toBytes() const
     GsfOutputMemory *mem = GSF_OUTPUT_MEMORY(sink.p);
     const gsf_off_t size = gsf_output_size(sink.p);
     return QByteArray(reinterpret_cast<const char *>(gsf_output_memory_get_bytes(mem)), qsizetype(size));
+}
+
+namespace {
+
+// The layout libgsf's writer gives a file of big blocks (512 bytes): the
+// header, the streams' blocks, the directory, then the block allocation
+// table (BAT) listing itself, and behind it the extra pages of the BAT's own
+// index once the header's 109 places are full.
+constexpr qsizetype kBlock = 512;
+constexpr quint32 kEndOfChain = 0xFFFFFFFE;
+constexpr quint32 kUnused = 0xFFFFFFFF;
+constexpr quint32 kBatBlock = 0xFFFFFFFD;
+constexpr quint32 kIndexBlock = 0xFFFFFFFC;
+constexpr quint32 kHeaderIndexPlaces = 109;
+constexpr quint32 kIndexPlacesPerBlock = kBlock / 4 - 1; // the last one links on
+constexpr int kDirEntry = 128;
+
+void append32(QByteArray &out, quint32 value)
+{
+    char b[4];
+    qToLittleEndian(value, b);
+    out.append(b, 4);
+}
+
+void set32(QByteArray &out, qsizetype at, quint32 value)
+{
+    qToLittleEndian(value, out.data() + at);
+}
+
+void padWithZeros(QByteArray &out)
+{
+    if (const qsizetype rest = out.size() % kBlock)
+        out.append(kBlock - rest, '\0');
+}
+
+// Fills the block with unused table entries, leaving `keep` of them free.
+void padWithUnused(QByteArray &out, int keep)
+{
+    if (const qsizetype rest = out.size() % kBlock)
+        out.append((kBlock - rest) - 4 * keep, char(0xFF));
+}
+
+// Block number of the end of out (a block boundary).
+quint32 blockAtEnd(const QByteArray &out)
+{
+    return quint32((out.size() - CompoundFile::kHeaderSize) / kBlock);
+}
+
+void appendDirEntry(QByteArray &out, const QString &name, quint8 type, quint32 child,
+                    const QByteArray &classId, quint32 firstBlock, quint32 size)
+{
+    const qsizetype at = out.size();
+    out.append(kDirEntry, '\0');
+    char *e = out.data() + at;
+    const qsizetype chars = qMin<qsizetype>(name.size(), 31);
+    qToLittleEndian<quint16>(name.utf16(), chars, e);
+    qToLittleEndian(quint16((chars + 1) * 2), e + 0x40);
+    e[0x42] = char(type);
+    e[0x43] = 1; // black
+    qToLittleEndian(kUnused, e + 0x44);
+    qToLittleEndian(kUnused, e + 0x48);
+    qToLittleEndian(child, e + 0x4C);
+    if (classId.size() == 16)
+        std::memcpy(e + 0x50, classId.constData(), 16);
+    qToLittleEndian(firstBlock, e + 0x74);
+    qToLittleEndian(size, e + 0x78);
+}
+
+} // namespace
+
+void CompoundFile::finishSingleStream(QByteArray &image, const QString &name, const QByteArray &classId)
+{
+    const quint32 streamSize = quint32(image.size() - kHeaderSize);
+    padWithZeros(image);
+    const quint32 streamBlocks = blockAtEnd(image);
+
+    // Root first, its one child second; no small blocks.
+    const quint32 dirStart = streamBlocks;
+    appendDirEntry(image, QStringLiteral("Root Entry"), 5, 1, classId, kEndOfChain, 0);
+    appendDirEntry(image, name, 2, kUnused, QByteArray(), 0, streamSize);
+    padWithZeros(image);
+
+    // The BAT: the stream's chain, the directory's, then the table's own
+    // blocks and those of its extra index, which it must count as well.
+    const quint32 batStart = blockAtEnd(image);
+    for (quint32 b = 1; b < streamBlocks; ++b)
+        append32(image, b);
+    append32(image, kEndOfChain);
+    append32(image, kEndOfChain);
+    quint32 batBlocks = 0, indexBlocks = 0;
+    for (;;) {
+        const quint32 bat =
+            quint32((image.size() + 4 * qsizetype(batBlocks + indexBlocks) - kHeaderSize - 1) / kBlock) + 1 -
+            batStart;
+        if (bat != batBlocks) {
+            batBlocks = bat;
+            continue;
+        }
+        const quint32 index = batBlocks > kHeaderIndexPlaces
+                                  ? 1 + (batBlocks - kHeaderIndexPlaces - 1) / kIndexPlacesPerBlock
+                                  : 0;
+        if (index == indexBlocks)
+            break;
+        indexBlocks = index;
+    }
+    for (quint32 i = 0; i < batBlocks; ++i)
+        append32(image, kBatBlock);
+    for (quint32 i = 0; i < indexBlocks; ++i)
+        append32(image, kIndexBlock);
+    padWithUnused(image, 0);
+
+    // The header.
+    static const unsigned char head[0x3C] = {
+        0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1, 0,    0,    0,    0,    0,    0,    0,
+        0,    0,    0,    0,    0,    0,    0,    0,    0,    0x3e, 0x00, 0x03, 0x00, 0xfe, 0xff,
+        0x09, 0x00, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00};
+    std::memcpy(image.data(), head, sizeof head);
+    std::memset(image.data() + sizeof head, 0xFF, size_t(kHeaderSize) - sizeof head);
+    set32(image, 0x2C, batBlocks);
+    set32(image, 0x30, dirStart);
+    set32(image, 0x3C, kEndOfChain); // no small-block table
+    set32(image, 0x40, 0);
+    set32(image, 0x44, indexBlocks > 0 ? blockAtEnd(image) : kEndOfChain);
+    set32(image, 0x48, indexBlocks);
+    const quint32 inHeader = indexBlocks > 0 ? kHeaderIndexPlaces : batBlocks;
+    for (quint32 i = 0; i < inHeader; ++i)
+        set32(image, 0x4C + 4 * qsizetype(i), batStart + i);
+
+    // The rest of the BAT's index, block after block, each linking on.
+    quint32 listed = inHeader;
+    quint32 next = blockAtEnd(image);
+    for (quint32 i = 1; i <= indexBlocks; ++i) {
+        const quint32 n = qMin(batBlocks - listed, kIndexPlacesPerBlock);
+        for (quint32 j = 0; j < n; ++j)
+            append32(image, batStart + listed + j);
+        listed += n;
+        if (i == indexBlocks) {
+            padWithUnused(image, 1);
+            append32(image, kEndOfChain);
+        } else {
+            append32(image, ++next);
+        }
+    }
 }
 
 } // namespace hof

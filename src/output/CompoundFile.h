@@ -35,6 +35,16 @@ public:
 
     // The file image. Throws Failure.
     QByteArray toBytes() const;
+
+    // Room a caller leaves in front of a stream for finishSingleStream.
+    static constexpr qsizetype kHeaderSize = 512;
+    // The quick way for a file of one top-level stream: image holds
+    // kHeaderSize bytes of room and then a stream of at least 4096 bytes;
+    // the header goes into the room and the directory and allocation tables
+    // after the stream, so that image becomes the file image toBytes() would
+    // give for {name: stream} and classId, byte for byte, without the stream
+    // being copied. Reserve about 1/64 of the stream more than it needs.
+    static void finishSingleStream(QByteArray &image, const QString &name, const QByteArray &classId);
 };
 
 } // namespace hof

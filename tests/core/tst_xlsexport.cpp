@@ -234,6 +234,9 @@ private slots:
     void newWorkbookReadsBackInBothReaders();
     void existingFileIsReplaced();
     void stringTableIndex();
+    void stringTableHoldsTextsInUse();
+    void singleStreamFileAsGsfLaysItOut_data();
+    void singleStreamFileAsGsfLaysItOut();
     void rowLimit_data();
     void rowLimit();
     void templateAppend_data();
@@ -342,6 +345,100 @@ void TstXlsExport::stringTableIndex()
         QCOMPARE(int(BiffRecords::get16(stream, ib)), int(texts[b * perBucket].size()));
     }
     verifyStringIndex(stream);
+}
+
+void TstXlsExport::stringTableHoldsTextsInUse()
+{
+    // Cells written out of order, over each other and emptied, on two sheets
+    // sharing texts: the table holds each text still in use once, in the
+    // order the cells are read (sheet by sheet, row by row, left to right),
+    // and every cell names its own text.
+    BiffWorkbook book;
+    const int a = book.addSheet(QStringLiteral("A"));
+    const int b = book.addSheet(QStringLiteral("B"));
+    book.setCell(b, 0, 0, QStringLiteral("shared"));
+    book.setCell(a, 3, 1, QStringLiteral("中文"));
+    book.setCell(a, 0, 2, QStringLiteral("replaced"));
+    book.setCell(a, 0, 2, QStringLiteral("kept"));
+    book.setCell(a, 1, 0, QStringLiteral("emptied"));
+    book.setCell(a, 1, 0, QString());
+    book.appendRow(a, {QStringLiteral("shared"), QString(), QStringLiteral("中文"), QStringLiteral("kept")});
+    book.setCell(a, 0, 0, QStringLiteral("shared"));
+    book.setCell(b, 2, 5, QStringLiteral("only on B"));
+    book.setCell(b, 1, 1, QStringLiteral("kept"));
+
+    const QByteArray stream = book.workbookStream();
+    QList<BiffRecords::Record> sst;
+    for (const BiffRecords::Record &r : BiffRecords::parse(stream))
+        if (r.type == BiffRecords::kSst)
+            sst.append(r);
+    QCOMPARE(sst.size(), 1);
+    QStringList table;
+    for (const auto &[record, offset] : BiffRecords::sstStarts(sst)) {
+        const QByteArray &d = sst[record].data;
+        const int chars = BiffRecords::get16(d, offset);
+        const QByteArray raw = d.mid(offset + 3);
+        table.append(d[offset + 2] & 1
+                         ? QString::fromUtf16(reinterpret_cast<const char16_t *>(raw.constData()), chars)
+                         : QString::fromLatin1(raw.left(chars)));
+    }
+    QCOMPARE(table, (QStringList{QStringLiteral("shared"), QStringLiteral("kept"), QStringLiteral("中文"),
+                                 QStringLiteral("only on B")}));
+    QCOMPARE(BiffRecords::get32(sst[0].data, 0), quint32(9)); // cells holding a text
+
+    TestInstall install;
+    const QString file = install.root() + QStringLiteral("/table.xls");
+    book.save(file);
+    const Sheets sheets = readXlrd(file);
+    QCOMPARE(sheets.value(QStringLiteral("A")),
+             (QList<QStringList>{
+                 {QStringLiteral("shared"), QString(), QStringLiteral("kept")},
+                 {},
+                 {},
+                 {QString(), QStringLiteral("中文")},
+                 {QStringLiteral("shared"), QString(), QStringLiteral("中文"), QStringLiteral("kept")}}));
+    QCOMPARE(sheets.value(QStringLiteral("B")),
+             (QList<QStringList>{
+                 {QStringLiteral("shared")},
+                 {QString(), QStringLiteral("kept")},
+                 {QString(), QString(), QString(), QString(), QString(), QStringLiteral("only on B")}}));
+}
+
+void TstXlsExport::singleStreamFileAsGsfLaysItOut_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    QTest::newRow("smallest big-block stream") << qsizetype(4096);
+    QTest::newRow("a byte into a block") << qsizetype(4097);
+    QTest::newRow("a byte short of a block") << qsizetype(512 * 37 - 1);
+    // The allocation table takes its 109th and 110th block around here: the
+    // header's index is full and an extra index block follows the table.
+    QTest::newRow("table in 109 blocks") << qsizetype(512 * 13800);
+    QTest::newRow("table in 110 blocks") << qsizetype(512 * 13960);
+    // More than one extra index block, linked.
+    QTest::newRow("two extra index blocks") << qsizetype(17 * 1024 * 1024 + 333);
+}
+
+void TstXlsExport::singleStreamFileAsGsfLaysItOut()
+{
+    // New workbooks are built around their stream in one buffer; the file
+    // must be what libgsf's writer makes of the same stream, byte for byte.
+    QFETCH(qsizetype, size);
+    QByteArray stream(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        stream[i] = char(i * 7 + i / 511);
+    const QByteArray classId = QByteArray::fromHex("2008020000000000C000000000000046");
+    CompoundFile viaGsf;
+    viaGsf.classId = classId;
+    viaGsf.setStream(QStringLiteral("Workbook"), stream);
+    const QByteArray expected = viaGsf.toBytes();
+
+    QByteArray image(CompoundFile::kHeaderSize, '\0');
+    image.append(stream);
+    CompoundFile::finishSingleStream(image, QStringLiteral("Workbook"), classId);
+    QCOMPARE(image.size(), expected.size());
+    QVERIFY(image == expected);
+    QCOMPARE(*CompoundFile::fromBytes(image, QStringLiteral("image")).stream(QStringLiteral("Workbook")),
+             stream);
 }
 
 void TstXlsExport::rowLimit_data()
