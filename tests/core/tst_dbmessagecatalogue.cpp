@@ -5,6 +5,7 @@
 #include "database/JetTable.h"
 #include "database/MessageCatalogue.h"
 #include "demo/MenuDemoData.h"
+#include "foundation/ErrorReport.h"
 #include "foundation/Failure.h"
 #include "foundation/Globals.h"
 #include "foundation/TextCodec.h"
@@ -31,7 +32,7 @@ const QVariant kNullText = QVariant(QMetaType::fromType<QString>());
 
 QString errorLog()
 {
-    return TextCodec::fromLocale(TestInstall::readFile(gsErrFile));
+    return TextCodec::fromLocale(TestInstall::readFile(ReportConfig().gsErrFile));
 }
 
 QList<QPair<QString, QVariant>> testMessages()
@@ -58,12 +59,11 @@ private slots:
     {
         TestInstall install;
         RecordingUi ui;
-        QVERIFY(!InitMsgDB());
+        QVERIFY(!InitMsgDB(install.config));
         QCOMPARE(ui.shown.size(), 1);
         QCOMPARE(ui.shown[0].text,
                  QStringLiteral("Error Open MSGDB:") + install.binDir() + QStringLiteral("/IDMSG.MDB"));
         QCOMPARE(ui.shown[0].icon, MsgIcon::Information);
-        QCOMPARE(gsMsg, ui.shown[0].text);
 
         QCOMPARE(LocalMsg(QStringLiteral("ProgStopRun")), QString());
         QCOMPARE(IDMSG(QStringLiteral("Connect_IDMENU_Fail"), QStringLiteral("x")), QString());
@@ -81,14 +81,14 @@ private slots:
         // In the data folder it does not count.
         MenuDemoData::writeMessageCatalogue(install.datDir() + QStringLiteral("/OTHER.DB"), testMessages());
         MenuDemoData::writeMessageCatalogue(install.binDir() + QStringLiteral("/IDMSG.MDB"), testMessages());
-        QVERIFY(!InitMsgDB());
+        QVERIFY(!InitMsgDB(install.config));
         QCOMPARE(ui.shown.size(), 1);
         QCOMPARE(ui.shown[0].text,
                  QStringLiteral("Error Open MSGDB:") + install.binDir() + QStringLiteral("/OTHER.DB"));
 
         MenuDemoData::writeMessageCatalogue(install.binDir() + QStringLiteral("/OTHER.DB"), testMessages());
         ui.clear();
-        QVERIFY(InitMsgDB());
+        QVERIFY(InitMsgDB(install.config));
         QCOMPARE(ui.shown.size(), 0);
         QCOMPARE(LocalMsg(QStringLiteral("ProgStopRun")), QStringLiteral("程式停止執行!"));
     }
@@ -144,7 +144,7 @@ private slots:
         TestInstall install;
         RecordingUi ui;
         MenuDemoData::writeMessageCatalogue(install.binDir() + QStringLiteral("/IDMSG.MDB"), testMessages());
-        QVERIFY(InitMsgDB());
+        QVERIFY(InitMsgDB(install.config));
         QCOMPARE(LocalMsg(id, v1, v2, v3), expected);
         QCOMPARE(IDMSG(id, v1, v2, v3), expected);
         QCOMPARE(ui.shown.size(), 0);
@@ -157,7 +157,7 @@ private slots:
         RecordingUi ui;
         MenuDemoData::writeMessageCatalogue(install.binDir() + QStringLiteral("/IDMSG.MDB"),
                                             {{QStringLiteral("It's"), QStringLiteral("found")}});
-        QVERIFY(InitMsgDB());
+        QVERIFY(InitMsgDB(install.config));
         QCOMPARE(LocalMsg(QStringLiteral("It's")), QStringLiteral("found"));
         QCOMPARE(LocalMsg(QStringLiteral("x' Or '1'='1")), QStringLiteral("x' Or '1'='1"));
     }
@@ -198,7 +198,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(content);
         }
-        QVERIFY(!InitMsgDB());
+        QVERIFY(!InitMsgDB(install.config));
         QCOMPARE(ui.shown.size(), 1);
         QVERIFY2(ui.shown[0].text.contains(QStringLiteral("處理程序: (InitMsgDB)")),
                  qPrintable(ui.shown[0].text));
@@ -284,7 +284,7 @@ private slots:
         TestInstall install;
         if (!ini.isNull())
             install.writeIni(ini);
-        QCOMPARE(MsgDBJet3Charset(), charset);
+        QCOMPARE(MsgDBJet3Charset(install.config), charset);
         QCOMPARE(JetTable::decodeJet3Text(QByteArray("\xA4\xC0\xA9\xB1", 4), charset), decoded);
     }
 
@@ -389,7 +389,7 @@ private slots:
         out.close();
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(!InitMsgDB());
+        QVERIFY(!InitMsgDB(install.config));
         QVERIFY2(timer.elapsed() < 10000, "no hang");
         QCOMPARE(ui.shown.size(), 1);
         QVERIFY(ui.shown[0].text.contains(QStringLiteral("處理程序: (InitMsgDB)")));
