@@ -14,9 +14,10 @@
 // its speed is compared per page.
 
 #include "foundation/Clock.h"
-#include "foundation/Globals.h"
+#include "foundation/ErrorReport.h"
 #include "foundation/GridModel.h"
 #include "foundation/HeapSettings.h"
+#include "foundation/LocalConfig.h"
 #include "output/ReportDocument.h"
 #include "output/ReportFonts.h"
 #include "output/ReportPreview.h"
@@ -289,7 +290,9 @@ int main(int argc, char **argv)
     keepHeapWarm(); // as the program does at start
     QApplication app(argc, argv);
     ReportFonts::install();
-    gsCustName = QStringLiteral("好吃餐飲股份有限公司");
+    LocalConfig config;
+    UseLocalConfig(&config);
+    config.gsCustName = QStringLiteral("好吃餐飲股份有限公司");
 
     QStringList args = app.arguments();
     const qsizetype sample = args.indexOf(QStringLiteral("--sample"));

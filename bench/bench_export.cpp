@@ -3,8 +3,9 @@
 //  - showing a 3,000-page report in the preview, and zoom steps on it.
 // Each is run several times; min / median / max in milliseconds.
 
-#include "foundation/Globals.h"
+#include "foundation/ErrorReport.h"
 #include "foundation/GridModel.h"
+#include "foundation/LocalConfig.h"
 #include "output/ReportExport.h"
 #include "output/ReportFonts.h"
 #include "output/ReportPreview.h"
@@ -73,8 +74,10 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     // The zoom steps are remembered: keep them out of the user's settings.
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
-    gsAppPath = dir.path();
-    gsExeName = QStringLiteral("HOF0318");
+    LocalConfig config;
+    UseLocalConfig(&config);
+    config.gsAppPath = dir.path();
+    config.gsExeName = QStringLiteral("HOF0318");
 
     std::printf("%-52s %9s %9s %9s\n", "", "min ms", "median ms", "max ms");
     GridModel grid;

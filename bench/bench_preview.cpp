@@ -6,7 +6,8 @@
 //   bench_preview                  117,000 rows (3,000 pages), 5 runs
 //   bench_preview --rows N --runs K
 
-#include "foundation/Globals.h"
+#include "foundation/ErrorReport.h"
+#include "foundation/LocalConfig.h"
 #include "output/ReportFonts.h"
 #include "output/ReportPreview.h"
 #include "output/ui/PageView.h"
@@ -51,7 +52,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ReportFonts::install();
-    gsCustName = QStringLiteral("好吃餐飲股份有限公司");
+    LocalConfig config;
+    UseLocalConfig(&config);
+    config.gsCustName = QStringLiteral("好吃餐飲股份有限公司");
     int rows = 117000;
     int runs = 5;
     const QStringList args = app.arguments();

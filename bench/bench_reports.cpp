@@ -21,9 +21,10 @@
 #include "database/LoadFG.h"
 #include "database/RecordSet.h"
 #include "demo/DemoChain.h"
-#include "foundation/Globals.h"
+#include "foundation/ErrorReport.h"
 #include "foundation/GridModel.h"
 #include "foundation/HeapSettings.h"
+#include "foundation/LocalConfig.h"
 #include "foundation/NumberText.h"
 #include "foundation/StatusTarget.h"
 #include "output/ReportPreview.h"
@@ -282,9 +283,11 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     keepHeapWarm();
     QGuiApplication app(argc, argv);
-    gsExeName = QStringLiteral("HOF0318");
-    gsCalendar = QStringLiteral("YYYY/MM/DD");
-    gsDateSep = QStringLiteral("/");
+    LocalConfig config;
+    UseLocalConfig(&config);
+    config.gsExeName = QStringLiteral("HOF0318");
+    config.gsCalendar = QStringLiteral("YYYY/MM/DD");
+    config.gsDateSep = QStringLiteral("/");
 
     QString path, connect;
     bool single = true, period = true, gross = false;

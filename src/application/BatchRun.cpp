@@ -2,6 +2,7 @@
 
 #include "application/BatchOptions.h"
 #include "application/DeadlineConsoleUi.h"
+#include "application/Program.h"
 #include "application/RunDeadline.h"
 #include "application/Startup.h"
 #include "database/DbConnection.h"
@@ -114,8 +115,8 @@ bool fillMaterials(const BatchOptions &options, ReportRequest &request, QString 
 
 } // namespace
 
-bool BatchRun::fillRequest(const BatchOptions &options, const GridModel &fgStore, const GridModel &fgType,
-                           ReportRequest &request, QString *error)
+bool BatchRun::fillRequest(const LocalConfig &config, const BatchOptions &options, const GridModel &fgStore,
+                           const GridModel &fgType, ReportRequest &request, QString *error)
 {
     // Both date fields start with yesterday, as the window's do.
     const QString yesterday = DateFieldText(QVariant(currentDate().addDays(-1)));
@@ -135,7 +136,7 @@ bool BatchRun::fillRequest(const BatchOptions &options, const GridModel &fgStore
     if (options.byAmount.has_value()) {
         request.byAmount = *options.byAmount;
     } else {
-        const QString saved = SettingsStore::GetSetting(QStringLiteral("HOF"), gsExeName,
+        const QString saved = SettingsStore::GetSetting(QStringLiteral("HOF"), config.programId(),
                                                         QStringLiteral("ODRate"), QStringLiteral("AMT"));
         request.byAmount = saved == QLatin1String("AMT");
     }
@@ -180,7 +181,7 @@ std::optional<QString> secretText(const QString &file, const QString &variable, 
 
 } // namespace
 
-int BatchRun::run(const QStringList &arguments)
+int BatchRun::run(Program &program, const QStringList &arguments)
 {
     QString error;
     bool help = false;
@@ -229,7 +230,7 @@ int BatchRun::run(const QStringList &arguments)
     RunDeadline deadline(options->timeoutSeconds, gCnn.name());
     DeadlineConsoleUi console(deadline);
     UiService *previousUi = setUiService(&console);
-    const int status = produce(*options, connect, identity, deadline);
+    const int status = produce(program, *options, connect, identity, deadline);
     setUiService(previousUi);
     // A report whose files were all written counts as produced, even if the
     // limit passed while the last of them was written.
@@ -240,29 +241,30 @@ int BatchRun::run(const QStringList &arguments)
     return status;
 }
 
-int BatchRun::produce(const BatchOptions &opts, const std::optional<QString> &connect,
+int BatchRun::produce(Program &program, const BatchOptions &opts, const std::optional<QString> &connect,
                       const std::optional<RightsIdentity> &identity, const RunDeadline &deadline)
 {
     const BatchOptions *options = &opts;
     QString error;
     ReportFonts::install();
-    if (!Startup::PrepareProgram(connect.value_or(QString())))
+    if (!Startup::PrepareProgram(program, connect.value_or(QString())))
         return BatchOptions::kRefused;
 
     // The same rights check as the window program, without a window.
-    const bool allowed =
-        identity ? SetRight(gsExeName, gsMsg, HideControl(), *identity) : SetRight(gsExeName, gsMsg);
+    const QString progId = program.config.programId();
+    QString msg;
+    const bool allowed = identity ? SetRight(progId, msg, HideControl(), *identity) : SetRight(progId, msg);
     if (!allowed) {
-        gsMsg = gsMsg + QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
-        ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
+        msg = msg + QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
+        ui().messageBox(msg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
         return BatchOptions::kRefused;
     }
     // A batch run exists to print a report, so the print right governs it
     // as it governs the window's print button.
     if (gsPFlag != QLatin1String("Y")) {
-        gsMsg = QStringLiteral("沒有列印權限: 群組 ") + gsGrpID + QStringLiteral(" 的 ") +
-                gsExeName.toUpper() + QStringLiteral(" 列印權限 (PFlag) 不是 Y, 批次報表不產生。");
-        ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
+        msg = QStringLiteral("沒有列印權限: 群組 ") + gsGrpID + QStringLiteral(" 的 ") + progId.toUpper() +
+              QStringLiteral(" 列印權限 (PFlag) 不是 Y, 批次報表不產生。");
+        ui().messageBox(msg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
         return BatchOptions::kRefused;
     }
 
@@ -279,7 +281,7 @@ int BatchRun::produce(const BatchOptions &opts, const std::optional<QString> &co
     SelectionLists::loadTypes(fgType);
 
     ReportRequest request;
-    if (!fillRequest(*options, fgStore, fgType, request, &error) ||
+    if (!fillRequest(program.config, *options, fgStore, fgType, request, &error) ||
         (isMaterialUsage(options->report) && !fillMaterials(*options, request, &error))) {
         printTo(stderr, QStringLiteral("HOF0318: ") + error);
         // An id missing from a list that failed to load is no usage error.

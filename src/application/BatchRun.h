@@ -6,6 +6,8 @@
 namespace hof {
 
 struct BatchOptions;
+class Program;
+struct LocalConfig;
 struct ReportRequest;
 struct RightsIdentity;
 class RunDeadline;
@@ -19,17 +21,17 @@ class BatchRun
 {
 public:
     // Returns the exit status (BatchOptions::kProduced, kRefused, kUsage).
-    static int run(const QStringList &arguments);
+    static int run(Program &program, const QStringList &arguments);
 
     // The request as the window would fill it from its controls: the lists
     // as loaded, the rows named by the options marked. On an id that is not
     // in a list returns false with the message in *error.
-    static bool fillRequest(const BatchOptions &options, const GridModel &fgStore, const GridModel &fgType,
-                            ReportRequest &request, QString *error);
+    static bool fillRequest(const LocalConfig &config, const BatchOptions &options, const GridModel &fgStore,
+                            const GridModel &fgType, ReportRequest &request, QString *error);
 
 private:
     // Start-up, rights, build and files, once the command line is read.
-    static int produce(const BatchOptions &options, const std::optional<QString> &connect,
+    static int produce(Program &program, const BatchOptions &options, const std::optional<QString> &connect,
                        const std::optional<RightsIdentity> &identity, const RunDeadline &deadline);
 };
 

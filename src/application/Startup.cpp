@@ -1,5 +1,6 @@
 #include "application/Startup.h"
 
+#include "application/Program.h"
 #include "database/DbConnection.h"
 #include "database/DbSetup.h"
 #include "database/Dialect.h"
@@ -16,34 +17,36 @@
 
 namespace hof {
 
-void Startup::SetProgramLocation(const QString &executablePath)
+void Startup::SetProgramLocation(LocalConfig &config, const QString &executablePath)
 {
     const QFileInfo exe(executablePath);
-    gsAppPath = exe.absolutePath();
-    gsExeName = exe.completeBaseName();
-    if (gsExeName.isEmpty())
-        gsExeName = QStringLiteral("HOF0318");
+    config.gsAppPath = exe.absolutePath();
+    config.gsExeName = exe.completeBaseName();
+    if (config.gsExeName.isEmpty())
+        config.gsExeName = QStringLiteral("HOF0318");
 }
 
-bool Startup::PrepareProgram(const QString &connectOverride)
+bool Startup::PrepareProgram(Program &program, const QString &connectOverride)
 {
+    LocalConfig &config = program.config;
     try {
-        if (!QDir::setCurrent(gsAppPath))
-            throw Failure(76, QStringLiteral("Path not found: ") + gsAppPath);
+        if (!QDir::setCurrent(config.gsAppPath))
+            throw Failure(76, QStringLiteral("Path not found: ") + config.gsAppPath);
     } catch (...) {
         ReportError(QStringLiteral("sub_Main"));
         return false;
     }
 
-    InitGlobal(QStringLiteral("IDPARAM.INI"));
+    InitGlobal(config, QStringLiteral("IDPARAM.INI"));
+    gsUserID = config.gsUserID;
 
     // A catalogue that cannot be opened has shown its own box; its texts are
     // then empty for the run.
-    InitMsgDB();
+    InitMsgDB(config);
 
     bool connected = false;
     if (connectOverride.isEmpty()) {
-        connected = InitGCNT();
+        connected = InitGCNT(config);
     } else {
         // Only the chain connection is replaced; the rights are still those
         // of the application id the menu program handed over.
@@ -62,7 +65,7 @@ bool Startup::PrepareProgram(const QString &connectOverride)
     if (!connected || !gCnn.isOpen())
         return false;
 
-    InitHOF();
+    InitHOF(config);
     return true;
 }
 

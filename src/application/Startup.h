@@ -4,6 +4,9 @@
 
 namespace hof {
 
+class Program;
+struct LocalConfig;
+
 // The program's start-up, in this order:
 //   1. single-instance test (SingleInstance)       — bmHOF0318 only
 //   2. the program folder becomes the current folder
@@ -21,11 +24,11 @@ class Startup
 {
 public:
     // Program folder and program id from the running executable's path.
-    static void SetProgramLocation(const QString &executablePath);
+    static void SetProgramLocation(LocalConfig &config, const QString &executablePath);
     // Steps 2 to 6. connectOverride replaces the stored connection string for
     // this run (batch --connect). Returns false when no connection was made;
     // the reason has been shown and the program asked to end.
-    static bool PrepareProgram(const QString &connectOverride = QString());
+    static bool PrepareProgram(Program &program, const QString &connectOverride = QString());
 };
 
 } // namespace hof

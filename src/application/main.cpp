@@ -1,9 +1,11 @@
 #include "application/BatchOptions.h"
 #include "application/BatchRun.h"
+#include "application/Program.h"
 #include "application/SecretArguments.h"
 #include "application/Startup.h"
 #include "application/ui/bmHOF0318.h"
 #include "database/DbConnection.h"
+#include "foundation/ErrorReport.h"
 #include "foundation/HeapSettings.h"
 
 #include <QApplication>
@@ -55,13 +57,18 @@ int main(int argc, char **argv)
     // Any --connect value is blanked in argv by now (SecretArguments).
     const QStringList arguments = hof::SecretArguments::original(argc, argv);
 
+    // The run's state; the error reporter titles its boxes and writes its
+    // logs from this configuration.
+    hof::Program program;
+    hof::UseLocalConfig(&program.config);
+
     if (hof::BatchOptions::requested(arguments)) {
         // A batch run shows no window and needs no display.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
-        hof::Startup::SetProgramLocation(QCoreApplication::applicationFilePath());
-        const int code = hof::BatchRun::run(arguments);
+        hof::Startup::SetProgramLocation(program.config, QCoreApplication::applicationFilePath());
+        const int code = hof::BatchRun::run(program, arguments);
         // Every output file is written and closed by now; the report's pages,
         // grids and fonts would only be torn down piece by piece on the way
         // out. The connection is closed properly for the server's sake, the
@@ -82,6 +89,6 @@ int main(int argc, char **argv)
     qInstallMessageHandler(previous);
     for (const QString &message : std::as_const(g_startMessages))
         qWarning("%s", qPrintable(message));
-    hof::Startup::SetProgramLocation(QCoreApplication::applicationFilePath());
-    return hof::bmHOF0318::Main(app);
+    hof::Startup::SetProgramLocation(program.config, QCoreApplication::applicationFilePath());
+    return hof::bmHOF0318::Main(app, program);
 }

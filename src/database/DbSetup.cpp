@@ -81,9 +81,9 @@ void setConnectRetryPauseForTesting(double seconds)
     retryPause() = seconds;
 }
 
-QString PwdKey()
+QString PwdKey(const LocalConfig &config)
 {
-    const QString key = ReadIni(gsIniFile, QStringLiteral("PARAM"), QStringLiteral("PwdKey"));
+    const QString key = ReadIni(config.gsIniFile, QStringLiteral("PARAM"), QStringLiteral("PwdKey"));
     return key.isEmpty() ? QString::fromLatin1(kDefaultPwdKey) : key;
 }
 
@@ -160,16 +160,16 @@ bool ConnectADO(const QString &cnstr, DbConnection &conn, int cmdTimeout)
 
 void ShowConnectFailure(const QString &cnstr)
 {
-    gsMsg = QStringLiteral("連線失敗!") + kCrLf + ConnectionString::masked(cnstr) + kCrLf;
-    ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
+    const QString msg = QStringLiteral("連線失敗!") + kCrLf + ConnectionString::masked(cnstr) + kCrLf;
+    ui().messageBox(msg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
 }
 
-bool InitGCNT(const QString &appId, const QVariant &cmdTimeout)
+bool InitGCNT(const LocalConfig &config, const QString &appId, const QVariant &cmdTimeout)
 {
     bool result = false;
     try {
         if (ChkDevEnv()) {
-            gsGCNT = ReadIni(gsIniFile, QStringLiteral("PARAM"), QStringLiteral("GCNT"));
+            gsGCNT = ReadIni(config.gsIniFile, QStringLiteral("PARAM"), QStringLiteral("GCNT"));
             if (!ConnectADO(gsGCNT, gCnn)) {
                 ui().messageBox(QStringLiteral("連線失敗!") + kCrLf + ConnectionString::masked(gsGCNT),
                                 MsgButtons::Ok, MsgIcon::None, appTitle());
@@ -186,13 +186,14 @@ bool InitGCNT(const QString &appId, const QVariant &cmdTimeout)
                                                              QStringLiteral("APID"))
                                  : appId;
         gsGCNT = SettingsStore::GetSetting(QStringLiteral("ID_KIT"), QStringLiteral("ADOCntStr"), gsAPID);
-        gsDBPwd = Encrypt(
-            SettingsStore::GetSetting(QStringLiteral("ID_KIT"), QStringLiteral("DBPWD"), gsAPID), PwdKey());
+        gsDBPwd =
+            Encrypt(SettingsStore::GetSetting(QStringLiteral("ID_KIT"), QStringLiteral("DBPWD"), gsAPID),
+                    PwdKey(config));
 
         if (gsGCNT.isEmpty()) {
-            gsMsg = QStringLiteral("未設定連線字串!") + kCrLf +
-                    QStringLiteral("請系統管理人員檢查主選單系統設定");
-            ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
+            const QString msg = QStringLiteral("未設定連線字串!") + kCrLf +
+                                QStringLiteral("請系統管理人員檢查主選單系統設定");
+            ui().messageBox(msg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
             ui().exitProgram(1);
             return result;
         }
@@ -222,10 +223,9 @@ bool InitGCNT(const QString &appId, const QVariant &cmdTimeout)
         if (NetworkAlive()) {
             ShowConnectFailure(gsGCNT);
         } else {
-            gsMsg = QStringLiteral("連線失敗!") + kCrLf +
-                    QStringLiteral("[原因]網路已斷線, 請檢查集線器/路由器!!");
             DialogMessage dialog;
-            dialog.message = gsMsg;
+            dialog.message = QStringLiteral("連線失敗!") + kCrLf +
+                             QStringLiteral("[原因]網路已斷線, 請檢查集線器/路由器!!");
             dialog.title = QString();
             dialog.okCaption = QStringLiteral("確定");
             dialog.cancelCaption = QStringLiteral("取消");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/DbConnection.h"
+#include "foundation/LocalConfig.h"
 
 #include <QString>
 #include <QVariant>
@@ -13,7 +14,8 @@ namespace hof {
 // program with the right message when no connection can be made. appId
 // replaces the stored "SYS"/"ID"/"APID" for this run; cmdTimeout (seconds, a
 // number or a text holding one) is the statement time limit, 0 for none.
-bool InitGCNT(const QString &appId = QString(), const QVariant &cmdTimeout = QVariant());
+bool InitGCNT(const LocalConfig &config, const QString &appId = QString(),
+              const QVariant &cmdTimeout = QVariant());
 
 // "連線失敗!" and the connection string, its password masked, in a box.
 void ShowConnectFailure(const QString &cnstr);
@@ -36,7 +38,7 @@ bool ChkDevEnv();
 
 // The key that unscrambles stored database passwords: PwdKey of section
 // PARAM in the configuration file, or the installation default.
-QString PwdKey();
+QString PwdKey(const LocalConfig &config);
 inline constexpr const char *kDefaultPwdKey = "K9mQ2x";
 
 // True when any network interface other than loopback is up and running

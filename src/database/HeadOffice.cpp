@@ -10,16 +10,21 @@
 
 namespace hof {
 
+QString ParamLookupSql(const QString &name)
+{
+    QString sql = QStringLiteral("Select * ") + QStringLiteral(" from xxPARAM");
+    if (gsDBType == QLatin1String("PG_SQL"))
+        sql += QStringLiteral(" WHERE upper(ParamID) = ") + QuotStr(name.toUpper());
+    else
+        sql += QStringLiteral(" WHERE ParamID = ") + QuotStr(name);
+    return sql;
+}
+
 bool getParamValue(const QString &name, QString &value)
 {
     bool result = false;
     try {
-        gsSQL = QStringLiteral("Select * ") + QStringLiteral(" from xxPARAM");
-        if (gsDBType == QLatin1String("PG_SQL"))
-            gsSQL += QStringLiteral(" WHERE upper(ParamID) = ") + QuotStr(name.toUpper());
-        else
-            gsSQL += QStringLiteral(" WHERE ParamID = ") + QuotStr(name);
-        RecordSet rs = gCnn.execute(gsSQL);
+        RecordSet rs = gCnn.execute(ParamLookupSql(name));
         if (!rs.eof()) {
             value = rs.text(QStringLiteral("ParamValue"));
             result = !value.isEmpty();
@@ -32,28 +37,29 @@ bool getParamValue(const QString &name, QString &value)
     }
 }
 
-void InitHOF()
+void InitHOF(LocalConfig &config)
 {
     try {
         const QDate yesterday = currentDate().addDays(-1);
         // The calendar code is a date pattern, except for the ROC codes, which
         // the pattern formatter does not know ("CC/02/29"): those take the
         // display form.
-        gsYesterday = gsCalendar.startsWith(QLatin1String("CC")) ? DBDateDisp(yesterday)
-                                                                 : FormatDatePattern(yesterday, gsCalendar);
+        gsYesterday = config.gsCalendar.startsWith(QLatin1String("CC"))
+                          ? DBDateDisp(yesterday)
+                          : FormatDatePattern(yesterday, config.gsCalendar);
         gsYesterdayYMD = FormatDatePattern(yesterday, QStringLiteral("YYYYMMDD"));
 
         if (!getParamValue(QStringLiteral("StoreID"), gsStoreID))
-            gsStoreID = gsCustName;
+            gsStoreID = config.gsCustName;
         if (!getParamValue(QStringLiteral("InputCustCount"), gsInputCustCount))
             gsInputCustCount = QStringLiteral("N");
         if (!getParamValue(QStringLiteral("ShowTableTime"), gsShowTableTime))
             gsShowTableTime = QStringLiteral("N");
         if (!getParamValue(QStringLiteral("SlipRemark"), gsSlipRemark))
-            gsSlipRemark = gsCorpName;
+            gsSlipRemark = config.gsCorpName;
         QString logo;
         if (getParamValue(QStringLiteral("LogoFile"), logo))
-            gsLogoFile = DataFolderPrefix() + logo;
+            config.gsLogoFile = DataFolderPrefix(config) + logo;
         if (getParamValue(QStringLiteral("ProdAPP"), gsProdAPP))
             gsProdAPP = gsProdAPP.toUpper();
         else

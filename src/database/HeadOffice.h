@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/LocalConfig.h"
+
 #include <QString>
 
 namespace hof {
@@ -12,8 +14,12 @@ namespace hof {
 // Failures go to the error log under "getParamValue" and give false.
 bool getParamValue(const QString &name, QString &value);
 
+// The statement getParamValue sends for one setting.
+QString ParamLookupSql(const QString &name);
+
 // Sets the default business date (yesterday) and the head-office settings,
-// each with its fallback when the table has no value for it.
-void InitHOF();
+// each with its fallback when the table has no value for it. A logo the
+// head office names replaces the configured one.
+void InitHOF(LocalConfig &config);
 
 } // namespace hof

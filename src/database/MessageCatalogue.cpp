@@ -6,7 +6,6 @@
 #include "foundation/Config.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/Failure.h"
-#include "foundation/Globals.h"
 #include "foundation/PlainFile.h"
 #include "foundation/UiService.h"
 
@@ -107,17 +106,18 @@ QString lookUpAndFill(const QString &label, const QString &id, const std::option
 
 } // namespace
 
-QString MsgDBPath()
+QString MsgDBPath(const LocalConfig &config)
 {
-    QString name = ReadIni(gsIniFile, QStringLiteral("PARAM"), QStringLiteral("IDMSG"));
+    QString name = ReadIni(config.gsIniFile, QStringLiteral("PARAM"), QStringLiteral("IDMSG"));
     if (name.isEmpty())
         name = QStringLiteral("IDMSG.MDB");
-    return gsAppPath + QLatin1Char('/') + name;
+    return config.gsAppPath + QLatin1Char('/') + name;
 }
 
-QByteArray MsgDBJet3Charset()
+QByteArray MsgDBJet3Charset(const LocalConfig &config)
 {
-    return JetTable::jet3Charset(ReadIni(gsIniFile, QStringLiteral("PARAM"), QStringLiteral("Jet3Charset")));
+    return JetTable::jet3Charset(
+        ReadIni(config.gsIniFile, QStringLiteral("PARAM"), QStringLiteral("Jet3Charset")));
 }
 
 void CloseMsgDB()
@@ -125,18 +125,18 @@ void CloseMsgDB()
     catalogue().close();
 }
 
-bool InitMsgDB(const JetReadLimits &limits)
+bool InitMsgDB(const LocalConfig &config, const JetReadLimits &limits)
 {
     bool result = false;
     try {
         Catalogue &c = catalogue();
         c.close();
-        const QString path = MsgDBPath();
+        const QString path = MsgDBPath(config);
         if (ChkFileExist(path) && !PlainFile::isRegular(path))
             throw Failure(-2147467259, QStringLiteral("The message catalogue is no regular file: ") + path);
         if (!ChkFileExist(path)) {
-            gsMsg = QStringLiteral("Error Open MSGDB") + QStringLiteral(":") + path;
-            ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::Information, appTitle());
+            const QString msg = QStringLiteral("Error Open MSGDB") + QStringLiteral(":") + path;
+            ui().messageBox(msg, MsgButtons::Ok, MsgIcon::Information, appTitle());
             return result;
         }
 
@@ -152,7 +152,7 @@ bool InitMsgDB(const JetReadLimits &limits)
         } else {
             // A damaged file must not hang the start: it is read apart,
             // within a time and a memory limit.
-            c.jetMsg = JetTable::readIsolated(path, QStringLiteral("Msg"), MsgDBJet3Charset(), limits);
+            c.jetMsg = JetTable::readIsolated(path, QStringLiteral("Msg"), MsgDBJet3Charset(config), limits);
         }
         result = true;
         return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/JetTable.h"
+#include "foundation/LocalConfig.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,7 +21,7 @@ namespace hof {
 // label "InitMsgDB". Every later lookup of a catalogue that is not open
 // fails quietly (one error-log record each) and yields empty text. An
 // Access catalogue is read apart, held to the limits given.
-bool InitMsgDB(const JetReadLimits &limits = JetReadLimits());
+bool InitMsgDB(const LocalConfig &config, const JetReadLimits &limits = JetReadLimits());
 
 // The text of a message, its placeholders "%%1", "%%2", "%%3" replaced by
 // the given values in that order; an omitted value ends the replacing. An id
@@ -40,11 +41,11 @@ QString FillMsgPlaceholders(const QString &text, const std::optional<QVariant> &
 
 // The catalogue path InitMsgDB uses: program folder + "/" + the configured
 // name, or "IDMSG.MDB".
-QString MsgDBPath();
+QString MsgDBPath(const LocalConfig &config);
 
 // The code page of the texts of an Access 97 catalogue: PARAM/Jet3Charset of
 // the configuration file, or CP950.
-QByteArray MsgDBJet3Charset();
+QByteArray MsgDBJet3Charset(const LocalConfig &config);
 
 // Forgets the open catalogue (tests; the program keeps it for the whole run).
 void CloseMsgDB();

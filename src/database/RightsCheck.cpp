@@ -100,8 +100,7 @@ bool checkRights(const QString &progId, QString &msg, const HideControl &hideCon
         }
 
         {
-            gsSQL = UserLookupSql(gsUserID);
-            RecordSet rs = menu.conn.execute(gsSQL);
+            RecordSet rs = menu.conn.execute(UserLookupSql(gsUserID));
             if (rs.eof()) {
                 msg = LocalMsg(QStringLiteral("ErrorNoUserRec"));
                 return result;
@@ -111,8 +110,7 @@ bool checkRights(const QString &progId, QString &msg, const HideControl &hideCon
 
         QString qFlag;
         {
-            gsSQL = RightLookupSql(gsGrpID, gsAPID, progId);
-            RecordSet rs = menu.conn.execute(gsSQL);
+            RecordSet rs = menu.conn.execute(RightLookupSql(gsGrpID, gsAPID, progId));
             if (rs.eof()) {
                 msg = LocalMsg(QStringLiteral("ErrorNoRightRec"));
                 return result;

@@ -34,9 +34,9 @@ bool logFolderRefusesWrites(const QString &folder)
 }
 
 // The folder the logs go to when no folder argument is given.
-QString logFolder()
+QString logFolder(const QString &appPath)
 {
-    const QString installed = gsAppPath + QStringLiteral("/../LOG/");
+    const QString installed = appPath + QStringLiteral("/../LOG/");
     if (!logFolderRefusesWrites(installed))
         return installed;
     const QString own = UserLogFolder();
@@ -57,9 +57,9 @@ QString orDefault(const QString &value, const QString &fallback)
 
 } // namespace
 
-QString DataFolderPrefix()
+QString DataFolderPrefix(const LocalConfig &config)
 {
-    return gsAppPath + QStringLiteral("/../DAT/");
+    return config.gsAppPath + QStringLiteral("/../DAT/");
 }
 
 QString UserLogFolder()
@@ -101,45 +101,47 @@ QString ComputerName()
     return QString::fromLocal8Bit(buffer).left(255);
 }
 
-void InitGlobal(const QString &fileName, const QString &folder)
+void InitGlobal(LocalConfig &config, const QString &fileName, const QString &folder)
 {
     try {
-        if (!gsAppPath.isEmpty() && !QDir::setCurrent(gsAppPath))
-            throw Failure(76, QStringLiteral("Path not found: ") + gsAppPath);
+        if (!config.gsAppPath.isEmpty() && !QDir::setCurrent(config.gsAppPath))
+            throw Failure(76, QStringLiteral("Path not found: ") + config.gsAppPath);
 
         const QString file = fileName.isEmpty() ? QStringLiteral("IDPARAM.INI") : fileName;
-        const QString id = gsExeName.isEmpty() ? QStringLiteral("HOF0318") : gsExeName;
+        const QString id = config.programId();
         if (folder.isEmpty()) {
-            gsIniFile = gsAppPath + QStringLiteral("/../DAT/") + file;
-            const QString logs = logFolder();
-            gsLogFile = logs + id + QStringLiteral(".LOG");
-            gsErrFile = logs + id + QStringLiteral(".ERR");
+            config.gsIniFile = config.gsAppPath + QStringLiteral("/../DAT/") + file;
+            const QString logs = logFolder(config.gsAppPath);
+            config.gsLogFile = logs + id + QStringLiteral(".LOG");
+            config.gsErrFile = logs + id + QStringLiteral(".ERR");
         } else {
-            gsIniFile = folder + QLatin1Char('/') + file;
-            gsLogFile = folder + QLatin1Char('/') + id + QStringLiteral(".LOG");
-            gsErrFile = folder + QLatin1Char('/') + id + QStringLiteral(".ERR");
+            config.gsIniFile = folder + QLatin1Char('/') + file;
+            config.gsLogFile = folder + QLatin1Char('/') + id + QStringLiteral(".LOG");
+            config.gsErrFile = folder + QLatin1Char('/') + id + QStringLiteral(".ERR");
         }
 
-        trimLog(gsLogFile);
-        trimLog(gsErrFile);
+        trimLog(config.gsLogFile);
+        trimLog(config.gsErrFile);
 
-        gsCustName = ReadIni(gsIniFile, kParam, QStringLiteral("CustName"));
-        gsCorpName = ReadIni(gsIniFile, kParam, QStringLiteral("CorpName"));
-        gsCalendar =
-            orDefault(ReadIni(gsIniFile, kParam, QStringLiteral("Calendar")), QStringLiteral("YYYY/MM/DD"));
-        gsDateSep = orDefault(ReadIni(gsIniFile, kParam, QStringLiteral("DateSep")), QStringLiteral("/"));
-        gsLogoFile = ReadIni(gsIniFile, kParam, QStringLiteral("LogoFile"));
-        gsPrintCheckLogo = ReadIni(gsIniFile, kParam, QStringLiteral("PrintCheckLogo"));
-        if (!gsPrintCheckLogo.isEmpty())
-            gsPrintCheckLogo = DataFolderPrefix() + gsPrintCheckLogo;
-        gsUserID = ReadIni(gsIniFile, kParam, QStringLiteral("DefUserID"));
-        if (gsUserID.isEmpty())
-            gsUserID = LogonName().left(20);
+        config.gsCustName = ReadIni(config.gsIniFile, kParam, QStringLiteral("CustName"));
+        config.gsCorpName = ReadIni(config.gsIniFile, kParam, QStringLiteral("CorpName"));
+        config.gsCalendar = orDefault(ReadIni(config.gsIniFile, kParam, QStringLiteral("Calendar")),
+                                      QStringLiteral("YYYY/MM/DD"));
+        config.gsDateSep =
+            orDefault(ReadIni(config.gsIniFile, kParam, QStringLiteral("DateSep")), QStringLiteral("/"));
+        config.gsLogoFile = ReadIni(config.gsIniFile, kParam, QStringLiteral("LogoFile"));
+        config.gsPrintCheckLogo = ReadIni(config.gsIniFile, kParam, QStringLiteral("PrintCheckLogo"));
+        if (!config.gsPrintCheckLogo.isEmpty())
+            config.gsPrintCheckLogo = DataFolderPrefix(config) + config.gsPrintCheckLogo;
+        config.gsUserID = ReadIni(config.gsIniFile, kParam, QStringLiteral("DefUserID"));
+        if (config.gsUserID.isEmpty())
+            config.gsUserID = LogonName().left(20);
 
-        gsComputerName = ComputerName();
+        config.gsComputerName = ComputerName();
 
-        gsAmtFmt = orDefault(ReadIni(gsIniFile, kParam, QStringLiteral("AmtFmt")), QStringLiteral("#,##0"));
-        gsCaptionFile = ReadIni(gsIniFile, kParam, QStringLiteral("CaptionFile"));
+        config.gsAmtFmt =
+            orDefault(ReadIni(config.gsIniFile, kParam, QStringLiteral("AmtFmt")), QStringLiteral("#,##0"));
+        config.gsCaptionFile = ReadIni(config.gsIniFile, kParam, QStringLiteral("CaptionFile"));
 
         gsDateQuote = QStringLiteral("'");
     } catch (...) {

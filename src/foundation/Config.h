@@ -1,13 +1,16 @@
 #pragma once
 
+#include "foundation/LocalConfig.h"
+
 #include <QString>
 
 namespace hof {
 
-// Reads the configuration file, fixes the log paths and trims oversized logs.
+// Reads the configuration file into config, fixes the log paths and trims
+// oversized logs. The program's place (gsAppPath, gsExeName) must be set.
 // fileName defaults to "IDPARAM.INI"; a folder puts the configuration file and
 // both logs directly into that folder.
-void InitGlobal(const QString &fileName = QString(), const QString &folder = QString());
+void InitGlobal(LocalConfig &config, const QString &fileName = QString(), const QString &folder = QString());
 
 // One value of an initialisation file; empty when missing.
 QString ReadIni(const QString &file, const QString &section, const QString &key);
@@ -16,7 +19,7 @@ QString ReadIni(const QString &file, const QString &section, const QString &key)
 bool ChkFileExist(const QString &path);
 
 // The data folder prefix: program folder + "/../DAT/".
-QString DataFolderPrefix();
+QString DataFolderPrefix(const LocalConfig &config);
 
 // The user's own log folder, for installations whose LOG folder the user
 // cannot write (a system-wide install): $XDG_STATE_HOME/hof-suite/LOG, or

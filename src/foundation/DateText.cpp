@@ -1,7 +1,6 @@
 #include "foundation/DateText.h"
 
 #include "foundation/ErrorReport.h"
-#include "foundation/Globals.h"
 
 #include <QRegularExpression>
 
@@ -14,12 +13,12 @@ namespace {
 // defaults instead of an empty pattern.
 QString calendarCode()
 {
-    return gsCalendar.isEmpty() ? QStringLiteral("YYYY/MM/DD") : gsCalendar;
+    return ReportConfig().gsCalendar.isEmpty() ? QStringLiteral("YYYY/MM/DD") : ReportConfig().gsCalendar;
 }
 
 QString dateSeparator()
 {
-    return gsDateSep.isEmpty() ? QStringLiteral("/") : gsDateSep;
+    return ReportConfig().gsDateSep.isEmpty() ? QStringLiteral("/") : ReportConfig().gsDateSep;
 }
 
 QString twoDigits(int n)

@@ -2,18 +2,20 @@
 
 #include "foundation/Clock.h"
 #include "foundation/ControlText.h"
-#include "foundation/Globals.h"
 #include "foundation/TextCodec.h"
 #include "foundation/UiService.h"
 
 #include <QFile>
 #include <QThread>
 #include <cstdio>
+#include <utility>
 
 namespace hof {
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
+
+const LocalConfig *g_config = nullptr;
 
 int g_reportedFailures = 0;
 bool g_lostLogNotice = false;
@@ -45,9 +47,25 @@ void appendErrorRecord(const QString &errorText)
 {
     // Every file step may fail (no LOG folder, read-only file, full disk):
     // then there is no record, and the caller still shows its box.
-    appendLogText(gsErrFile, ErrorTimeStampLine(currentDateTime()) + errorText);
+    appendLogText(ReportConfig().gsErrFile, ErrorTimeStampLine(currentDateTime()) + errorText);
 }
 } // namespace
+
+const LocalConfig *UseLocalConfig(const LocalConfig *config)
+{
+    return std::exchange(g_config, config);
+}
+
+const LocalConfig &ReportConfig()
+{
+    static const LocalConfig empty;
+    return g_config ? *g_config : empty;
+}
+
+QString appTitle()
+{
+    return ReportConfig().programId();
+}
 
 int ReportedFailureCount()
 {
@@ -130,7 +148,7 @@ int ReportErrorAsk(const QString &label)
 
 void WriteLog(const QString &text, const QString &file)
 {
-    const QString target = file.isEmpty() ? gsLogFile : file;
+    const QString target = file.isEmpty() ? ReportConfig().gsLogFile : file;
     if (!appendLogText(target, RunLogLine(currentDateTime(), text))) {
         // Recorded as any failure is, but a lost log line is no fault of
         // the work under way: it does not count against a report build.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Failure.h"
+#include "foundation/LocalConfig.h"
 
 #include <QDateTime>
 #include <QString>
@@ -36,6 +37,20 @@ int ReportedFailureCount();
 // Batch runs: the first log or error record that cannot be written is
 // announced once on standard error (nobody would look at the log folder).
 void SetLostLogNotice(bool on);
+
+// The one program-wide reference to the configuration, set by main to the
+// program's own (tests set theirs). Failures are reported from catch blocks
+// at every depth, and their records go to gsErrFile under a box titled with
+// the program id: handing the configuration down to every routine for that
+// alone would make nothing clearer. Nothing else is read through it but the
+// log paths and appTitle() (and, until they take it from their callers, the
+// date texts' calendar and the report output's names). Null: an empty
+// configuration (no logs written, title "HOF0318").
+// Returns the one used until now.
+const LocalConfig *UseLocalConfig(const LocalConfig *config);
+const LocalConfig &ReportConfig();
+// Title of message boxes: the program id.
+QString appTitle();
 
 // One run log line appended to the file (gsLogFile when empty).
 void WriteLog(const QString &text, const QString &file = QString());

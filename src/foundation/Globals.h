@@ -6,24 +6,9 @@
 // reads them. All are texts, as the suite's other programs keep them.
 namespace hof {
 
-// Where the program lives.
-inline QString gsAppPath; // folder of the running executable
-inline QString gsExeName; // executable file name without extension (program id)
-
-// Local configuration (IDPARAM.INI, section PARAM).
-inline QString gsIniFile;
-inline QString gsLogFile;
-inline QString gsErrFile;
-inline QString gsCustName;
-inline QString gsCorpName;
-inline QString gsCalendar;
-inline QString gsDateSep;
-inline QString gsLogoFile;
-inline QString gsPrintCheckLogo;
+// The user who runs the program: the configured default, then the one the
+// rights check names.
 inline QString gsUserID;
-inline QString gsComputerName;
-inline QString gsAmtFmt;
-inline QString gsCaptionFile;
 
 // Database dialect (set once the connection is open).
 inline QString gsDBType;
@@ -47,15 +32,5 @@ inline QString gsSlipRemark;
 inline QString gsProdAPP;
 inline QString gsPrintRptSum;
 inline QString gsUseNatecCard;
-
-// Shared message text and statement text.
-inline QString gsMsg;
-inline QString gsSQL;
-
-// Title of message boxes: the program id.
-inline QString appTitle()
-{
-    return gsExeName.isEmpty() ? QStringLiteral("HOF0318") : gsExeName;
-}
 
 } // namespace hof

@@ -1,6 +1,6 @@
 #include "output/PreviewSettings.h"
 
-#include "foundation/Globals.h"
+#include "foundation/ErrorReport.h"
 #include "foundation/SettingsStore.h"
 
 #include <QDir>
@@ -15,7 +15,7 @@ const QString kApp = QStringLiteral("HOF");
 
 QString section()
 {
-    return gsExeName.isEmpty() ? QStringLiteral("HOF0318") : gsExeName;
+    return ReportConfig().programId();
 }
 
 QString folderKey(PreviewSettings::Export kind)

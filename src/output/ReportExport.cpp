@@ -2,7 +2,6 @@
 
 #include "foundation/ErrorReport.h"
 #include "foundation/Failure.h"
-#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
 #include "foundation/OutputFile.h"
 #include "foundation/PlainFile.h"
@@ -115,15 +114,15 @@ template <typename Workbook> bool saveNewWorkbook(const GridModel &grid, const Q
 
 void restoreCurrentFolder()
 {
-    if (!gsAppPath.isEmpty())
-        QDir::setCurrent(gsAppPath);
+    if (!ReportConfig().gsAppPath.isEmpty())
+        QDir::setCurrent(ReportConfig().gsAppPath);
 }
 
 } // namespace
 
 QString ReportExport::templateFile()
 {
-    return gsAppPath + QStringLiteral("/Report.xls");
+    return ReportConfig().gsAppPath + QStringLiteral("/Report.xls");
 }
 
 QStringList ReportExport::workbookCells(const GridModel &grid, int row)

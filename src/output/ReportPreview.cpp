@@ -4,7 +4,6 @@
 #include "foundation/Config.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/Failure.h"
-#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
 #include "foundation/PlainFile.h"
 #include "output/ReportFonts.h"
@@ -71,12 +70,13 @@ void ReportPreview::applyDocumentDefaults()
 void ReportPreview::Load()
 {
     m_logo = builtinLogo();
-    if (ChkFileExist(gsLogoFile)) {
+    if (ChkFileExist(ReportConfig().gsLogoFile)) {
         // A logo file that cannot be read leaves the built-in icon. Whoever
         // can write xxPARAM names this file: only a regular file of a
         // picture's size is opened, never a FIFO or a device.
         constexpr qint64 kMaxLogoBytes = 32 * 1024 * 1024;
-        if (const std::optional<QByteArray> bytes = PlainFile::read(gsLogoFile, kMaxLogoBytes)) {
+        if (const std::optional<QByteArray> bytes =
+                PlainFile::read(ReportConfig().gsLogoFile, kMaxLogoBytes)) {
             const QImage picture = QImage::fromData(*bytes);
             if (!picture.isNull())
                 m_logo = picture;
@@ -178,7 +178,7 @@ void ReportPreview::stampPages()
             m_vsp.setFont(kFontName, 12, false);
             m_vsp.setCurrentY(400);
             m_vsp.setTextAlign(ReportDocument::taCenterTop);
-            m_vsp.text(gsCustName);
+            m_vsp.text(ReportConfig().gsCustName);
 
             // The title and the footer line stand below their positions (the
             // hanging variants of the alignments 7 and 6/7/8): on the baseline,
@@ -204,7 +204,7 @@ void ReportPreview::stampPages()
             m_vsp.setTextAlign(ReportDocument::taLeftTop);
             m_vsp.text(QStringLiteral("程式編號:") + fvProgID);
             m_vsp.setTextAlign(ReportDocument::taCenterTop);
-            m_vsp.text(gsCustName);
+            m_vsp.text(ReportConfig().gsCustName);
             m_vsp.setTextAlign(ReportDocument::taRightTop);
             m_vsp.text(QStringLiteral("頁次:") + QString::number(i) + QLatin1Char('/') + total);
 

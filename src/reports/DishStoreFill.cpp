@@ -21,13 +21,11 @@ DishStoreFill::DishStoreFill(GridModel &grid, int keyColumn, StatusTarget &elaMs
 
 std::optional<QList<MenuDish>> DishStoreFill::readMenu(const QString &menuSql)
 {
-    gsSQL = menuSql;
     QList<MenuDish> menu;
-    RecordSet rs = gCnn.execute(gsSQL);
+    RecordSet rs = gCnn.execute(menuSql);
     if (rs.eof()) {
         rs.close();
-        gsMsg = QStringLiteral("所選擇的類別無菜式");
-        ui().dialogMessage(InfoDialog(gsMsg));
+        ui().dialogMessage(InfoDialog(QStringLiteral("所選擇的類別無菜式")));
         return std::nullopt;
     }
     const int fName = rs.indexOf(QStringLiteral("ItemName"));
@@ -72,8 +70,7 @@ void DishStoreFill::walk(const QString &sql, const QString &storeField, const QS
     // Each statement brings at most about one record per row.
     const qint64 rows = m_grid.rows() - 1;
     const qint64 phase = m_walked++;
-    gsSQL = sql;
-    RecordSet rs = gCnn.execute(gsSQL);
+    RecordSet rs = gCnn.execute(sql);
     const int fStore = rs.indexOf(storeField), fDish = rs.indexOf(dishField);
     std::vector<int> fields;
     for (const QString &name : figureFields)

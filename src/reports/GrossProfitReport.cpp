@@ -156,9 +156,8 @@ bool GrossProfitReport::QryData_StoreNetSales(const QString &dateB, const QStrin
         QStringList cells;
         for (const MenuDish &dish : *menu) {
             double buyPrice = 0;
-            gsSQL = purchasePriceSql(dish.name);
             {
-                RecordSet price = gCnn.execute(gsSQL);
+                RecordSet price = gCnn.execute(purchasePriceSql(dish.name));
                 if (!price.eof())
                     buyPrice = NumberText::cellValue(price.text(QStringLiteral("MatPrice")));
             }
@@ -217,8 +216,7 @@ bool GrossProfitReport::QryData_StoreNetSales(const QString &dateB, const QStrin
                   });
 
         if (fg4.rows() < 2) {
-            gsMsg = QStringLiteral("期間無資料");
-            m_t.elaMsg.setCaption(gsMsg);
+            m_t.elaMsg.setCaption(QStringLiteral("期間無資料"));
             return false;
         }
 

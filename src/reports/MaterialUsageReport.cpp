@@ -90,8 +90,7 @@ QString MaterialUsageReport::detailFormat()
 double MaterialUsageReport::quantity(const QString &sql, const QString &label)
 {
     try {
-        gsSQL = sql;
-        RecordSet rs = gCnn.execute(gsSQL);
+        RecordSet rs = gCnn.execute(sql);
         double qty = 0;
         if (!rs.eof())
             qty = rs.number(0);

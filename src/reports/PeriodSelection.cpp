@@ -1,7 +1,7 @@
 #include "reports/PeriodSelection.h"
 
 #include "foundation/DateText.h"
-#include "foundation/Globals.h"
+#include "foundation/ErrorReport.h"
 #include "foundation/StatusMessage.h"
 
 namespace hof {
@@ -22,8 +22,8 @@ bool CheckQueryDates(std::initializer_list<QString> dates)
 {
     for (const QString &date : dates) {
         if (date.isEmpty() || !IsDate(date)) {
-            gsMsg = QStringLiteral("請指定查詢日期");
-            ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::Exclamation, appTitle());
+            ui().messageBox(QStringLiteral("請指定查詢日期"), MsgButtons::Ok, MsgIcon::Exclamation,
+                            appTitle());
             return false;
         }
     }
@@ -35,8 +35,7 @@ std::optional<StoreList> CheckStores(const ReportRequest &request, StatusTarget 
 {
     StoreList stores = StoreSelection::stores(request);
     if (stores.isEmpty()) {
-        gsMsg = QStringLiteral("請先指定分店代號或選擇全部的分店..");
-        DispElaMsg(elaMsg, gsMsg);
+        DispElaMsg(elaMsg, QStringLiteral("請先指定分店代號或選擇全部的分店.."));
         return std::nullopt;
     }
     txtStoreList = stores.display;
@@ -57,8 +56,7 @@ std::optional<PeriodSelection> CheckPeriodSelection(const ReportRequest &request
 
     selection.types = StoreSelection::typeNumbers(request);
     if (selection.types.isEmpty()) {
-        gsMsg = QStringLiteral("請先點選要列印的菜式類別(可多選)..");
-        ui().dialogMessage(InfoDialog(gsMsg));
+        ui().dialogMessage(InfoDialog(QStringLiteral("請先點選要列印的菜式類別(可多選)..")));
         return std::nullopt;
     }
     return selection;

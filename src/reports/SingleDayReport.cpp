@@ -116,12 +116,11 @@ bool SingleDayReport::QryData(const QString &date)
         if (!m_request.selectAllTypes) {
             const QString types = StoreSelection::markedTypesQuoted(m_request);
             if (types.isEmpty()) {
-                gsMsg = QStringLiteral("請先點選要列印的菜式類別(可多選)..");
-                ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::None, appTitle());
+                ui().messageBox(QStringLiteral("請先點選要列印的菜式類別(可多選).."), MsgButtons::Ok,
+                                MsgIcon::None, appTitle());
                 return false;
             }
-            gsSQL = itemListSql(StoreSelection::wrap(types));
-            RecordSet rs = gCnn.execute(gsSQL);
+            RecordSet rs = gCnn.execute(itemListSql(StoreSelection::wrap(types)));
             QString items;
             bool any = false;
             while (!rs.eof()) {
@@ -133,8 +132,8 @@ bool SingleDayReport::QryData(const QString &date)
             }
             rs.close();
             if (!any) {
-                gsMsg = QStringLiteral("所選擇的類別無菜式");
-                ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
+                ui().messageBox(QStringLiteral("所選擇的類別無菜式"), MsgButtons::Ok, MsgIcon::Critical,
+                                appTitle());
                 return false;
             }
             itemList = StoreSelection::wrap(items);
@@ -145,14 +144,13 @@ bool SingleDayReport::QryData(const QString &date)
         ReportProgress progress(m_t.elaMsg);
         progress.pumpEventsNow();
 
-        gsSQL = mainSql(date, stores.sql, itemList);
+        const QString sql = mainSql(date, stores.sql, itemList);
         // A failing statement leaves the grid as it was; rows of an earlier
         // report must not pass for this day's figures.
         fg1.setRows(fg1.fixedRows());
-        LoadFG(fg1, gsSQL);
+        LoadFG(fg1, sql);
         if (fg1.rows() < 2) {
-            gsMsg = QStringLiteral("當日無資料");
-            m_t.elaMsg.setCaption(gsMsg);
+            m_t.elaMsg.setCaption(QStringLiteral("當日無資料"));
             return false;
         }
 
@@ -171,16 +169,14 @@ bool SingleDayReport::QryData(const QString &date)
         for (int r = 1; r <= dataRows; ++r) {
             const QString name = fg1.text(r, kItemNameCol);
 
-            gsSQL = priceSql(name);
-            RecordSet price = gCnn.execute(gsSQL);
+            RecordSet price = gCnn.execute(priceSql(name));
             const double unitPrice = firstValue(price, QStringLiteral("Price1"));
             price.close();
             for (const auto &pair : kPricedCols)
                 fg1.setText(r, pair[1],
                             NumberText::plain(unitPrice * NumberText::cellValue(fg1.text(r, pair[0]))));
 
-            gsSQL = salesSql(m_orderSum, stores.sql, date, name);
-            RecordSet sales = gCnn.execute(gsSQL);
+            RecordSet sales = gCnn.execute(salesSql(m_orderSum, stores.sql, date, name));
             fg1.setText(r, kSalesAmtCol, NumberText::plain(firstValue(sales, QStringLiteral("TAmt"))));
             sales.close();
 

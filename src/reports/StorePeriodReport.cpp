@@ -188,8 +188,7 @@ bool StorePeriodReport::QryDataStore(const QString &dateB, const QString &dateE)
                   QStringLiteral("ItemName"), {QStringLiteral("PCQty")}, stock(cCloseQty, cCloseAmt));
 
         if (fg1.rows() < 2) {
-            gsMsg = QStringLiteral("期間無資料");
-            m_t.elaMsg.setCaption(gsMsg);
+            m_t.elaMsg.setCaption(QStringLiteral("期間無資料"));
             return false;
         }
 

@@ -1,6 +1,6 @@
 #include "reports/StoreReportDocument.h"
 
-#include "foundation/Globals.h"
+#include "foundation/ErrorReport.h"
 #include "foundation/GridModel.h"
 #include "output/ReportDocument.h"
 #include "output/ReportPreview.h"

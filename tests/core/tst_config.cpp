@@ -52,7 +52,9 @@ int logInChild(const TestInstall &install, LogFolder state)
                 mount("tmpfs", logDir.constData(), "tmpfs", MS_RDONLY, "size=16k") != 0)
                 _exit(77);
         }
-        InitGlobal();
+        LocalConfig config = install.config;
+        InitGlobal(config);
+        UseLocalConfig(&config);
         WriteLog(QStringLiteral("started"));
         LogError(QStringLiteral("InitGlobal"), Failure(53, QStringLiteral("File not found")));
         _exit(0);
@@ -72,17 +74,17 @@ private slots:
     {
         TestInstall install;
         RecordingUi ui;
-        InitGlobal(QStringLiteral("IDPARAM.INI"));
-        QCOMPARE(gsIniFile, install.binDir() + QStringLiteral("/../DAT/IDPARAM.INI"));
-        QCOMPARE(gsLogFile, install.binDir() + QStringLiteral("/../LOG/HOF0318.LOG"));
-        QCOMPARE(gsErrFile, install.binDir() + QStringLiteral("/../LOG/HOF0318.ERR"));
-        QCOMPARE(gsCalendar, QStringLiteral("YYYY/MM/DD"));
-        QCOMPARE(gsDateSep, QStringLiteral("/"));
-        QCOMPARE(gsAmtFmt, QStringLiteral("#,##0"));
-        QCOMPARE(gsCustName, QString());
-        QCOMPARE(gsLogoFile, QString());
-        QCOMPARE(gsPrintCheckLogo, QString());
-        QCOMPARE(gsUserID, LogonName().left(20));
+        InitGlobal(install.config, QStringLiteral("IDPARAM.INI"));
+        QCOMPARE(install.config.gsIniFile, install.binDir() + QStringLiteral("/../DAT/IDPARAM.INI"));
+        QCOMPARE(install.config.gsLogFile, install.binDir() + QStringLiteral("/../LOG/HOF0318.LOG"));
+        QCOMPARE(install.config.gsErrFile, install.binDir() + QStringLiteral("/../LOG/HOF0318.ERR"));
+        QCOMPARE(install.config.gsCalendar, QStringLiteral("YYYY/MM/DD"));
+        QCOMPARE(install.config.gsDateSep, QStringLiteral("/"));
+        QCOMPARE(install.config.gsAmtFmt, QStringLiteral("#,##0"));
+        QCOMPARE(install.config.gsCustName, QString());
+        QCOMPARE(install.config.gsLogoFile, QString());
+        QCOMPARE(install.config.gsPrintCheckLogo, QString());
+        QCOMPARE(install.config.gsUserID, LogonName().left(20));
         QCOMPARE(gsDateQuote, QStringLiteral("'"));
         QCOMPARE(QDir::currentPath(), QDir(install.binDir()).canonicalPath());
         QVERIFY(ui.shown.isEmpty());
@@ -105,24 +107,24 @@ private slots:
                          longUser +
                          QStringLiteral("\n"
                                         "AmtFmt=#,##0.00\n"));
-        InitGlobal();
-        QCOMPARE(gsCustName, QStringLiteral("好吃餐廳"));
-        QCOMPARE(gsCorpName, QStringLiteral("好吃股份有限公司"));
-        QCOMPARE(gsCalendar, QStringLiteral("YYYY/MM/DD")); // empty value: default
-        QCOMPARE(gsDateSep, QStringLiteral("-"));
-        QCOMPARE(gsLogoFile, QStringLiteral("logo.bmp"));
-        QCOMPARE(gsPrintCheckLogo, install.binDir() + QStringLiteral("/../DAT/logo.bmp"));
-        QCOMPARE(gsUserID, longUser); // a configured id is used whole
-        QCOMPARE(gsAmtFmt, QStringLiteral("#,##0.00"));
+        InitGlobal(install.config);
+        QCOMPARE(install.config.gsCustName, QStringLiteral("好吃餐廳"));
+        QCOMPARE(install.config.gsCorpName, QStringLiteral("好吃股份有限公司"));
+        QCOMPARE(install.config.gsCalendar, QStringLiteral("YYYY/MM/DD")); // empty value: default
+        QCOMPARE(install.config.gsDateSep, QStringLiteral("-"));
+        QCOMPARE(install.config.gsLogoFile, QStringLiteral("logo.bmp"));
+        QCOMPARE(install.config.gsPrintCheckLogo, install.binDir() + QStringLiteral("/../DAT/logo.bmp"));
+        QCOMPARE(install.config.gsUserID, longUser); // a configured id is used whole
+        QCOMPARE(install.config.gsAmtFmt, QStringLiteral("#,##0.00"));
     }
 
     void folderArgumentPutsEverythingThere()
     {
         TestInstall install;
-        InitGlobal(QStringLiteral("X.INI"), install.root());
-        QCOMPARE(gsIniFile, install.root() + QStringLiteral("/X.INI"));
-        QCOMPARE(gsLogFile, install.root() + QStringLiteral("/HOF0318.LOG"));
-        QCOMPARE(gsErrFile, install.root() + QStringLiteral("/HOF0318.ERR"));
+        InitGlobal(install.config, QStringLiteral("X.INI"), install.root());
+        QCOMPARE(install.config.gsIniFile, install.root() + QStringLiteral("/X.INI"));
+        QCOMPARE(install.config.gsLogFile, install.root() + QStringLiteral("/HOF0318.LOG"));
+        QCOMPARE(install.config.gsErrFile, install.root() + QStringLiteral("/HOF0318.ERR"));
     }
 
     void iniValueIsCutAt255Characters()
@@ -189,11 +191,11 @@ private slots:
     void logTrimmingAtTheBoundary()
     {
         TestInstall install;
-        writeBytes(gsLogFile, QByteArray(kLogTrimSize, 'x'));     // exactly 1,024,000: stays
-        writeBytes(gsErrFile, QByteArray(kLogTrimSize + 1, 'x')); // one byte more: deleted
-        InitGlobal();
-        QCOMPARE(QFileInfo(gsLogFile).size(), kLogTrimSize);
-        QVERIFY(!QFile::exists(gsErrFile));
+        writeBytes(install.config.gsLogFile, QByteArray(kLogTrimSize, 'x'));     // exactly 1,024,000: stays
+        writeBytes(install.config.gsErrFile, QByteArray(kLogTrimSize + 1, 'x')); // one byte more: deleted
+        InitGlobal(install.config);
+        QCOMPARE(QFileInfo(install.config.gsLogFile).size(), kLogTrimSize);
+        QVERIFY(!QFile::exists(install.config.gsErrFile));
     }
 
     // An installation whose LOG folder the user cannot write logs into the

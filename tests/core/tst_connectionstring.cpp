@@ -388,11 +388,11 @@ void TestConnectionString::encryptCodeWithoutCharacterFails()
 void TestConnectionString::pwdKeyFromConfiguration()
 {
     test::TestInstall install;
-    QCOMPARE(PwdKey(), QString::fromLatin1(kDefaultPwdKey));
+    QCOMPARE(PwdKey(install.config), QString::fromLatin1(kDefaultPwdKey));
     install.writeIni(QStringLiteral("[PARAM]\nPwdKey=Zq81Lp\n"));
-    QCOMPARE(PwdKey(), QStringLiteral("Zq81Lp"));
+    QCOMPARE(PwdKey(install.config), QStringLiteral("Zq81Lp"));
     install.writeIni(QStringLiteral("[PARAM]\nPwdKey=\n"));
-    QCOMPARE(PwdKey(), QString::fromLatin1(kDefaultPwdKey));
+    QCOMPARE(PwdKey(install.config), QString::fromLatin1(kDefaultPwdKey));
 }
 
 QTEST_GUILESS_MAIN(TestConnectionString)

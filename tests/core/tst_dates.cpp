@@ -1,7 +1,7 @@
 #include "foundation/DateText.h"
-#include "foundation/Globals.h"
 
 #include "RecordingUi.h"
+#include "TestEnv.h"
 
 #include <QtTest>
 
@@ -16,11 +16,13 @@ Q_DECLARE_METATYPE(Op)
 class tst_Dates : public QObject
 {
     Q_OBJECT
+    TestConfig m_config;
+
 private slots:
     void cleanup()
     {
-        gsCalendar.clear();
-        gsDateSep.clear();
+        m_config.config.gsCalendar.clear();
+        m_config.config.gsDateSep.clear();
     }
 
     // Every conversion under every calendar code and separator, one row per
@@ -151,8 +153,8 @@ private slots:
         QFETCH(QString, expected);
 
         RecordingUi ui;
-        gsCalendar = calendar;
-        gsDateSep = sep;
+        m_config.config.gsCalendar = calendar;
+        m_config.config.gsDateSep = sep;
         QString got;
         switch (op) {
         case Op::Disp:
@@ -228,8 +230,8 @@ private slots:
         QFETCH(QString, compact);
 
         RecordingUi ui;
-        gsCalendar = calendar;
-        gsDateSep = sep;
+        m_config.config.gsCalendar = calendar;
+        m_config.config.gsDateSep = sep;
         const QString dbForm = date.toString(QStringLiteral("yyyy/MM/dd"));
         QCOMPARE(DateFieldText(date), shown);
         const QString saved = DBDateSave(shown);
@@ -259,7 +261,7 @@ private slots:
     {
         QFETCH(QString, calendar);
         QFETCH(QString, field);
-        gsCalendar = calendar;
+        m_config.config.gsCalendar = calendar;
         QCOMPARE(DateFieldCode(), field);
         // Labels keep the code itself.
         if (calendar == QLatin1String("YYYY/MM"))
@@ -268,8 +270,8 @@ private slots:
 
     void explicitCodeOverridesConfiguredOne()
     {
-        gsCalendar = QStringLiteral("YYYY/MM/DD");
-        gsDateSep = QStringLiteral("/");
+        m_config.config.gsCalendar = QStringLiteral("YYYY/MM/DD");
+        m_config.config.gsDateSep = QStringLiteral("/");
         QCOMPARE(DBDateDisp(QDate(2005, 3, 12), QStringLiteral("CC/MM/DD")), QStringLiteral("94/03/12"));
     }
 
@@ -277,11 +279,11 @@ private slots:
     // through dateAddSep and DBDateSave and comes out in the typed form.
     void typedCompactDateRoundTrip()
     {
-        gsCalendar = QStringLiteral("YYYY/MM/DD");
-        gsDateSep = QStringLiteral("-");
+        m_config.config.gsCalendar = QStringLiteral("YYYY/MM/DD");
+        m_config.config.gsDateSep = QStringLiteral("-");
         QCOMPARE(DBDateSave(dateAddSep(QStringLiteral("20050312"))), QStringLiteral("2005-03-12"));
-        gsCalendar = QStringLiteral("CC/MM/DD");
-        gsDateSep = QStringLiteral("/");
+        m_config.config.gsCalendar = QStringLiteral("CC/MM/DD");
+        m_config.config.gsDateSep = QStringLiteral("/");
         QCOMPARE(DBDateSave(dateAddSep(QStringLiteral("940312"))), QStringLiteral("2005/03/12"));
     }
 
@@ -353,8 +355,8 @@ private slots:
     // Before the configuration is read the installation defaults apply.
     void unsetSettingsUseDefaults()
     {
-        gsCalendar.clear();
-        gsDateSep.clear();
+        m_config.config.gsCalendar.clear();
+        m_config.config.gsDateSep.clear();
         QCOMPARE(DBDateDisp(QDate(2005, 3, 12)), QStringLiteral("2005/03/12"));
         QCOMPARE(dateAddSep(QStringLiteral("20050312")), QStringLiteral("2005/03/12"));
         QCOMPARE(DBDateSave(QStringLiteral("2005/03/12")), QStringLiteral("2005/03/12"));

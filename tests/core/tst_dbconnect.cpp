@@ -4,6 +4,7 @@
 #include "database/DbSetup.h"
 #include "database/Dialect.h"
 #include "database/StatementCanceller.h"
+#include "foundation/ErrorReport.h"
 #include "foundation/Failure.h"
 #include "foundation/Globals.h"
 #include "foundation/SettingsStore.h"
@@ -48,7 +49,7 @@ public:
     WhenLogged(QString line, std::function<void()> action)
         : m_thread([this, line = std::move(line), action = std::move(action)] {
               for (int i = 0; i < 3000 && !m_stop; ++i) {
-                  if (readText(gsLogFile).contains(line)) {
+                  if (readText(ReportConfig().gsLogFile).contains(line)) {
                       action();
                       m_done = true;
                       return;
@@ -129,7 +130,6 @@ void TestDbConnect::init()
     gsGCNT.clear();
     gsDBPwd.clear();
     gsAPID.clear();
-    gsMsg.clear();
 }
 
 void TestDbConnect::cleanup()
@@ -187,7 +187,7 @@ void TestDbConnect::openAndRead()
 
     SetDBType();
     QCOMPARE(gsDBType, db.postgres() ? QStringLiteral("PG_SQL") : QStringLiteral("SQL_DB"));
-    QCOMPARE(readText(gsLogFile), QString());
+    QCOMPARE(readText(install.config.gsLogFile), QString());
 }
 
 void TestDbConnect::failingStatement()
@@ -295,7 +295,7 @@ void TestDbConnect::timeLimitEndsStatement()
     // Nor is the connection opened again, and no attempt is retried.
     DbConnection reopened(gCnn.name());
     QVERIFY(!db.connect(reopened));
-    QVERIFY(!readText(gsLogFile).contains(QLatin1String("Retry count")));
+    QVERIFY(!readText(install.config.gsLogFile).contains(QLatin1String("Retry count")));
 
     RecordSet rs = other.execute(QStringLiteral("SELECT 1 AS One"));
     QCOMPARE(rs.text(QStringLiteral("one")), QStringLiteral("1"));
@@ -347,7 +347,7 @@ void TestDbConnect::sqliteMissingFileIsNotCreated()
     garbage.write(QByteArray(2048, 'x'));
     garbage.close();
     QVERIFY(!ConnectADO(QStringLiteral("Provider=SQLite;Data Source=") + garbage.fileName(), conn));
-    QVERIFY(readText(gsErrFile).contains(QLatin1String("not a database")));
+    QVERIFY(readText(install.config.gsErrFile).contains(QLatin1String("not a database")));
 }
 
 void TestDbConnect::jetProviderOnSqliteFile()
@@ -433,9 +433,9 @@ void TestDbConnect::retriesUntilServerAnswers()
     }
     QVERIFY(opened);
     QVERIFY(conn.isOpen());
-    QCOMPARE(retryLines(readText(gsLogFile)),
+    QCOMPARE(retryLines(readText(install.config.gsLogFile)),
              (QStringList{QStringLiteral("Retry count = 1"), QStringLiteral("Retry count = 2")}));
-    QCOMPARE(readText(gsErrFile), QString());
+    QCOMPARE(readText(install.config.gsErrFile), QString());
     conn.close();
     if (tidy)
         tidy();
@@ -457,10 +457,10 @@ void TestDbConnect::serverNeverAnswers()
     const qint64 ms = timer.elapsed();
     QVERIFY2(ms >= 3000 && ms < 8000, qPrintable(QString::number(ms)));
     QVERIFY(!conn.isOpen());
-    QCOMPARE(retryLines(readText(gsLogFile)),
+    QCOMPARE(retryLines(readText(install.config.gsLogFile)),
              (QStringList{QStringLiteral("Retry count = 1"), QStringLiteral("Retry count = 2"),
                           QStringLiteral("Retry count = 3")}));
-    const QString err = readText(gsErrFile);
+    const QString err = readText(install.config.gsErrFile);
     QCOMPARE(err.count(QStringLiteral("**記錄時間 - ")), 1);
     QVERIFY2(err.contains(QStringLiteral("處理程序: (ConnectADO:") + ConnectionString::masked(cnstr) +
                           QStringLiteral(")\r\n")),
@@ -479,7 +479,7 @@ void TestDbConnect::initGcnt()
     stored.remove(QStringLiteral("Pwd=;")).remove(QStringLiteral("Password=;"));
     storeHandOver(QStringLiteral("HQ"), stored, QStringLiteral("s3cret"));
 
-    QVERIFY(InitGCNT());
+    QVERIFY(InitGCNT(install.config));
     QCOMPARE(gsAPID, QStringLiteral("HQ"));
     QCOMPARE(gsDBPwd, QStringLiteral("s3cret"));
     QCOMPARE(gsGCNT, stored + QStringLiteral(";Password=s3cret;"));
@@ -488,7 +488,7 @@ void TestDbConnect::initGcnt()
     QCOMPARE(gsDBType, db.postgres() ? QStringLiteral("PG_SQL") : QStringLiteral("SQL_DB"));
     QCOMPARE(ui.shown.size(), 0);
     QCOMPARE(ui.exitRequests, 0);
-    QCOMPARE(readText(gsLogFile), QString());
+    QCOMPARE(readText(install.config.gsLogFile), QString());
 }
 
 void TestDbConnect::initGcntPasswordInsertion_data()
@@ -515,7 +515,7 @@ void TestDbConnect::initGcntPasswordInsertion()
     RecordingUi ui;
     ScratchDatabase db(QStringLiteral("sqlite"));
     storeHandOver(QStringLiteral("HQ"), stored.arg(db.file()), QStringLiteral("pw"));
-    QVERIFY(InitGCNT());
+    QVERIFY(InitGCNT(install.config));
     QCOMPARE(gsGCNT, used.arg(db.file()));
 
     // An empty stored password still adds the password part.
@@ -523,7 +523,7 @@ void TestDbConnect::initGcntPasswordInsertion()
                                QString());
     SettingsStore::SaveSetting(QStringLiteral("ID_KIT"), QStringLiteral("ADOCntStr"), QStringLiteral("HQ"),
                                db.connectionString());
-    QVERIFY(InitGCNT());
+    QVERIFY(InitGCNT(install.config));
     QCOMPARE(gsGCNT, db.connectionString() + QStringLiteral(";Password=;"));
 }
 
@@ -536,7 +536,7 @@ void TestDbConnect::initGcntAppIdArgument()
                   QStringLiteral("a"));
     SettingsStore::SaveSetting(QStringLiteral("ID_KIT"), QStringLiteral("ADOCntStr"), QStringLiteral("BR"),
                                db.connectionString());
-    QVERIFY(InitGCNT(QStringLiteral("BR")));
+    QVERIFY(InitGCNT(install.config, QStringLiteral("BR")));
     QCOMPARE(gsAPID, QStringLiteral("BR"));
     QCOMPARE(gsGCNT, db.connectionString() + QStringLiteral(";Password=;"));
     QCOMPARE(SettingsStore::GetSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID")),
@@ -550,11 +550,11 @@ void TestDbConnect::initGcntCommandTimeout()
     TestInstall install;
     RecordingUi ui;
     storeHandOver(QStringLiteral("HQ"), pgConnectionString(), QString());
-    QVERIFY(InitGCNT(QString(), QStringLiteral("5")));
+    QVERIFY(InitGCNT(install.config, QString(), QStringLiteral("5")));
     QCOMPARE(gsGCNT, pgConnectionString() + QStringLiteral(";Password=;"));
     QCOMPARE(gCnn.execute(QStringLiteral("SHOW statement_timeout")).text(QStringLiteral("statement_timeout")),
              QStringLiteral("5s"));
-    QVERIFY(InitGCNT());
+    QVERIFY(InitGCNT(install.config));
     QCOMPARE(gCnn.execute(QStringLiteral("SHOW statement_timeout")).text(QStringLiteral("statement_timeout")),
              QStringLiteral("0"));
 }
@@ -565,14 +565,14 @@ void TestDbConnect::initGcntNoConnectionString()
     RecordingUi ui;
     SettingsStore::SaveSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID"),
                                QStringLiteral("HQ"));
-    QVERIFY(!InitGCNT());
+    QVERIFY(!InitGCNT(install.config));
     QCOMPARE(ui.shown.size(), 1);
     QCOMPARE(ui.shown[0].kind, RecordingUi::Shown::Box);
     QCOMPARE(ui.shown[0].text, QStringLiteral("未設定連線字串!\r\n請系統管理人員檢查主選單系統設定"));
     QCOMPARE(ui.shown[0].icon, MsgIcon::Critical);
     QCOMPARE(ui.shown[0].title, QStringLiteral("HOF0318"));
     QCOMPARE(ui.exitRequests, 1);
-    QCOMPARE(readText(gsLogFile), QString());
+    QCOMPARE(readText(install.config.gsLogFile), QString());
 }
 
 void TestDbConnect::initGcntFailsWithNetwork()
@@ -583,7 +583,7 @@ void TestDbConnect::initGcntFailsWithNetwork()
     const QString stored =
         QStringLiteral("Provider=SQLite;Data Source=") + install.root() + QStringLiteral("/no/x.db");
     storeHandOver(QStringLiteral("HQ"), stored, QStringLiteral("hidden"));
-    QVERIFY(!InitGCNT());
+    QVERIFY(!InitGCNT(install.config));
     QCOMPARE(gsGCNT, stored + QStringLiteral(";Password=hidden;"));
     QCOMPARE(ui.shown.size(), 1);
     QCOMPARE(ui.shown[0].kind, RecordingUi::Shown::Box);
@@ -591,8 +591,8 @@ void TestDbConnect::initGcntFailsWithNetwork()
              QStringLiteral("連線失敗!\r\n") + stored + QStringLiteral(";Password=***;\r\n"));
     QCOMPARE(ui.shown[0].icon, MsgIcon::Critical);
     QCOMPARE(ui.exitRequests, 1);
-    QCOMPARE(retryLines(readText(gsLogFile)).size(), 3);
-    const QString err = readText(gsErrFile);
+    QCOMPARE(retryLines(readText(install.config.gsLogFile)).size(), 3);
+    const QString err = readText(install.config.gsErrFile);
     QVERIFY(
         err.contains(QStringLiteral("處理程序: (ConnectADO:") + stored + QStringLiteral(";Password=***;)")));
     QVERIFY(!err.contains(QLatin1String("hidden")));
@@ -606,7 +606,7 @@ void TestDbConnect::initGcntFailsWithoutNetwork()
     storeHandOver(QStringLiteral("HQ"),
                   QStringLiteral("Provider=SQLOLEDB.1;Data Source=nowhere;Initial Catalog=x"),
                   QStringLiteral("pw"));
-    QVERIFY(!InitGCNT());
+    QVERIFY(!InitGCNT(install.config));
     QCOMPARE(ui.shown.size(), 1);
     QCOMPARE(ui.shown[0].kind, RecordingUi::Shown::Dialog);
     const DialogMessage &d = ui.shown[0].dialog;
@@ -629,13 +629,13 @@ void TestDbConnect::initGcntDevelopmentEnvironment()
     install.writeIni(QStringLiteral("[PARAM]\nGCNT=") + db.connectionString() + QStringLiteral("\n"));
     qputenv("HOF_DEVENV", "1");
     QVERIFY(ChkDevEnv());
-    QVERIFY(InitGCNT());
+    QVERIFY(InitGCNT(install.config));
     QCOMPARE(gsGCNT, db.connectionString()); // unchanged: no password added
     QCOMPARE(gsAPID, QStringLiteral("ZM"));
     QCOMPARE(gsDBType, QStringLiteral("SQL_DB"));
 
     install.writeIni(QStringLiteral("[PARAM]\nGCNT=Provider=SQLite;Data Source=/nowhere/x.db;Pwd=dev\n"));
-    QVERIFY(!InitGCNT());
+    QVERIFY(!InitGCNT(install.config));
     QCOMPARE(ui.shown.size(), 1);
     QCOMPARE(ui.shown[0].text,
              QStringLiteral("連線失敗!\r\nProvider=SQLite;Data Source=/nowhere/x.db;Pwd=***"));

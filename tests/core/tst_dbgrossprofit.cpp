@@ -27,6 +27,31 @@ using namespace hof::test;
 
 namespace {
 
+// The statement trace (HOF_SQL_TRACE) of what a build sends, in a folder of
+// its own, for as long as this lives.
+class StatementTrace
+{
+public:
+    StatementTrace() { qputenv("HOF_SQL_TRACE", QFile::encodeName(file())); }
+    ~StatementTrace() { qunsetenv("HOF_SQL_TRACE"); }
+    StatementTrace(const StatementTrace &) = delete;
+    StatementTrace &operator=(const StatementTrace &) = delete;
+
+    // The last statement sent, without its time.
+    QString last() const
+    {
+        QFile f(file());
+        if (!f.open(QIODevice::ReadOnly))
+            return QString();
+        const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return lines.isEmpty() ? QString() : lines.last().section(QLatin1Char('\t'), 0, 0);
+    }
+
+private:
+    QString file() const { return m_dir.path() + QStringLiteral("/trace.txt"); }
+    QTemporaryDir m_dir;
+};
+
 // The store report chain plus the materials (purchase prices) and the
 // purchase-order lines of the stores:
 //   purchase prices: 牛肉麵 70, 炸醬麵 30, 炒飯 40, O'Neil飯 25 (陽春麵 has none)
@@ -150,12 +175,8 @@ class tst_DbGrossProfit : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        gsExeName = QStringLiteral("HOF0318");
-        gsCalendar = QStringLiteral("YYYY/MM/DD");
-        gsDateSep = QStringLiteral("/");
-    }
+    // Each run's installation is program HOF0318 with the default calendar
+    // code and separator (YYYY/MM/DD, "/").
 
     void report_data() { addDatabaseRows(); }
     void report()
@@ -166,6 +187,7 @@ private slots:
         SetDBType();
 
         Run run;
+        const StatementTrace trace;
         QVERIFY(run.click(baseRequest()));
 
         QCOMPARE(run.fg4.cols(), 18);
@@ -173,9 +195,9 @@ private slots:
         QCOMPARE(gridLines(run.fg4, 1), kGrid);
         QCOMPARE(run.txtStoreList, QStringLiteral("S01,S02"));
         // Only the chosen categories' dishes were asked for.
-        QVERIFY(
-            gsSQL.contains(QStringLiteral(" AND ItemName in ( '牛肉麵','炸醬麵','陽春麵','炒飯','O''Neil飯' "
-                                          ") Group by  storeid , ItemName ")));
+        QVERIFY(trace.last().contains(
+            QStringLiteral(" AND ItemName in ( '牛肉麵','炸醬麵','陽春麵','炒飯','O''Neil飯' "
+                           ") Group by  storeid , ItemName ")));
 
         const QStringList head{QStringLiteral("分店產銷毛利表"),
                                QString(),
@@ -225,8 +247,10 @@ private slots:
         request.selectAllTypes = true;
         for (SelectionRow &t : request.types)
             t.marked = false;
+        const StatementTrace trace;
         QVERIFY(run.click(request));
-        QVERIFY(!gsSQL.contains(QStringLiteral("ItemName in")));
+        QVERIFY(!trace.last().contains(QStringLiteral("ItemName in")));
+        QVERIFY(trace.last().contains(QStringLiteral("From PRODRPT")));
         QStringList names;
         for (int r = 1; r < run.fg4.rows(); r += 2)
             names.append(run.fg4.text(r, 1));
@@ -296,15 +320,12 @@ private slots:
         else if (failure == QLatin1String("no material table"))
             chain.run(QStringLiteral("DROP TABLE Matlist"));
 
-        gsMsg.clear();
         QVERIFY(!run.click(request));
         QCOMPARE(run.fg4.cols(), 18);
         QCOMPARE(run.host.loads, 0);
         QVERIFY(!run.ui.busyCursor());
-        if (shownKind != 3) {
-            QCOMPARE(gsMsg, message);
+        if (shownKind != 3)
             QCOMPARE(run.fg4.rows(), 1);
-        }
         switch (shownKind) {
         case 0:
             QCOMPARE(run.ui.shown.size(), 1);

@@ -28,9 +28,18 @@ void createParams(const QList<QPair<QString, QVariant>> &rows)
 
 void resetSettings()
 {
-    for (QString *s : {&gsStoreID, &gsInputCustCount, &gsShowTableTime, &gsSlipRemark, &gsLogoFile,
-                       &gsProdAPP, &gsPrintRptSum, &gsUseNatecCard, &gsYesterday, &gsYesterdayYMD, &gsSQL})
+    for (QString *s : {&gsStoreID, &gsInputCustCount, &gsShowTableTime, &gsSlipRemark, &gsProdAPP,
+                       &gsPrintRptSum, &gsUseNatecCard, &gsYesterday, &gsYesterdayYMD})
         s->clear();
+}
+
+// The configuration the head-office settings fall back on.
+void configure(LocalConfig &config)
+{
+    config.gsCalendar = QStringLiteral("YYYY/MM/DD");
+    config.gsDateSep = QStringLiteral("/");
+    config.gsCustName = QStringLiteral("CUST01");
+    config.gsCorpName = QStringLiteral("總公司");
 }
 
 } // namespace
@@ -59,10 +68,6 @@ private slots:
 void TestDbHeadOffice::init()
 {
     resetSettings();
-    gsCalendar = QStringLiteral("YYYY/MM/DD");
-    gsDateSep = QStringLiteral("/");
-    gsCustName = QStringLiteral("CUST01");
-    gsCorpName = QStringLiteral("總公司");
     setClockForTesting(QDateTime(QDate(2000, 3, 1), QTime(9, 30)));
 }
 
@@ -96,14 +101,15 @@ void TestDbHeadOffice::statementText()
     QFETCH(QString, name);
     QFETCH(QString, sql);
     TestInstall install;
+    configure(install.config);
     RecordingUi ui;
     gsDBType = dbType;
     QString value = QStringLiteral("kept");
     QVERIFY(!hof::getParamValue(name, value));
-    QCOMPARE(gsSQL, sql);
+    QCOMPARE(ParamLookupSql(name), sql);
     QCOMPARE(value, QStringLiteral("kept"));
     QCOMPARE(ui.shown.size(), 0);
-    QVERIFY(QString::fromUtf8(TestInstall::readFile(gsErrFile))
+    QVERIFY(QString::fromUtf8(TestInstall::readFile(install.config.gsErrFile))
                 .contains(QStringLiteral("處理程序: (getParamValue)")));
 }
 
@@ -111,6 +117,7 @@ void TestDbHeadOffice::getParamValue()
 {
     QFETCH(QString, kind);
     TestInstall install;
+    configure(install.config);
     RecordingUi ui;
     ScratchDatabase db(kind);
     QVERIFY(db.connect());
@@ -141,13 +148,14 @@ void TestDbHeadOffice::getParamValue()
     QCOMPARE(value, QStringLiteral("kept"));
 
     QCOMPARE(ui.shown.size(), 0);
-    QCOMPARE(TestInstall::readFile(gsErrFile), QByteArray());
+    QCOMPARE(TestInstall::readFile(install.config.gsErrFile), QByteArray());
 }
 
 void TestDbHeadOffice::initHofSettings()
 {
     QFETCH(QString, kind);
     TestInstall install;
+    configure(install.config);
     RecordingUi ui;
     ScratchDatabase db(kind);
     QVERIFY(db.connect());
@@ -160,16 +168,16 @@ void TestDbHeadOffice::initHofSettings()
                   {QStringLiteral("ProdAPP"), QStringLiteral("y")},
                   {QStringLiteral("PrintRptSum"), QStringLiteral("yes")},
                   {QStringLiteral("UseNatecCard"), QStringLiteral("n")}});
-    gsLogoFile = QStringLiteral("config.bmp");
+    install.config.gsLogoFile = QStringLiteral("config.bmp");
 
-    InitHOF();
+    InitHOF(install.config);
     QCOMPARE(gsYesterday, QStringLiteral("2000/02/29"));
     QCOMPARE(gsYesterdayYMD, QStringLiteral("20000229"));
     QCOMPARE(gsStoreID, QStringLiteral("S01"));
     QCOMPARE(gsInputCustCount, QStringLiteral("y")); // as stored
     QCOMPARE(gsShowTableTime, QStringLiteral("n"));
     QCOMPARE(gsSlipRemark, QStringLiteral("謝謝光臨"));
-    QCOMPARE(gsLogoFile, install.binDir() + QStringLiteral("/../DAT/logo.bmp"));
+    QCOMPARE(install.config.gsLogoFile, install.binDir() + QStringLiteral("/../DAT/logo.bmp"));
     QCOMPARE(gsProdAPP, QStringLiteral("Y"));
     QCOMPARE(gsPrintRptSum, QStringLiteral("YES"));
     QCOMPARE(gsUseNatecCard, QStringLiteral("N"));
@@ -180,47 +188,49 @@ void TestDbHeadOffice::initHofFallbacks()
 {
     QFETCH(QString, kind);
     TestInstall install;
+    configure(install.config);
     RecordingUi ui;
     ScratchDatabase db(kind);
     QVERIFY(db.connect());
     SetDBType();
     createParams({{QStringLiteral("ShowTableTime"), QString()}, {QStringLiteral("ProdAPP"), QVariant()}});
-    gsLogoFile = QStringLiteral("config.bmp");
-    gsCalendar = QStringLiteral("CC/MM/DD");
+    install.config.gsLogoFile = QStringLiteral("config.bmp");
+    install.config.gsCalendar = QStringLiteral("CC/MM/DD");
 
-    InitHOF();
+    InitHOF(install.config);
     QCOMPARE(gsYesterday, QStringLiteral("89/02/29"));
     QCOMPARE(gsYesterdayYMD, QStringLiteral("20000229"));
     QCOMPARE(gsStoreID, QStringLiteral("CUST01"));
     QCOMPARE(gsInputCustCount, QStringLiteral("N"));
     QCOMPARE(gsShowTableTime, QStringLiteral("N"));
     QCOMPARE(gsSlipRemark, QStringLiteral("總公司"));
-    QCOMPARE(gsLogoFile, QStringLiteral("config.bmp")); // untouched, no prefix
+    QCOMPARE(install.config.gsLogoFile, QStringLiteral("config.bmp")); // untouched, no prefix
     QCOMPARE(gsProdAPP, QStringLiteral("N"));
     QCOMPARE(gsPrintRptSum, QStringLiteral("N"));
     QCOMPARE(gsUseNatecCard, QStringLiteral("N"));
-    QCOMPARE(TestInstall::readFile(gsErrFile), QByteArray());
+    QCOMPARE(TestInstall::readFile(install.config.gsErrFile), QByteArray());
 }
 
 void TestDbHeadOffice::initHofWithoutTable()
 {
     QFETCH(QString, kind);
     TestInstall install;
+    configure(install.config);
     RecordingUi ui;
     ScratchDatabase db(kind);
     QVERIFY(db.connect());
     SetDBType();
-    gsLogoFile = QStringLiteral("config.bmp");
+    install.config.gsLogoFile = QStringLiteral("config.bmp");
 
-    InitHOF();
-    const QString err = QString::fromUtf8(TestInstall::readFile(gsErrFile));
+    InitHOF(install.config);
+    const QString err = QString::fromUtf8(TestInstall::readFile(install.config.gsErrFile));
     QCOMPARE(err.count(QStringLiteral("**記錄時間 - ")), 8);
     QCOMPARE(err.count(QStringLiteral("處理程序: (getParamValue)\r\n")), 8);
     QCOMPARE(ui.shown.size(), 0);
     QCOMPARE(ui.beeps, 0);
     QCOMPARE(gsStoreID, QStringLiteral("CUST01"));
     QCOMPARE(gsSlipRemark, QStringLiteral("總公司"));
-    QCOMPARE(gsLogoFile, QStringLiteral("config.bmp"));
+    QCOMPARE(install.config.gsLogoFile, QStringLiteral("config.bmp"));
     QCOMPARE(gsProdAPP, QStringLiteral("N"));
     QCOMPARE(gsYesterday, QStringLiteral("2000/02/29"));
 }

@@ -69,8 +69,7 @@ private slots:
 
 void TestDbLoadFG::init()
 {
-    gsCalendar = QStringLiteral("YYYY/MM/DD");
-    gsDateSep = QStringLiteral("/");
+    // Each test's installation has no calendar code: dates show as YYYY/MM/DD.
     gsDateQuote = QStringLiteral("'");
 }
 
@@ -121,7 +120,7 @@ void TestDbLoadFG::rocCalendarAndExpressions()
     ScratchDatabase db(kind);
     QVERIFY(db.connect());
     createItems(db);
-    gsCalendar = QStringLiteral("CC/MM/DD");
+    install.config.gsCalendar = QStringLiteral("CC/MM/DD");
 
     GridModel grid;
     QVERIFY(LoadFG(grid, QStringLiteral("SELECT Max(RptDate) AS LastDay, Max(FileDate) AS FILEDATE, "
@@ -194,7 +193,7 @@ void TestDbLoadFG::failingStatement()
                                          QStringLiteral(")\r\n")),
              qPrintable(ui.shown[0].text));
     QVERIFY(ui.shown[0].text.contains(QLatin1String("nosuchtable"), Qt::CaseInsensitive));
-    const QString err = QString::fromUtf8(TestInstall::readFile(gsErrFile));
+    const QString err = QString::fromUtf8(TestInstall::readFile(install.config.gsErrFile));
     QVERIFY(err.contains(QStringLiteral("pvSQL:") + sql));
 }
 

@@ -139,12 +139,8 @@ class tst_DbMaterialUsage : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        gsExeName = QStringLiteral("HOF0318");
-        gsCalendar = QStringLiteral("YYYY/MM/DD");
-        gsDateSep = QStringLiteral("/");
-    }
+    // Each run's installation is program HOF0318 with the default calendar
+    // code and separator (YYYY/MM/DD, "/").
 
     void report_data()
     {

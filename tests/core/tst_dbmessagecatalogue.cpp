@@ -5,6 +5,7 @@
 #include "database/JetTable.h"
 #include "database/MessageCatalogue.h"
 #include "demo/MenuDemoData.h"
+#include "foundation/ErrorReport.h"
 #include "foundation/Failure.h"
 #include "foundation/Globals.h"
 #include "foundation/TextCodec.h"
@@ -40,7 +41,7 @@ const QVariant kNullText = QVariant(QMetaType::fromType<QString>());
 
 QString errorLog()
 {
-    return TextCodec::fromLocale(TestInstall::readFile(gsErrFile));
+    return TextCodec::fromLocale(TestInstall::readFile(ReportConfig().gsErrFile));
 }
 
 QList<QPair<QString, QVariant>> testMessages()
@@ -139,12 +140,11 @@ private slots:
     {
         TestInstall install;
         RecordingUi ui;
-        QVERIFY(!InitMsgDB());
+        QVERIFY(!InitMsgDB(install.config));
         QCOMPARE(ui.shown.size(), 1);
         QCOMPARE(ui.shown[0].text,
                  QStringLiteral("Error Open MSGDB:") + install.binDir() + QStringLiteral("/IDMSG.MDB"));
         QCOMPARE(ui.shown[0].icon, MsgIcon::Information);
-        QCOMPARE(gsMsg, ui.shown[0].text);
 
         QCOMPARE(LocalMsg(QStringLiteral("ProgStopRun")), QString());
         QCOMPARE(IDMSG(QStringLiteral("Connect_IDMENU_Fail"), QStringLiteral("x")), QString());
@@ -162,14 +162,14 @@ private slots:
         // In the data folder it does not count.
         MenuDemoData::writeMessageCatalogue(install.datDir() + QStringLiteral("/OTHER.DB"), testMessages());
         MenuDemoData::writeMessageCatalogue(install.binDir() + QStringLiteral("/IDMSG.MDB"), testMessages());
-        QVERIFY(!InitMsgDB());
+        QVERIFY(!InitMsgDB(install.config));
         QCOMPARE(ui.shown.size(), 1);
         QCOMPARE(ui.shown[0].text,
                  QStringLiteral("Error Open MSGDB:") + install.binDir() + QStringLiteral("/OTHER.DB"));
 
         MenuDemoData::writeMessageCatalogue(install.binDir() + QStringLiteral("/OTHER.DB"), testMessages());
         ui.clear();
-        QVERIFY(InitMsgDB());
+        QVERIFY(InitMsgDB(install.config));
         QCOMPARE(ui.shown.size(), 0);
         QCOMPARE(LocalMsg(QStringLiteral("ProgStopRun")), QStringLiteral("程式停止執行!"));
     }
@@ -225,7 +225,7 @@ private slots:
         TestInstall install;
         RecordingUi ui;
         MenuDemoData::writeMessageCatalogue(install.binDir() + QStringLiteral("/IDMSG.MDB"), testMessages());
-        QVERIFY(InitMsgDB());
+        QVERIFY(InitMsgDB(install.config));
         QCOMPARE(LocalMsg(id, v1, v2, v3), expected);
         QCOMPARE(IDMSG(id, v1, v2, v3), expected);
         QCOMPARE(ui.shown.size(), 0);
@@ -238,7 +238,7 @@ private slots:
         RecordingUi ui;
         MenuDemoData::writeMessageCatalogue(install.binDir() + QStringLiteral("/IDMSG.MDB"),
                                             {{QStringLiteral("It's"), QStringLiteral("found")}});
-        QVERIFY(InitMsgDB());
+        QVERIFY(InitMsgDB(install.config));
         QCOMPARE(LocalMsg(QStringLiteral("It's")), QStringLiteral("found"));
         QCOMPARE(LocalMsg(QStringLiteral("x' Or '1'='1")), QStringLiteral("x' Or '1'='1"));
     }
@@ -279,7 +279,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(content);
         }
-        QVERIFY(!InitMsgDB());
+        QVERIFY(!InitMsgDB(install.config));
         QCOMPARE(ui.shown.size(), 1);
         QVERIFY2(ui.shown[0].text.contains(QStringLiteral("處理程序: (InitMsgDB)")),
                  qPrintable(ui.shown[0].text));
@@ -365,7 +365,7 @@ private slots:
         TestInstall install;
         if (!ini.isNull())
             install.writeIni(ini);
-        QCOMPARE(MsgDBJet3Charset(), charset);
+        QCOMPARE(MsgDBJet3Charset(install.config), charset);
         QCOMPARE(JetTable::decodeJet3Text(QByteArray("\xA4\xC0\xA9\xB1", 4), charset), decoded);
     }
 
@@ -471,7 +471,7 @@ private slots:
         out.close();
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(!InitMsgDB());
+        QVERIFY(!InitMsgDB(install.config));
         QVERIFY2(timer.elapsed() < 10000, "no hang");
         QCOMPARE(ui.shown.size(), 1);
         QVERIFY(ui.shown[0].text.contains(QStringLiteral("處理程序: (InitMsgDB)")));
@@ -512,7 +512,7 @@ private slots:
         QByteArray stderrText;
         {
             StderrCapture capture;
-            opened = InitMsgDB(limits);
+            opened = InitMsgDB(install.config, limits);
             stderrText = capture.text();
         }
         const qint64 ms = timer.elapsed();
@@ -561,7 +561,7 @@ private slots:
 
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(!InitMsgDB(JetReadLimits{60000, 48LL * 1024 * 1024}));
+        QVERIFY(!InitMsgDB(install.config, JetReadLimits{60000, 48LL * 1024 * 1024}));
         const qint64 ms = timer.elapsed();
         QVERIFY2(ms < 30000, qPrintable(QString::number(ms)));
         QCOMPARE(ui.shown.size(), 1);

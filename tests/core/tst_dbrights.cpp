@@ -76,7 +76,7 @@ class tst_DbRights : public QObject
             setConnectRetryPauseForTesting(0);
             MenuDemoData::writeMessageCatalogue(install.binDir() + QStringLiteral("/IDMSG.MDB"),
                                                 MenuDemoData::standardMessages());
-            InitMsgDB();
+            InitMsgDB(install.config);
             gsAPID = QStringLiteral("ZM");
             QSqlDatabase db;
             if (kind == QLatin1String("sqlite")) {
@@ -117,7 +117,10 @@ class tst_DbRights : public QObject
             r.progId = prog;
             return r;
         }
-        QString errorLog() const { return TextCodec::fromLocale(TestInstall::readFile(gsErrFile)); }
+        QString errorLog() const
+        {
+            return TextCodec::fromLocale(TestInstall::readFile(install.config.gsErrFile));
+        }
     };
 
 private slots:
@@ -186,15 +189,15 @@ private slots:
         r.pFlag = pFlag;
         r.aFlag = QStringLiteral("N");
         f.addRight(r);
-        gsMsg = QStringLiteral("left over");
-        QCOMPARE(SetRight(QStringLiteral("HOF0318"), gsMsg, f.hide), mayRun);
+        QString msg = QStringLiteral("left over");
+        QCOMPARE(SetRight(QStringLiteral("HOF0318"), msg, f.hide), mayRun);
         QCOMPARE(f.ui.shown.size(), 0);
         if (!mayRun) {
-            QCOMPARE(gsMsg, msgText(QStringLiteral("ErrorNoRunRight")));
+            QCOMPARE(msg, msgText(QStringLiteral("ErrorNoRunRight")));
             QCOMPARE(f.hidden, QStringList());
             return;
         }
-        QCOMPARE(gsMsg, QString());
+        QCOMPARE(msg, QString());
         QCOMPARE(gsPFlag, pFlag.toString());
         QCOMPARE(gsAFlag, QStringLiteral("N"));
         QCOMPARE(gsUserID, QStringLiteral("U01"));

@@ -154,12 +154,8 @@ class tst_DbStorePeriod : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        gsExeName = QStringLiteral("HOF0318");
-        gsCalendar = QStringLiteral("YYYY/MM/DD");
-        gsDateSep = QStringLiteral("/");
-    }
+    // Each run's installation is program HOF0318 with the default calendar
+    // code and separator (YYYY/MM/DD, "/").
 
     void report_data() { addDatabaseRows(); }
     void report()
@@ -382,9 +378,7 @@ private slots:
         else if (failure == QLatin1String("no dish passes")) // 滷味 K9 only
             request.types = ReportFixture::request({QStringLiteral("5")}).types;
 
-        gsMsg.clear();
         QVERIFY(!run.click(request));
-        QCOMPARE(gsMsg, message);
         QCOMPARE(run.fg1.rows(), 1);
         QCOMPARE(run.fg1.cols(), 21);
         QCOMPARE(run.host.loads, 0);

@@ -40,7 +40,7 @@ private slots:
                                             .toUtf8();
         const QByteArray expectedRecord =
             QStringLiteral("**記錄時間 - 00/01/31, 14:05:09 \r\n").toUtf8() + expectedText;
-        QCOMPARE(TestInstall::readFile(gsErrFile), expectedRecord);
+        QCOMPARE(TestInstall::readFile(install.config.gsErrFile), expectedRecord);
         QCOMPARE(ui.shown.size(), 1);
         QCOMPARE(ui.shown[0].text.toUtf8(), expectedText);
         QCOMPARE(ui.shown[0].icon, MsgIcon::Exclamation);
@@ -61,7 +61,7 @@ private slots:
                 LogError(QStringLiteral("getParamValue"));
             }
         }
-        const QString log = QString::fromUtf8(TestInstall::readFile(gsErrFile));
+        const QString log = QString::fromUtf8(TestInstall::readFile(install.config.gsErrFile));
         QCOMPARE(log.count(QStringLiteral("**記錄時間 - ")), 2);
         QVERIFY(log.contains(QStringLiteral("執行錯誤, 代碼: -2147217865\r\n")));
         // LogError shows nothing, never beeps and leaves the pointer alone.
@@ -93,7 +93,7 @@ private slots:
             ReportError(QStringLiteral("Somewhere"));
         }
         QCOMPARE(ui.shown.size(), 1);
-        QVERIFY(!QFile::exists(gsErrFile));
+        QVERIFY(!QFile::exists(install.config.gsErrFile));
         QVERIFY(!QDir(install.logDir()).exists()); // the program never creates its folders
     }
 
@@ -102,10 +102,10 @@ private slots:
         if (geteuid() == 0)
             QSKIP("root writes to read-only files");
         TestInstall install;
-        QFile f(gsErrFile);
+        QFile f(install.config.gsErrFile);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
-        QFile::setPermissions(gsErrFile, QFile::ReadOwner);
+        QFile::setPermissions(install.config.gsErrFile, QFile::ReadOwner);
         RecordingUi ui;
         try {
             throw Failure(5, QStringLiteral("x"));
@@ -113,7 +113,7 @@ private slots:
             ReportError(QStringLiteral("Somewhere"));
         }
         QCOMPARE(ui.shown.size(), 1);
-        QCOMPARE(QFileInfo(gsErrFile).size(), 0);
+        QCOMPARE(QFileInfo(install.config.gsErrFile).size(), 0);
     }
 
     void writeLogLines()
@@ -122,14 +122,15 @@ private slots:
         RecordingUi ui;
         WriteLog(QStringLiteral("Retry count = 1"));
         WriteLog(QStringLiteral("分店"));
-        QCOMPARE(TestInstall::readFile(gsLogFile), QStringLiteral("2000-01-31 14:05:09 => Retry count = 1\r\n"
-                                                                  "2000-01-31 14:05:09 => 分店\r\n")
-                                                       .toUtf8());
+        QCOMPARE(TestInstall::readFile(install.config.gsLogFile),
+                 QStringLiteral("2000-01-31 14:05:09 => Retry count = 1\r\n"
+                                "2000-01-31 14:05:09 => 分店\r\n")
+                     .toUtf8());
 
         const QString other = install.root() + QStringLiteral("/other.log");
         WriteLog(QStringLiteral("elsewhere"), other);
         QCOMPARE(TestInstall::readFile(other), QByteArray("2000-01-31 14:05:09 => elsewhere\r\n"));
-        QCOMPARE(TestInstall::readFile(gsLogFile).count('\n'), 2);
+        QCOMPARE(TestInstall::readFile(install.config.gsLogFile).count('\n'), 2);
     }
 
     void writeLogFailureGoesToTheErrorLog()
@@ -137,7 +138,7 @@ private slots:
         TestInstall install;
         RecordingUi ui;
         WriteLog(QStringLiteral("lost"), install.root() + QStringLiteral("/no/such/folder/x.log"));
-        const QString err = QString::fromUtf8(TestInstall::readFile(gsErrFile));
+        const QString err = QString::fromUtf8(TestInstall::readFile(install.config.gsErrFile));
         QVERIFY(err.contains(QStringLiteral("處理程序: (WriteLog)")));
         QVERIFY(ui.shown.isEmpty());
     }
@@ -154,8 +155,8 @@ private slots:
         } catch (...) {
             LogError(QStringLiteral("LoadFG"));
         }
-        const QByteArray log = TestInstall::readFile(gsLogFile);
-        const QByteArray err = TestInstall::readFile(gsErrFile);
+        const QByteArray log = TestInstall::readFile(install.config.gsLogFile);
+        const QByteArray err = TestInstall::readFile(install.config.gsErrFile);
         QVERIFY(!log.contains('\x1b') && !log.contains('\x07'));
         QVERIFY2(log.contains("store \\x1B]0;owned\\x07 done\tok\r\n"), log.constData());
         QVERIFY(!err.contains('\x1b'));

@@ -642,7 +642,7 @@ void TestReportDocument::addFGLineFollowsSeparators()
 
 void TestReportDocument::stampedHeaderAndFooter()
 {
-    gsCustName = QStringLiteral("好吃餐飲股份有限公司");
+    m_install->config.gsCustName = QStringLiteral("好吃餐飲股份有限公司");
     ReportPreview preview;
     preview.fvHeader = QStringLiteral("分店進銷存日報表");
     preview.fvProgID = QStringLiteral("HOF0318");
@@ -661,7 +661,7 @@ void TestReportDocument::stampedHeaderAndFooter()
     const int right = vsp.pageWidth() - vsp.marginRight();
     const int footerY = vsp.pageHeight() - 1000 + 150;
     for (int i = 1; i <= n; ++i) {
-        const auto cust = runsWithText(vsp, i, gsCustName);
+        const auto cust = runsWithText(vsp, i, m_install->config.gsCustName);
         QCOMPARE(cust.size(), size_t(2)); // page head and footer
         // Head: 12 point, not bold, centred, hanging from 400.
         QCOMPARE(cust[0].sizeTwips, 240);
@@ -732,7 +732,8 @@ void TestReportDocument::logoFallsBackToBuiltIn()
 {
     QFETCH(QString, logoFile);
     m_install->writeIni(QStringLiteral("[PARAM]\r\n"));
-    gsLogoFile = logoFile == QStringLiteral("IDPARAM.INI") ? m_install->iniPath() : logoFile;
+    m_install->config.gsLogoFile =
+        logoFile == QStringLiteral("IDPARAM.INI") ? m_install->iniPath() : logoFile;
     test::RecordingUi ui;
     ReportPreview preview;
     const QImage builtin = ReportPreview::builtinLogo();
@@ -746,7 +747,7 @@ void TestReportDocument::logoFallsBackToBuiltIn()
     QCOMPARE(pics[0].rect.topLeft(), QPoint(800, 500));
     QCOMPARE(pics[0].image, builtin);
     QVERIFY(ui.shown.isEmpty());
-    gsLogoFile.clear();
+    m_install->config.gsLogoFile.clear();
 }
 
 void TestReportDocument::configuredLogoIsDrawn()
@@ -757,9 +758,9 @@ void TestReportDocument::configuredLogoIsDrawn()
     logo.setDotsPerMeterY(3780);
     const QString path = m_install->datDir() + QStringLiteral("/logo.png");
     QVERIFY(logo.save(path));
-    gsLogoFile = path;
+    m_install->config.gsLogoFile = path;
     ReportPreview preview;
-    gsLogoFile.clear();
+    m_install->config.gsLogoFile.clear();
     preview.ResetPage(20);
     preview.vsp().startDoc();
     preview.vsp().endDoc();

@@ -111,7 +111,7 @@ private:
 void TestReportPdf::initTestCase()
 {
     m_install = new test::TestInstall;
-    gsCustName = QStringLiteral("好吃餐飲股份有限公司");
+    m_install->config.gsCustName = QStringLiteral("好吃餐飲股份有限公司");
     setClockForTesting(QDateTime(QDate(2024, 5, 20), QTime(14, 5, 9)));
     for (const char *tool : {"pdftotext", "pdfinfo", "pdffonts"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())

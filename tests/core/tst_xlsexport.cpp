@@ -268,7 +268,7 @@ void TstXlsExport::newWorkbookReadsBackInBothReaders()
     const QString file = install.root() + QStringLiteral("/分店報表.xls");
     QVERIFY(ReportExport::cmdSaveXLS(preview, file));
     QVERIFY(ui.shown.isEmpty());
-    QCOMPARE(QDir::currentPath(), QDir(gsAppPath).absolutePath());
+    QCOMPARE(QDir::currentPath(), QDir(install.config.gsAppPath).absolutePath());
 
     QList<QStringList> expected{columnNames(k)};
     expected.append(trimmedRows(lines, k));
@@ -940,7 +940,7 @@ void TstXlsExport::unwritableTarget()
              QStringLiteral("無法開啟輸出檔:") + file + QStringLiteral("\r\n輸出檔的資料夾不存在: ") + file);
     QCOMPARE(ui.shown[0].dialog.title, QString());
     QCOMPARE(ui.shown[0].dialog.answerKind, QStringLiteral("N"));
-    QCOMPARE(QDir::currentPath(), QDir(gsAppPath).absolutePath());
+    QCOMPARE(QDir::currentPath(), QDir(install.config.gsAppPath).absolutePath());
 }
 
 void TstXlsExport::csvExport()

@@ -126,7 +126,7 @@ void TstXlsxExport::newWorkbookReadsBackInBothReaders()
     const QString file = install.root() + QLatin1Char('/') + name;
     QVERIFY(ReportExport::cmdSaveXLS(preview, file));
     QVERIFY(ui.shown.isEmpty());
-    QCOMPARE(QDir::currentPath(), QDir(gsAppPath).absolutePath());
+    QCOMPARE(QDir::currentPath(), QDir(install.config.gsAppPath).absolutePath());
     QCOMPARE(readAll(ReportExport::templateFile()), templateBefore);
     QVERIFY(readAll(file).startsWith("PK\x03\x04"));
 
@@ -223,7 +223,7 @@ void TstXlsxExport::unwritableTarget()
     QVERIFY2(ui.shown[0].dialog.message.startsWith(QStringLiteral("無法開啟輸出檔:") + file +
                                                    QStringLiteral("\r\n")),
              qPrintable(ui.shown[0].dialog.message));
-    QCOMPARE(QDir::currentPath(), QDir(gsAppPath).absolutePath());
+    QCOMPARE(QDir::currentPath(), QDir(install.config.gsAppPath).absolutePath());
 }
 
 void TstXlsxExport::xlsNamesStayExcel97()

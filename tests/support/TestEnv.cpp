@@ -1,6 +1,6 @@
 #include "TestEnv.h"
 
-#include "foundation/Globals.h"
+#include "foundation/ErrorReport.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,20 +18,35 @@ TestInstall::TestInstall()
     QDir(root()).mkpath(QStringLiteral("LOG"));
     QDir(root()).mkpath(QStringLiteral("config"));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(root() + QStringLiteral("/config")));
-    gsAppPath = binDir();
-    gsExeName = QStringLiteral("HOF0318");
-    gsIniFile = iniPath();
-    gsLogFile = binDir() + QStringLiteral("/../LOG/HOF0318.LOG");
-    gsErrFile = binDir() + QStringLiteral("/../LOG/HOF0318.ERR");
+    config.gsAppPath = binDir();
+    config.gsExeName = QStringLiteral("HOF0318");
+    config.gsIniFile = iniPath();
+    config.gsLogFile = binDir() + QStringLiteral("/../LOG/HOF0318.LOG");
+    config.gsErrFile = binDir() + QStringLiteral("/../LOG/HOF0318.ERR");
+    m_oldConfig = UseLocalConfig(&config);
 }
 
 TestInstall::~TestInstall()
 {
+    UseLocalConfig(m_oldConfig);
     QDir::setCurrent(m_oldCwd);
     if (m_oldXdg.isEmpty())
         qunsetenv("XDG_CONFIG_HOME");
     else
         qputenv("XDG_CONFIG_HOME", m_oldXdg);
+}
+
+TestConfig::TestConfig()
+{
+    config.gsExeName = QStringLiteral("HOF0318");
+    config.gsCalendar = QStringLiteral("YYYY/MM/DD");
+    config.gsDateSep = QStringLiteral("/");
+    m_old = UseLocalConfig(&config);
+}
+
+TestConfig::~TestConfig()
+{
+    UseLocalConfig(m_old);
 }
 
 void TestInstall::writeIni(const QString &text) const

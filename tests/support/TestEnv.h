@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/LocalConfig.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -7,7 +9,8 @@ namespace hof::test {
 
 // A program installation in a temporary folder: BIN (the program folder),
 // DAT and LOG beside it, and a private per-user settings folder. Sets the
-// program-wide paths so that InitGlobal and the logs use it.
+// configuration's paths (config) and makes it the error reporter's, so that
+// the logs go there, for as long as the installation lives.
 class TestInstall
 {
 public:
@@ -24,10 +27,32 @@ public:
     void writeIni(const QString &text) const;
     static QByteArray readFile(const QString &path);
 
+    // The program's place, the configuration file and the logs in this
+    // installation; InitGlobal(config) reads the rest.
+    LocalConfig config;
+
 private:
+    const LocalConfig *m_oldConfig = nullptr;
     QTemporaryDir m_dir;
     QString m_oldCwd;
     QByteArray m_oldXdg;
+};
+
+// A configuration for tests without an installation: program id HOF0318,
+// the default calendar and separator, no logs. The error reporter (and what
+// still reads through it) uses it for as long as it lives.
+class TestConfig
+{
+public:
+    TestConfig();
+    ~TestConfig();
+    TestConfig(const TestConfig &) = delete;
+    TestConfig &operator=(const TestConfig &) = delete;
+
+    LocalConfig config;
+
+private:
+    const LocalConfig *m_old = nullptr;
 };
 
 // Qt connection parameters of the throwaway PostgreSQL server the test run

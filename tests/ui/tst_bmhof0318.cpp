@@ -2,6 +2,7 @@
 // installation with its configuration, catalogue, menu database and chain
 // database, the hand-over values of the menu program, and the recording UI
 // service in place of message boxes.
+#include "application/Program.h"
 #include "application/ui/bmHOF0318.h"
 #include "database/DbConnection.h"
 #include "database/DbSetup.h"
@@ -10,6 +11,7 @@
 #include "demo/MenuDemoData.h"
 #include "foundation/Clock.h"
 #include "foundation/DateText.h"
+#include "foundation/ErrorReport.h"
 #include "foundation/Globals.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/Twips.h"
@@ -95,6 +97,16 @@ class tst_bmHOF0318 : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestInstall> m_install;
+    std::unique_ptr<Program> m_program;
+
+    // The program as main makes it, placed in the test installation.
+    int runMain(UiService *ui)
+    {
+        m_program = std::make_unique<Program>();
+        m_program->config = m_install->config;
+        UseLocalConfig(&m_program->config);
+        return bmHOF0318::Main(*qApp, *m_program, ui);
+    }
 
     QString menuFile() const { return m_install->datDir() + QStringLiteral("/menu.db"); }
 
@@ -129,7 +141,7 @@ private slots:
         m_install = std::make_unique<TestInstall>();
         // A program id of its own: a HOF0318 the user runs on this machine
         // holds the HOF0318 lock.
-        gsExeName = QStringLiteral("HOFMAIN%1").arg(QCoreApplication::applicationPid());
+        m_install->config.gsExeName = QStringLiteral("HOFMAIN%1").arg(QCoreApplication::applicationPid());
         // The configured catalogue name and user id show which steps ran
         // before which.
         m_install->writeIni(QStringLiteral("[PARAM]\nCustName=測試餐飲\nIDMSG=CAT.MDB\nDefUserID=INIUSER\n"));
@@ -157,7 +169,7 @@ private slots:
             MenuRight r;
             r.grpId = QStringLiteral("G1");
             r.apId = QStringLiteral("ZM");
-            r.progId = gsExeName.toUpper();
+            r.progId = m_install->config.gsExeName.toUpper();
             r.pFlag = QStringLiteral("N");
             MenuDemoData::addRight(db, r);
             r.grpId = QStringLiteral("GN");
@@ -173,7 +185,8 @@ private slots:
         delete bmHOF0318::mainWindow();
         CloseMsgDB();
         gCnn.close();
-        m_install.reset();
+        m_install.reset(); // the error reporter's configuration is its earlier one again
+        m_program.reset();
     }
 
     // Every step in its place: the configuration before the catalogue (its
@@ -219,7 +232,7 @@ private slots:
         });
         poll.start(20);
 
-        const int status = bmHOF0318::Main(*qApp, &ui);
+        const int status = runMain(&ui);
 
         QCOMPARE(status, 0);
         QCOMPARE(ui.shown.size(), 1);
@@ -248,11 +261,11 @@ private slots:
     {
         StepProbe ui;
         handOver(QStringLiteral("GN"), chainConnection());
-        const int status = bmHOF0318::Main(*qApp, &ui);
+        const int status = runMain(&ui);
         QCOMPARE(status, 1);
         QCOMPARE(ui.shown.size(), 1);
         QCOMPARE(ui.shown[0].icon, MsgIcon::Critical);
-        QCOMPARE(ui.shown[0].title, gsExeName);
+        QCOMPARE(ui.shown[0].title, m_install->config.gsExeName);
         QCOMPARE(ui.shown[0].text,
                  messageText("ErrorNoRunRight") + QStringLiteral("\r\n") + messageText("ProgStopRun"));
         QCOMPARE(ui.exitRequests, 1);
@@ -281,7 +294,7 @@ private slots:
         QFETCH(QString, message);
         StepProbe ui;
         handOver(QStringLiteral("G1"), chain);
-        const int status = bmHOF0318::Main(*qApp, &ui);
+        const int status = runMain(&ui);
         QCOMPARE(status, 1);
         QCOMPARE(ui.shown.size(), 1);
         QVERIFY2(ui.shown[0].text.startsWith(message), qPrintable(ui.shown[0].text));
@@ -299,7 +312,7 @@ private slots:
         QVERIFY(QFile::remove(m_install->binDir() + QStringLiteral("/CAT.MDB")));
         StepProbe ui;
         handOver(QStringLiteral("G1"), QString());
-        QCOMPARE(bmHOF0318::Main(*qApp, &ui), 1);
+        QCOMPARE(runMain(&ui), 1);
         QCOMPARE(ui.shown.size(), 2);
         QCOMPARE(ui.shown[0].text,
                  QStringLiteral("Error Open MSGDB:") + m_install->binDir() + QStringLiteral("/CAT.MDB"));

@@ -67,7 +67,7 @@ private:
 void TestExportButtons::initTestCase()
 {
     m_install = new test::TestInstall;
-    gsExeName = QStringLiteral("HOF0318");
+    m_install->config.gsExeName = QStringLiteral("HOF0318");
     ExportHandlers::install();
     // The user's documents folder, as the desktop names it (XDG user dirs).
     QFile dirs(m_install->root() + QStringLiteral("/config/user-dirs.dirs"));
@@ -128,7 +128,7 @@ void TestExportButtons::xlsButton()
     // Column names and the two report lines.
     QCOMPARE(BiffSheetAppender::usedRows(*book.stream(QStringLiteral("Workbook")), QStringLiteral("REPORT")),
              3);
-    QCOMPARE(QDir::currentPath(), QDir(gsAppPath).absolutePath());
+    QCOMPARE(QDir::currentPath(), QDir(m_install->config.gsAppPath).absolutePath());
 }
 
 void TestExportButtons::csvButton()
@@ -165,7 +165,7 @@ void TestExportButtons::cancelledDialogWritesNothing()
     QCOMPARE(m_asked.size(), 4);
     QVERIFY(ui.shown.isEmpty());
     QCOMPARE(QDir(m_install->root()).entryList(QDir::Files), before);
-    QVERIFY(!QFile::exists(gsAppPath + QStringLiteral("/分店產銷存日報表")));
+    QVERIFY(!QFile::exists(m_install->config.gsAppPath + QStringLiteral("/分店產銷存日報表")));
 }
 
 void TestExportButtons::failuresLeaveTheOldFile_data()

@@ -217,8 +217,8 @@ void tst_fmHOF0318::initTestCase()
 void tst_fmHOF0318::init()
 {
     m_install = std::make_unique<TestInstall>();
-    gsCalendar = QStringLiteral("YYYY/MM/DD");
-    gsDateSep = QStringLiteral("/");
+    m_install->config.gsCalendar = QStringLiteral("YYYY/MM/DD");
+    m_install->config.gsDateSep = QStringLiteral("/");
     gsUserID = QStringLiteral("U0318");
     setClockForTesting(QDateTime(QDate(2024, 3, 6), QTime(10, 0)));
     // Head office may set the business date apart from the calendar's
@@ -571,7 +571,7 @@ void tst_fmHOF0318::materialDateValidation()
     QFETCH(QString, how);
     QFETCH(bool, accepted);
     QFETCH(QString, shown);
-    gsCalendar = calendar;
+    m_install->config.gsCalendar = calendar;
     RecordingUi ui;
     auto w = loadWindow();
     QLineEdit *field = w->txtQryDateB();

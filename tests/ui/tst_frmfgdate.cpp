@@ -1,11 +1,11 @@
 #include "foundation/CalendarMonth.h"
 #include "foundation/Clock.h"
-#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
 #include "foundation/ui/GridView.h"
 #include "foundation/ui/frmFgDate.h"
 
 #include "RecordingUi.h"
+#include "TestEnv.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -57,18 +57,20 @@ void pressEsc(frmFgDate *dlg)
 class tst_frmFgDate : public QObject
 {
     Q_OBJECT
+    TestConfig m_config;
+
 private slots:
     void init()
     {
         setClockForTesting(QDateTime(QDate(2005, 3, 12), QTime(9, 0)));
-        gsCalendar = QStringLiteral("CC/MM/DD");
-        gsDateSep = QStringLiteral("/");
+        m_config.config.gsCalendar = QStringLiteral("CC/MM/DD");
+        m_config.config.gsDateSep = QStringLiteral("/");
     }
     void cleanup()
     {
         setClockForTesting(QDateTime());
-        gsCalendar.clear();
-        gsDateSep.clear();
+        m_config.config.gsCalendar.clear();
+        m_config.config.gsDateSep.clear();
     }
 
     void firstShowIsTodaysMonth()
@@ -115,7 +117,7 @@ private slots:
         QFETCH(int, day);
         QFETCH(QString, heading);
         QFETCH(QString, picked);
-        gsCalendar = calendar;
+        m_config.config.gsCalendar = calendar;
         RecordingUi ui;
         QString seenHeading;
         whenShown([&](frmFgDate *dlg) {

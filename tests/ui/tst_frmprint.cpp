@@ -153,8 +153,8 @@ private:
 void TestFrmPrint::initTestCase()
 {
     m_install = new test::TestInstall;
-    gsCustName = QStringLiteral("好吃餐飲股份有限公司");
-    gsExeName = QStringLiteral("HOF0318");
+    m_install->config.gsCustName = QStringLiteral("好吃餐飲股份有限公司");
+    m_install->config.gsExeName = QStringLiteral("HOF0318");
     setClockForTesting(QDateTime(QDate(2024, 5, 20), QTime(14, 5, 9)));
     m_fivePageRows = rowsForPages(5);
 }

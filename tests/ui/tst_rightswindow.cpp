@@ -42,7 +42,7 @@ private slots:
         setConnectRetryPauseForTesting(0);
         MenuDemoData::writeMessageCatalogue(install.binDir() + QStringLiteral("/IDMSG.MDB"),
                                             MenuDemoData::standardMessages());
-        QVERIFY(InitMsgDB());
+        QVERIFY(InitMsgDB(install.config));
         const QString file = install.datDir() + QStringLiteral("/menu.db");
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("menu"));

@@ -1,5 +1,6 @@
 #include "application/ui/bmHOF0318.h"
 
+#include "application/Program.h"
 #include "application/QtTranslations.h"
 #include "application/SingleInstance.h"
 #include "application/Startup.h"
@@ -38,10 +39,10 @@ HideControl bmHOF0318::controlHider(QWidget *window)
     };
 }
 
-int bmHOF0318::Main(QApplication &app, UiService *service)
+int bmHOF0318::Main(QApplication &app, Program &program, UiService *service)
 {
     // 1. A second copy ends at once: no window, no message, no log line.
-    static SingleInstance lock(gsExeName);
+    static SingleInstance lock(program.config.programId());
     if (!lock.acquire())
         return 0;
 
@@ -64,7 +65,7 @@ int bmHOF0318::Main(QApplication &app, UiService *service)
 
     // 2 to 6: program folder, configuration, message catalogue, connection,
     // head-office settings.
-    if (!Startup::PrepareProgram())
+    if (!Startup::PrepareProgram(program))
         return 1;
 
     try {
@@ -78,10 +79,11 @@ int bmHOF0318::Main(QApplication &app, UiService *service)
 
     // 8. The user's rights, before the load step so that it sees the user
     // and the flags. A refused user sees one box and the program ends.
-    if (!SetRight(gsExeName, gsMsg, controlHider(g_mainWindow))) {
+    QString msg;
+    if (!SetRight(program.config.programId(), msg, controlHider(g_mainWindow))) {
         try {
-            gsMsg = gsMsg + QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
-            ui().messageBox(gsMsg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
+            msg = msg + QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
+            ui().messageBox(msg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
         } catch (...) {
             ReportError(QStringLiteral("sub_Main"));
         }

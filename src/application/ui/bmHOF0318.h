@@ -8,6 +8,7 @@ class QWidget;
 namespace hof {
 
 class fmHOF0318;
+class Program;
 class UiService;
 
 // The start-up module of the window program.
@@ -20,7 +21,7 @@ public:
     // event loop, or at once when start-up ended the program. Boxes and the
     // end of the program go through service, the widget one when none is
     // given.
-    static int Main(QApplication &app, UiService *service = nullptr);
+    static int Main(QApplication &app, Program &program, UiService *service = nullptr);
 
     // The main window once start-up created it; null again once it is gone.
     static fmHOF0318 *mainWindow();

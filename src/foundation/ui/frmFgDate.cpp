@@ -5,7 +5,6 @@
 #include "foundation/DateText.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/Failure.h"
-#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
 #include "foundation/Twips.h"
 #include "foundation/ui/GridView.h"
@@ -227,7 +226,7 @@ void frmFgDate::DoCalendar(const QDate &date)
         for (int day = 1; day <= month.daysInMonth(); ++day)
             m_grid->setText(month.rowOf(day), month.colOf(day), QString::number(day));
 
-        m_label1->setText(month.heading(gsCalendar));
+        m_label1->setText(month.heading(ReportConfig().gsCalendar));
 
         // Sizes from the space inside the grid's frame, so the columns and
         // the used rows fill it without scrolling.

@@ -62,7 +62,7 @@ QString versionText()
 
 QString settingsSection()
 {
-    return gsExeName.isEmpty() ? QStringLiteral("HOF0318") : gsExeName;
+    return ReportConfig().programId();
 }
 
 // The widget a mouse press at target gives the focus to, found as Qt finds

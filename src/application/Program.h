@@ -1,0 +1,20 @@
+#pragma once
+
+#include "foundation/LocalConfig.h"
+
+namespace hof {
+
+// Everything one run of the program holds: made in main (window and batch
+// alike), filled by Startup::PrepareProgram, handed by reference to whatever
+// needs a part of it. One per run; never copied.
+class Program
+{
+public:
+    Program() = default;
+    Program(const Program &) = delete;
+    Program &operator=(const Program &) = delete;
+
+    LocalConfig config;
+};
+
+} // namespace hof
