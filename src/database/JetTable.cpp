@@ -364,9 +364,14 @@ JetTable JetTable::readIsolated(const QString &file, const QString &table, const
         const int cpuSeconds = timeLimitMs / 1000 + 2;
         const rlimit cpu{rlim_t(cpuSeconds), rlim_t(cpuSeconds)};
         ::setrlimit(RLIMIT_CPU, &cpu);
-        // A reader that ends on its limits leaves no core file behind.
+        // A reader that ends on its limits leaves no core file behind, and
+        // it ends at once: a crash handler inherited from the program (a
+        // test framework's, which starts a debugger for a stack trace) does
+        // not run.
         const rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
+        for (const int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP})
+            std::signal(sig, SIG_DFL);
         QByteArray bytes;
         {
             QDataStream out(&bytes, QIODevice::WriteOnly);

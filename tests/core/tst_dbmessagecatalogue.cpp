@@ -563,7 +563,9 @@ private slots:
         timer.start();
         QVERIFY(!InitMsgDB(install.config, JetReadLimits{60000, 48LL * 1024 * 1024}));
         const qint64 ms = timer.elapsed();
-        QVERIFY2(ms < 30000, qPrintable(QString::number(ms)));
+        // Far below the time limit: this test's own crash handler (which
+        // would start a debugger) does not run in the reader.
+        QVERIFY2(ms < 15000, qPrintable(QString::number(ms)));
         QCOMPARE(ui.shown.size(), 1);
         const QString text = ui.shown[0].text;
         QVERIFY2(text.contains(QStringLiteral("處理程序: (InitMsgDB)")), qPrintable(text));
