@@ -4,9 +4,11 @@
 // report's own statements take when run alone on the same database (the
 // floor: every record read, every field taken as text).
 //
-//   bench_reports [database file] [--single | --period] [--chain STORESxDISHESxDAYS]
+//   bench_reports [database file] [--single | --period] [--chain STORESxDISHESxDAYS] [--once]
 // The database is generated on first use and then reused; --single or
-// --period runs only that report.
+// --period runs only that report. --once builds and lays out each report
+// once, without the statement floor and the warm-up, and prints the
+// process's peak memory (VmHWM): the figure for a large chain.
 
 #include "database/DbConnection.h"
 #include "database/DbSetup.h"
@@ -44,7 +46,8 @@ namespace {
 int kStores = 100;
 int kItems = 300;
 int kDays = 31;
-constexpr int kRepeats = 3;
+int kRepeats = 3;
+bool gOnce = false;
 // The status bar of a batch run: nobody watches it, so DispElaMsg does not
 // hold its flash (a window's bar would add 0.2 s to every build).
 class QuietStatus : public StatusTarget
@@ -178,7 +181,10 @@ int main(int argc, char **argv)
             period = false;
         else if (arg == QLatin1String("--period"))
             single = false;
-        else
+        else if (arg == QLatin1String("--once")) {
+            gOnce = true;
+            kRepeats = 1;
+        } else
             path = arg;
     }
     if (path.isEmpty())
@@ -224,7 +230,7 @@ int main(int argc, char **argv)
         std::printf("\nSingle-day store report, %s\n", qPrintable(dateE));
         const QString itemListSql =
             SingleDayReport::itemListSql(StoreSelection::wrap(StoreSelection::markedTypesQuoted(request)));
-        const double floor = best([&] {
+        const double floor = gOnce ? 0 : best([&] {
             QStringList names;
             drain(itemListSql, &names);
             for (QString &n : names)
@@ -244,7 +250,8 @@ int main(int argc, char **argv)
         });
 
         SingleDayReport report(request, ReportTargets{fg1, status, txtStoreList});
-        report.QryData(dateE); // warm-up
+        if (!gOnce)
+            report.QryData(dateE); // warm-up
         resetPeak();
         const long rssBefore = procStatusKb("VmRSS");
         bool ok = true;
@@ -270,7 +277,7 @@ int main(int argc, char **argv)
         std::printf("\nPer-store period report, %s - %s\n", qPrintable(dateB), qPrintable(dateE));
         const QString menuSql =
             StorePeriodReport::menuSql(StoreSelection::wrap(StoreSelection::typeNumbers(request)));
-        const double floor = best([&] {
+        const double floor = gOnce ? 0 : best([&] {
             QStringList names;
             RecordSet rs = gCnn.execute(menuSql);
             while (!rs.eof()) {
@@ -290,7 +297,8 @@ int main(int argc, char **argv)
             WorkGrid::setUpFg1(fg1);
             return report.QryDataStore(dateB, dateE);
         };
-        build1(); // warm-up
+        if (!gOnce)
+            build1(); // warm-up
         resetPeak();
         const long rssBefore = procStatusKb("VmRSS");
         bool ok = true;
@@ -310,6 +318,8 @@ int main(int argc, char **argv)
         std::printf("  build / floor %.2f\n", build / floor);
         std::printf("  memory: %ld KB before, peak %ld KB\n", rssBefore, peak);
     }
+    if (gOnce)
+        std::printf("\nVmHWM %ld KB\n", procStatusKb("VmHWM"));
     gCnn.close();
     return 0;
 }
