@@ -1,16 +1,11 @@
 #include "foundation/GridModel.h"
 
 #include "foundation/CellRow.h"
-#include "foundation/Failure.h"
 #include "foundation/NumberText.h"
-#include "foundation/OutputFile.h"
 #include "foundation/TextCodec.h"
 #include "foundation/Twips.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -775,18 +770,6 @@ QByteArray GridModel::toCsv(qsizetype *replaced) const
         out += QLatin1String("\r\n");
     }
     return TextCodec::toLocale(out, replaced);
-}
-
-qsizetype GridModel::saveCsv(const QString &file) const
-{
-    qsizetype replaced = 0;
-    const QByteArray bytes = toCsv(&replaced);
-    if (!QFileInfo(file).absoluteDir().exists())
-        throw Failure(76, QStringLiteral("輸出檔的資料夾不存在: ") + QDir::toNativeSeparators(file));
-    QString error;
-    if (!writeOutputFile(file, bytes, &error))
-        throw Failure(75, error);
-    return replaced;
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const

@@ -128,11 +128,9 @@ public:
     void clear();
 
     // Comma-separated text, one line per row, all rows and columns, cells
-    // quoted per RFC 4180 when they hold a comma, quote or line break. The
-    // text is written in the locale's character set; returns how many
-    // characters the set lacks (each written as "?"). The file is replaced
-    // whole or not at all (OutputFile). Throws Failure.
-    qsizetype saveCsv(const QString &file) const;
+    // quoted per RFC 4180 when they hold a comma, quote or line break, in
+    // the locale's character set; *replaced gets how many characters the
+    // set lacks (each written as "?"). GridCsv writes it to a file.
     QByteArray toCsv(qsizetype *replaced = nullptr) const;
 
     // QAbstractTableModel

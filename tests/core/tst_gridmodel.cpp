@@ -1,4 +1,5 @@
 #include "foundation/Failure.h"
+#include "foundation/GridCsv.h"
 #include "foundation/GridModel.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 using hof::Failure;
+using hof::GridCsv;
 using hof::GridModel;
 
 namespace {
@@ -843,7 +845,7 @@ void TestGridModel::saveCsvWritesFile()
     old.write(QByteArray(10000, 'z'));
     old.close();
 
-    grid.saveCsv(path);
+    GridCsv::save(grid, path);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray commas(19, ',');
@@ -882,7 +884,7 @@ void TestGridModel::saveCsvFailures()
     for (int r = 0; r < 200; ++r)
         grid.addItem(QStringLiteral("some text\tmore text"));
     try {
-        grid.saveCsv(path);
+        GridCsv::save(grid, path);
         QFAIL("no failure thrown");
     } catch (const Failure &f) {
         QCOMPARE(f.number(), number);
@@ -907,7 +909,7 @@ void TestGridModel::saveCsvReadOnlyFile()
 
     GridModel grid;
     grid.setFormatString(QStringLiteral("a"));
-    QVERIFY_THROWS_EXCEPTION(Failure, grid.saveCsv(path));
+    QVERIFY_THROWS_EXCEPTION(Failure, GridCsv::save(grid, path));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("keep\r\n"));
 }
