@@ -7,12 +7,14 @@
 // the same time, each on a connection of its own.
 //
 //   bench_reports [database file] [--single | --period] [--gross]
-//                 [--chain STORESxDISHESxDAYS] [--connect STRING]
+//                 [--chain STORESxDISHESxDAYS] [--connect STRING] [--once]
 // The database is generated on first use and then reused; --single or
 // --period runs only that report, --gross adds the gross-profit report.
 // --connect takes the chain behind a connection string instead (such as a
 // PostgreSQL server loaded by hof-demodb with the same chain; --chain then
-// only says which period to ask for).
+// only says which period to ask for). --once builds and lays out each
+// report once, without the statement floor and the warm-up, and prints the
+// process's peak memory (VmHWM): the figure for a large chain.
 
 #include "database/ConnectionString.h"
 #include "database/DbConnection.h"
@@ -113,10 +115,13 @@ qint64 drain(const QString &sql, QStringList *firstColumn = nullptr)
     return n;
 }
 
+// --once: every figure from one run, nothing run before it.
+bool gOnce = false;
+
 double best(const std::function<void()> &run)
 {
     double ms = 1e18;
-    for (int i = 0; i < kRepeats; ++i) {
+    for (int i = 0; i < (gOnce ? 1 : kRepeats); ++i) {
         QElapsedTimer t;
         t.start();
         run();
@@ -187,6 +192,8 @@ double atOnce(const QStringList &sqls, double *openMs)
 // time, printed with their ratio.
 void printSerialAndAtOnce(const QStringList &sqls, const char *which)
 {
+    if (gOnce)
+        return;
     const double serial = best([&] {
         for (const QString &sql : sqls)
             drain(sql);
@@ -203,7 +210,8 @@ void printSerialAndAtOnce(const QStringList &sqls, const char *which)
 void printBuild(const char *what, double floor, const std::function<bool()> &build,
                 const std::function<void()> &layout, ReportPreview &preview, const GridModel &grid)
 {
-    build(); // warm-up
+    if (!gOnce)
+        build(); // warm-up
     resetPeak();
     const long rssBefore = procStatusKb("VmRSS");
     bool ok = true;
@@ -216,11 +224,13 @@ void printBuild(const char *what, double floor, const std::function<bool()> &bui
     const long peak = procStatusKb("VmHWM");
     std::printf("  %d work grid rows, %d pages, result %s\n", grid.rows() - 1, preview.vsp().pageCount(),
                 ok ? "ok" : "FAILED");
-    print("statements alone (floor)", floor);
+    if (!gOnce)
+        print("statements alone (floor)", floor);
     print(what, buildMs);
     print("layout (document; export list kept as lines)", layoutMs);
     print("layout and the export list's rows (an export)", withList);
-    std::printf("  build / floor %.2f\n", buildMs / floor);
+    if (!gOnce)
+        std::printf("  build / floor %.2f\n", buildMs / floor);
     std::printf("  memory: %ld KB before, peak %ld KB\n", rssBefore, peak);
 }
 
@@ -307,6 +317,8 @@ int main(int argc, char **argv)
             connect = args[++i];
         } else if (arg == QLatin1String("--gross")) {
             gross = true;
+        } else if (arg == QLatin1String("--once")) {
+            gOnce = true;
         } else if (arg == QLatin1String("--single"))
             period = false;
         else if (arg == QLatin1String("--period"))
@@ -360,7 +372,7 @@ int main(int argc, char **argv)
         std::printf("\nSingle-day store report, %s\n", qPrintable(dateE));
         const QString itemListSql =
             SingleDayReport::itemListSql(StoreSelection::wrap(StoreSelection::markedTypesQuoted(request)));
-        const double floor = best([&] {
+        const double floor = gOnce ? 0 : best([&] {
             QStringList names;
             drain(itemListSql, &names);
             for (QString &n : names)
@@ -391,7 +403,7 @@ int main(int argc, char **argv)
         const QString menuSql =
             StorePeriodReport::menuSql(StoreSelection::wrap(StoreSelection::typeNumbers(request)));
         QStringList independent;
-        const double floor = best([&] {
+        const double floor = gOnce ? 0 : best([&] {
             const QString itemList = quotedMenu(menuSql);
             independent = {StorePeriodReport::periodSql(dateB, dateE, stores.sql, itemList),
                            StorePeriodReport::openingSql(dateB, stores.sql, itemList),
@@ -417,7 +429,7 @@ int main(int argc, char **argv)
         const QString dishSql =
             GrossProfitReport::dishSql(StoreSelection::wrap(StoreSelection::typeNumbers(request)));
         QStringList independent;
-        const double floor = best([&] {
+        const double floor = gOnce ? 0 : best([&] {
             QStringList names;
             const QString dishList = quotedMenu(dishSql, &names);
             for (const QString &name : names)

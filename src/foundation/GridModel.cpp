@@ -1,15 +1,11 @@
 #include "foundation/GridModel.h"
 
-#include "foundation/Failure.h"
+#include "foundation/CellRow.h"
 #include "foundation/NumberText.h"
-#include "foundation/OutputFile.h"
 #include "foundation/TextCodec.h"
 #include "foundation/Twips.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -27,8 +23,9 @@ namespace {
 struct Row
 {
     // Only as long as its last written cell; missing cells read as empty.
-    QVector<QString> cells;
-    QVariant tag;
+    CellRow cells;
+    // Most rows never get a tag: it takes room only once set.
+    std::unique_ptr<QVariant> tag;
     int height = 0;
     bool hidden = false;
     bool marked = false;
@@ -46,18 +43,28 @@ struct Column
 // first match from a start row is one hash lookup and one binary search.
 using ColumnIndex = QHash<QString, std::vector<int>>;
 
-void indexInsert(ColumnIndex &index, const QString &key, int row)
+// A string over a cell's characters, not a copy of them: only for a look-up
+// or a measurement while the cell stays as it is, never kept.
+QString borrowed(QStringView text)
 {
-    std::vector<int> &rows = index[key];
+    return QString::fromRawData(text.data(), text.size());
+}
+
+void indexInsert(ColumnIndex &index, QStringView key, int row)
+{
+    auto it = index.find(borrowed(key));
+    if (it == index.end())
+        it = index.insert(key.toString(), {});
+    std::vector<int> &rows = it.value();
     if (rows.empty() || rows.back() < row)
         rows.push_back(row);
     else
         rows.insert(std::lower_bound(rows.begin(), rows.end(), row), row);
 }
 
-void indexRemove(ColumnIndex &index, const QString &key, int row)
+void indexRemove(ColumnIndex &index, QStringView key, int row)
 {
-    const auto it = index.find(key);
+    const auto it = index.find(borrowed(key));
     if (it == index.end())
         return;
     std::vector<int> &rows = it.value();
@@ -68,20 +75,26 @@ void indexRemove(ColumnIndex &index, const QString &key, int row)
         index.erase(it);
 }
 
-QString csvField(const QString &cell)
+void appendCsvField(QString &out, QStringView cell)
 {
     const bool quote = cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('"')) ||
                        cell.contains(QLatin1Char('\r')) || cell.contains(QLatin1Char('\n'));
-    if (!quote)
-        return cell;
-    QString out = cell;
-    out.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + out + QLatin1Char('"');
+    if (!quote) {
+        out += cell;
+        return;
+    }
+    out += QLatin1Char('"');
+    for (const QChar ch : cell) {
+        if (ch == QLatin1Char('"'))
+            out += ch;
+        out += ch;
+    }
+    out += QLatin1Char('"');
 }
 
 // Width estimate for builds without a GUI application, where no font can be
 // measured: wide (CJK) characters take a full em, others a little over half.
-qreal estimatedWidth(const QString &text, const QFont &font)
+qreal estimatedWidth(QStringView text, const QFont &font)
 {
     qreal points = font.pointSizeF();
     if (points <= 0)
@@ -120,12 +133,7 @@ struct GridModel::Private
 
     int cols() const { return int(columns.size()); }
 
-    const QString &cell(int r, int c) const
-    {
-        static const QString empty;
-        const QVector<QString> &cells = rows[size_t(r)].cells;
-        return c < cells.size() ? cells[c] : empty;
-    }
+    QStringView cell(int r, int c) const { return rows[size_t(r)].cells.cell(c); }
 
     void indexNewRow(int r)
     {
@@ -188,6 +196,11 @@ void GridModel::setRows(int rows)
     }
 }
 
+void GridModel::reserveRows(int rows)
+{
+    d->rows.reserve(size_t(std::max(rows, 0)));
+}
+
 int GridModel::cols() const
 {
     return d->cols();
@@ -202,10 +215,8 @@ void GridModel::setCols(int cols)
     if (cols < old) {
         if (d->redraw)
             beginRemoveColumns(QModelIndex(), cols, old - 1);
-        for (Row &r : d->rows) {
-            if (r.cells.size() > cols)
-                r.cells.resize(cols);
-        }
+        for (Row &r : d->rows)
+            r.cells.truncate(cols);
         d->columns.resize(size_t(cols));
         for (auto it = d->indexes.begin(); it != d->indexes.end();) {
             if (it.key() >= cols)
@@ -287,28 +298,22 @@ QString GridModel::text(int row, int col) const
 {
     if (row < 0 || row >= rows() || col < 0 || col >= d->cols())
         return QString();
-    return d->cell(row, col);
+    return d->rows[size_t(row)].cells.text(col);
 }
 
 void GridModel::setText(int row, int col, const QString &text)
 {
     if (row < 0 || row >= rows() || col < 0 || col >= d->cols())
         return;
-    QVector<QString> &cells = d->rows[size_t(row)].cells;
-    if (col >= cells.size()) {
-        if (text.isEmpty())
-            return;
-        cells.resize(col + 1);
-    }
-    QString &cell = cells[col];
-    if (cell == text)
+    CellRow &cells = d->rows[size_t(row)].cells;
+    if (cells.cell(col) == text)
         return;
     const auto index = d->indexes.find(col);
     if (index != d->indexes.end()) {
-        indexRemove(index.value(), cell, row);
+        indexRemove(index.value(), cells.cell(col), row);
         indexInsert(index.value(), text, row);
     }
-    cell = text;
+    cells.set(col, text);
     if (d->redraw) {
         static const QList<int> textRoles{Qt::DisplayRole, Qt::EditRole};
         const QModelIndex at = createIndex(row, col);
@@ -344,33 +349,15 @@ void GridModel::setFormatString(const QString &format)
     }
 }
 
-namespace {
-
-Row rowFromLine(const QString &line, QChar separator, int cols)
-{
-    Row row;
-    if (cols <= 0)
-        return row;
-    row.cells.reserve(cols);
-    qsizetype from = 0;
-    while (row.cells.size() < cols) {
-        const qsizetype at = line.indexOf(separator, from);
-        if (at < 0) {
-            row.cells.append(line.mid(from));
-            break;
-        }
-        row.cells.append(line.mid(from, at - from));
-        from = at + 1;
-    }
-    return row;
-}
-
-} // namespace
-
 void GridModel::addItem(const QString &line)
 {
-    const QChar separator = d->clipColumn.isNull() ? QLatin1Char('\t') : d->clipColumn;
-    Row row = rowFromLine(line, separator, d->cols());
+    addLine(line, line.size(), d->clipColumn.isNull() ? QLatin1Char('\t') : d->clipColumn);
+}
+
+void GridModel::addLine(const QString &line, qsizetype length, QChar separator)
+{
+    Row row;
+    row.cells = CellRow::fromLine(line, length, separator, d->cols());
     const int r = rows();
     if (d->redraw)
         beginInsertRows(QModelIndex(), r, r);
@@ -385,7 +372,7 @@ void GridModel::addItem(const QString &line)
 void GridModel::addRow(const QStringList &cells)
 {
     Row row;
-    row.cells = QVector<QString>(cells.begin(), cells.begin() + std::min<qsizetype>(cells.size(), d->cols()));
+    row.cells = CellRow::fromCells(cells, d->cols());
     const int r = rows();
     if (d->redraw)
         beginInsertRows(QModelIndex(), r, r);
@@ -417,14 +404,21 @@ QVariant GridModel::rowData(int row) const
 {
     if (row < 0 || row >= rows())
         return QVariant();
-    return d->rows[size_t(row)].tag;
+    const std::unique_ptr<QVariant> &tag = d->rows[size_t(row)].tag;
+    return tag ? *tag : QVariant();
 }
 
 void GridModel::setRowData(int row, const QVariant &tag)
 {
     if (row < 0 || row >= rows())
         return;
-    d->rows[size_t(row)].tag = tag;
+    std::unique_ptr<QVariant> &held = d->rows[size_t(row)].tag;
+    if (!tag.isValid())
+        held.reset();
+    else if (held)
+        *held = tag;
+    else
+        held = std::make_unique<QVariant>(tag);
 }
 
 bool GridModel::redraw() const
@@ -596,7 +590,7 @@ int GridModel::findRow(const QString &text, int startRow, int col) const
         ColumnIndex built;
         const int n = rows();
         for (int r = 0; r < n; ++r)
-            built[d->cell(r, col)].push_back(r);
+            indexInsert(built, d->cell(r, col), r);
         index = d->indexes.insert(col, std::move(built));
     }
     const auto match = index.value().constFind(text);
@@ -714,12 +708,13 @@ void GridModel::autoSize(int firstCol, int lastCol, const QFont &font)
     if (canMeasure)
         metrics.emplace(font);
     for (const Row &row : d->rows) {
-        const int last = std::min<int>(lastCol, int(row.cells.size()) - 1);
+        const int last = std::min<int>(lastCol, row.cells.count() - 1);
         for (int c = firstCol; c <= last; ++c) {
-            const QString &text = row.cells[c];
+            const QStringView text = row.cells.cell(c);
             if (text.isEmpty())
                 continue;
-            const qreal width = metrics ? metrics->horizontalAdvance(text) : estimatedWidth(text, font);
+            const qreal width =
+                metrics ? metrics->horizontalAdvance(borrowed(text)) : estimatedWidth(text, font);
             qreal &w = widest[size_t(c - firstCol)];
             w = std::max(w, width);
         }
@@ -741,7 +736,7 @@ void GridModel::autoSize(int firstCol, int lastCol, const QFont &font)
 void GridModel::clear()
 {
     for (Row &row : d->rows)
-        row.cells.clear();
+        row.cells = CellRow();
     const int n = rows();
     for (auto it = d->indexes.begin(); it != d->indexes.end(); ++it) {
         ColumnIndex &index = it.value();
@@ -770,23 +765,11 @@ QByteArray GridModel::toCsv(qsizetype *replaced) const
         for (int c = 0; c < cols; ++c) {
             if (c > 0)
                 out += QLatin1Char(',');
-            out += csvField(d->cell(r, c));
+            appendCsvField(out, d->cell(r, c));
         }
         out += QLatin1String("\r\n");
     }
     return TextCodec::toLocale(out, replaced);
-}
-
-qsizetype GridModel::saveCsv(const QString &file) const
-{
-    qsizetype replaced = 0;
-    const QByteArray bytes = toCsv(&replaced);
-    if (!QFileInfo(file).absoluteDir().exists())
-        throw Failure(76, QStringLiteral("輸出檔的資料夾不存在: ") + QDir::toNativeSeparators(file));
-    QString error;
-    if (!writeOutputFile(file, bytes, &error))
-        throw Failure(75, error);
-    return replaced;
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const
@@ -809,7 +792,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return d->cell(r, c);
+        return d->rows[size_t(r)].cells.text(c);
     case Qt::TextAlignmentRole: {
         const Column &column = d->columns[size_t(c)];
         if (r < d->fixedRows) {
@@ -819,7 +802,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         if (column.alignment)
             return int(column.alignment);
         bool number = false;
-        d->cell(r, c).toDouble(&number);
+        (void)d->cell(r, c).toDouble(&number);
         return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
     default:

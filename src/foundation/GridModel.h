@@ -29,6 +29,9 @@ public:
     // Counts. A smaller count drops rows or columns at the end.
     int rows() const;
     void setRows(int rows);
+    // Room for this many rows, so that a large grid filled row by row is
+    // not moved as it grows.
+    void reserveRows(int rows);
     int cols() const;
     void setCols(int cols);
     int fixedRows() const;
@@ -50,6 +53,11 @@ public:
     // clip column separator when set); pieces beyond the column count are
     // dropped. An empty line adds an empty row.
     void addItem(const QString &line);
+    // New last row from the first `length` characters of `line` (none when
+    // negative, all when past its end) split at `separator`, pieces beyond
+    // the column count dropped. The row keeps `line` itself, shared, until
+    // one of its cells is written.
+    void addLine(const QString &line, qsizetype length, QChar separator);
     // Appends a row whose cells are given one by one (no splitting).
     void addRow(const QStringList &cells);
     void setClipSeparators(QChar column, QChar row);
@@ -120,11 +128,9 @@ public:
     void clear();
 
     // Comma-separated text, one line per row, all rows and columns, cells
-    // quoted per RFC 4180 when they hold a comma, quote or line break. The
-    // text is written in the locale's character set; returns how many
-    // characters the set lacks (each written as "?"). The file is replaced
-    // whole or not at all (OutputFile). Throws Failure.
-    qsizetype saveCsv(const QString &file) const;
+    // quoted per RFC 4180 when they hold a comma, quote or line break, in
+    // the locale's character set; *replaced gets how many characters the
+    // set lacks (each written as "?"). GridCsv writes it to a file.
     QByteArray toCsv(qsizetype *replaced = nullptr) const;
 
     // QAbstractTableModel

@@ -5,7 +5,7 @@
 
 namespace hof {
 
-double NumberText::cellValue(const QString &text)
+double NumberText::cellValue(QStringView text)
 {
     const qsizetype n = text.size();
     qsizetype i = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace hof {
 
@@ -11,7 +12,7 @@ public:
     // The decimal number a text begins with (after leading blanks; an
     // optional sign, digits, an optional fraction); 0 when there is none.
     // "12.5kg" is 12.5, "" and "abc" are 0, "-3" is -3.
-    static double cellValue(const QString &text);
+    static double cellValue(QStringView text);
     // A double in plain decimal form: no grouping, no exponent, no trailing
     // zeros, at most 15 significant digits (70, 12.5, 33.3333333333333);
     // minus zero is "0".

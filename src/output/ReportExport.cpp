@@ -2,6 +2,7 @@
 
 #include "foundation/ErrorReport.h"
 #include "foundation/Failure.h"
+#include "foundation/GridCsv.h"
 #include "foundation/GridModel.h"
 #include "foundation/OutputFile.h"
 #include "foundation/PlainFile.h"
@@ -139,7 +140,7 @@ bool ReportExport::cmdSaveDoc(ReportPreview &preview, const QString &file)
     try {
         if (!hasFolder(file))
             return false;
-        const qsizetype replaced = preview.fgList().saveCsv(file);
+        const qsizetype replaced = GridCsv::save(preview.fgList(), file);
         if (replaced > 0)
             ui().messageBox(QStringLiteral("已存檔 %1, 但有 %2 個字元無法以 %3 編碼表示, 已換成 \"?\"。")
                                 .arg(file)

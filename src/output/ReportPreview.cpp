@@ -130,18 +130,14 @@ void ReportPreview::addPendingLines() const
     std::vector<PendingLine> lines;
     lines.swap(m_pendingLines);
     try {
+        m_fgList->reserveRows(m_fgList->rows() + int(lines.size()));
+        // Each row keeps its line, which the document holds too, and where
+        // its cells lie in it, not copies of the cells.
         for (const PendingLine &pending : lines) {
             m_fgList->setClipSeparators(pending.colSep, pending.rowSep);
-            const QStringView line = pending.line.endsWith(pending.rowSep)
-                                         ? QStringView(pending.line).chopped(1)
-                                         : QStringView(pending.line);
-            QStringList cells;
-            for (const QStringView cell : line.split(pending.colSep)) {
-                if (cells.size() == m_fgList->cols())
-                    break;
-                cells.append(cell.toString());
-            }
-            m_fgList->addRow(cells);
+            const QString &line = pending.line;
+            m_fgList->addLine(line, line.endsWith(pending.rowSep) ? line.size() - 1 : line.size(),
+                              pending.colSep);
         }
     } catch (...) {
         ReportError(QStringLiteral("frmPrint_AddFGLine"));

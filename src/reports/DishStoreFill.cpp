@@ -49,6 +49,11 @@ QString DishStoreFill::quotedNames(const QList<MenuDish> &menu)
     return names;
 }
 
+void DishStoreFill::reserveRows(qsizetype rows) const
+{
+    m_grid.reserveRows(int(m_grid.rows() + rows + 1));
+}
+
 void DishStoreFill::addRow(const QStringList &cells) const
 {
     m_grid.addRow(cells);

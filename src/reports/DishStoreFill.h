@@ -39,6 +39,8 @@ public:
     // The dishes quoted for an "in ( )" list.
     static QString quotedNames(const QList<MenuDish> &menu);
 
+    // Room for `rows` more rows and the total row, before they are added.
+    void reserveRows(qsizetype rows) const;
     // A row for `store` with the cells `cells` (the key column included).
     void addRow(const QStringList &cells) const;
     static QString key(const QString &store, const QString &dish) { return store + QLatin1Char('-') + dish; }

@@ -153,6 +153,7 @@ bool GrossProfitReport::QryData_StoreNetSales(const QString &dateB, const QStrin
         // The purchase prices are looked up once the dish records are all
         // read: some drivers lose an open result when the connection runs
         // another statement.
+        fill.reserveRows(menu->size() * stores.ids.size());
         QStringList cells;
         for (const MenuDish &dish : *menu) {
             double buyPrice = 0;

@@ -137,6 +137,7 @@ bool StorePeriodReport::QryDataStore(const QString &dateB, const QString &dateE)
         if (!menu)
             return false;
         DishStoreFill fill(fg1, WorkGrid::Key, m_t.elaMsg, 3);
+        fill.reserveRows(menu->size() * stores.ids.size());
         QStringList cells;
         for (const MenuDish &dish : *menu) {
             const QString price = NumberText::plain(dish.price);

@@ -1,4 +1,5 @@
 #include "foundation/Failure.h"
+#include "foundation/GridCsv.h"
 #include "foundation/GridModel.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 using hof::Failure;
+using hof::GridCsv;
 using hof::GridModel;
 
 namespace {
@@ -55,6 +57,10 @@ private slots:
     void addItem();
     void addItemClipSeparator();
     void addRowDropsExtraCells();
+    void addLine_data();
+    void addLine();
+    void writesKeepRowsWhole_data();
+    void writesKeepRowsWhole();
     void countsDropAndKeep();
     void cellsOutsideGrid();
     void rowState();
@@ -210,6 +216,167 @@ void TestGridModel::addRowDropsExtraCells()
     QCOMPARE(grid.text(0, 2), QString());
 }
 
+// A row made from part of a line: only the first `length` characters count,
+// split at the separator; the line itself is never changed.
+void TestGridModel::addLine_data()
+{
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QStringList>("cells");
+
+    const QString abc = QStringLiteral("ab|cd|ef;");
+    const auto cells = [](std::initializer_list<const char *> texts) {
+        QStringList out;
+        for (const char *t : texts)
+            out << QString::fromUtf8(t);
+        return out;
+    };
+    QTest::newRow("row separator left out") << 3 << abc << 8 << cells({"ab", "cd", "ef"});
+    QTest::newRow("whole line") << 3 << abc << 9 << cells({"ab", "cd", "ef;"});
+    QTest::newRow("cut inside a cell") << 3 << abc << 4 << cells({"ab", "c", ""});
+    QTest::newRow("cut after a separator") << 3 << abc << 3 << cells({"ab", "", ""});
+    QTest::newRow("cut before a separator") << 3 << abc << 2 << cells({"ab", "", ""});
+    QTest::newRow("length past the end") << 3 << abc << 50 << cells({"ab", "cd", "ef;"});
+    QTest::newRow("zero length") << 3 << abc << 0 << cells({"", "", ""});
+    QTest::newRow("negative length") << 3 << abc << -4 << cells({"", "", ""});
+    QTest::newRow("pieces past the columns") << 2 << abc << 8 << cells({"ab", "cd"});
+    QTest::newRow("no separator") << 2 << QStringLiteral("分店進銷存日報表") << 8
+                                  << cells({"分店進銷存日報表", ""});
+    QTest::newRow("empty pieces") << 4 << QStringLiteral("||x||") << 4 << cells({"", "", "x", ""});
+    QTest::newRow("chinese cut") << 3 << QStringLiteral("合計|12.5|分店") << 6 << cells({"合計", "12.", ""});
+    QTest::newRow("no columns") << 0 << abc << 8 << cells({});
+}
+
+void TestGridModel::addLine()
+{
+    QFETCH(int, cols);
+    QFETCH(QString, line);
+    QFETCH(int, length);
+    QFETCH(QStringList, cells);
+
+    const QString before(line.constData(), line.size()); // a copy of its own
+    GridModel grid;
+    grid.setCols(cols);
+    grid.setRows(1);
+    grid.addLine(line, length, QLatin1Char('|'));
+    grid.addLine(line, length, QLatin1Char('|'));
+    QCOMPARE(grid.rows(), 3);
+    QCOMPARE(rowTexts(grid, 1), cells);
+    QCOMPARE(rowTexts(grid, 2), cells);
+    QCOMPARE(grid.text(1, cols), QString());
+    QCOMPARE(line, before);
+
+    // The rows answer searches and sums like any other.
+    for (int c = 0; c < cols; ++c)
+        QCOMPARE(grid.findRow(cells[c], 1, c), 1);
+    const QByteArray csv = grid.toCsv();
+    QCOMPARE(csv.count('\n'), 3);
+}
+
+// Random writes into rows that started out in each of the ways a row is
+// made, with texts of the same length as the cell, shorter, longer, empty
+// or Chinese, past the row's last cell too: after every write the whole row
+// reads as written, its neighbours and the line it was made from are
+// unchanged, texts read before are unchanged, and searches find the rows.
+void TestGridModel::writesKeepRowsWhole_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("line") << QStringLiteral("line");
+    QTest::newRow("line with dropped pieces") << QStringLiteral("long line");
+    QTest::newRow("cells") << QStringLiteral("cells");
+    QTest::newRow("one cell") << QStringLiteral("one cell");
+    QTest::newRow("empty") << QStringLiteral("empty");
+    QTest::newRow("chinese line") << QStringLiteral("chinese");
+}
+
+void TestGridModel::writesKeepRowsWhole()
+{
+    QFETCH(QString, kind);
+    constexpr int kCols = 6;
+    const QStringList pool = {QString(),
+                              QStringLiteral("1"),
+                              QStringLiteral("22"),
+                              QStringLiteral("333"),
+                              QStringLiteral("12345.678"),
+                              QStringLiteral("合"),
+                              QStringLiteral("合計"),
+                              QStringLiteral("分店進銷存日報表"),
+                              QStringLiteral("a|b"),
+                              QStringLiteral("x\ty")};
+
+    QString line;
+    if (kind == QLatin1String("line"))
+        line = QStringLiteral("ab|c||4567|z|0");
+    else if (kind == QLatin1String("long line"))
+        line = QStringLiteral("ab|c||4567|z|0|dropped|pieces;");
+    else if (kind == QLatin1String("chinese"))
+        line = QStringLiteral("分店|合計|12.5||菜式名稱");
+    else if (kind == QLatin1String("one cell"))
+        line = QStringLiteral("only");
+    const QString lineBefore(line.constData(), line.size());
+
+    GridModel grid;
+    grid.setCols(kCols);
+    grid.setRows(1);
+    grid.setText(0, 0, QStringLiteral("head"));
+    QList<QStringList> expected{rowTexts(grid, 0)};
+    QRandomGenerator random(20260318);
+    for (int r = 1; r <= 3; ++r) {
+        if (kind == QLatin1String("cells"))
+            grid.addRow({QStringLiteral("ab"), QString(), QStringLiteral("cde"), QStringLiteral("合計")});
+        else if (kind == QLatin1String("empty"))
+            grid.addRow({});
+        else
+            grid.addLine(line, kind == QLatin1String("long line") ? line.size() - 1 : line.size(),
+                         QLatin1Char('|'));
+        expected << rowTexts(grid, r);
+    }
+    grid.findRow(QString(), 0, 0); // the first two columns keep their index from here on
+    grid.findRow(QString(), 0, 1);
+
+    for (int step = 0; step < 400; ++step) {
+        const int row = 1 + int(random.bounded(3));
+        const int col = int(random.bounded(kCols));
+        const QString old = expected[row][col];
+        QString text;
+        switch (random.bounded(5)) {
+        case 0: // the same length
+            text = old;
+            for (QChar &ch : text)
+                ch = QChar(u'a' + char16_t(random.bounded(26)));
+            break;
+        case 1: // shorter
+            text = old.left(old.isEmpty() ? 0 : int(random.bounded(old.size())));
+            break;
+        case 2: // longer
+            text = old + pool[random.bounded(pool.size())] + QLatin1Char('+');
+            break;
+        case 3:
+            text = QString();
+            break;
+        default:
+            text = pool[random.bounded(pool.size())];
+            break;
+        }
+        const QStringList held = rowTexts(grid, row);
+        const QStringList before = expected[row];
+        grid.setText(row, col, text);
+        expected[row][col] = text;
+        for (int r = 0; r < grid.rows(); ++r)
+            QCOMPARE(rowTexts(grid, r), expected[r]);
+        QCOMPARE(held, before);
+        QCOMPARE(line, lineBefore);
+        for (int c = 0; c < 2; ++c)
+            QCOMPARE(grid.findRow(expected[row][c], 0, c), linearFind(grid, expected[row][c], 0, c));
+    }
+    grid.setCols(3);
+    grid.setCols(kCols);
+    for (int r = 1; r < grid.rows(); ++r)
+        QCOMPARE(rowTexts(grid, r), (expected[r].mid(0, 3) + QStringList{QString(), QString(), QString()}));
+    QCOMPARE(line, lineBefore);
+}
+
 void TestGridModel::countsDropAndKeep()
 {
     GridModel grid;
@@ -267,6 +434,11 @@ void TestGridModel::rowState()
 
     grid.setRowData(1, 9);
     QCOMPARE(grid.rowData(1), QVariant(9));
+    QCOMPARE(grid.rowData(2), QVariant());
+    grid.setRowData(1, QStringLiteral("tag"));
+    QCOMPARE(grid.rowData(1), QVariant(QStringLiteral("tag")));
+    grid.setRowData(1, QVariant());
+    QVERIFY(!grid.rowData(1).isValid());
     grid.setListBoxSelection(true);
     QVERIFY(grid.listBoxSelection());
     grid.setSelected(1, true);
@@ -673,7 +845,7 @@ void TestGridModel::saveCsvWritesFile()
     old.write(QByteArray(10000, 'z'));
     old.close();
 
-    grid.saveCsv(path);
+    GridCsv::save(grid, path);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray commas(19, ',');
@@ -712,7 +884,7 @@ void TestGridModel::saveCsvFailures()
     for (int r = 0; r < 200; ++r)
         grid.addItem(QStringLiteral("some text\tmore text"));
     try {
-        grid.saveCsv(path);
+        GridCsv::save(grid, path);
         QFAIL("no failure thrown");
     } catch (const Failure &f) {
         QCOMPARE(f.number(), number);
@@ -737,7 +909,7 @@ void TestGridModel::saveCsvReadOnlyFile()
 
     GridModel grid;
     grid.setFormatString(QStringLiteral("a"));
-    QVERIFY_THROWS_EXCEPTION(Failure, grid.saveCsv(path));
+    QVERIFY_THROWS_EXCEPTION(Failure, GridCsv::save(grid, path));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("keep\r\n"));
 }

@@ -105,6 +105,7 @@ private slots:
     void addFGLine();
     void addFGLineFollowsSeparators();
     void exportListKeepsOrderAcrossLooks();
+    void exportListWritesLeaveTheDocument();
     void stampedHeaderAndFooter();
     void onePageFooter();
     void logoFallsBackToBuiltIn_data();
@@ -625,6 +626,39 @@ void TestReportDocument::exportListKeepsOrderAcrossLooks()
     preview.AddFGLine(QStringLiteral("k"));
     preview.ResetPage(3);
     QCOMPARE(preview.fgList().rows(), 0);
+}
+
+// The export list's rows keep the printed lines themselves: a cell written
+// into the list (any length) changes neither the line nor the printed text,
+// nor the rows beside it.
+void TestReportDocument::exportListWritesLeaveTheDocument()
+{
+    ReportPreview preview;
+    preview.ResetPage(3);
+    ReportDocument &doc = preview.vsp();
+    doc.startDoc();
+    doc.setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
+    const QString line = QStringLiteral("合計|12|3.5;");
+    const QString before(line.constData(), line.size());
+    doc.addTable(QStringLiteral("<1000|>1000|>1000;"), QString(), line);
+    preview.AddFGLine(line);
+    preview.AddFGLine(line);
+    doc.endDoc();
+
+    GridModel &list = preview.fgList();
+    list.setText(0, 1, QStringLiteral("99"));
+    list.setText(0, 0, QStringLiteral("總計金額"));
+    list.setText(0, 2, QString());
+    const auto cells = [&list](int row) {
+        return QStringList{list.text(row, 0), list.text(row, 1), list.text(row, 2)};
+    };
+    QCOMPARE(cells(0), (QStringList{QStringLiteral("總計金額"), QStringLiteral("99"), QString()}));
+    QCOMPARE(cells(1), (QStringList{QStringLiteral("合計"), QStringLiteral("12"), QStringLiteral("3.5")}));
+    QCOMPARE(line, before);
+    QCOMPARE(countText(doc, 1, QStringLiteral("合計")), 1);
+    QCOMPARE(countText(doc, 1, QStringLiteral("12")), 1);
+    QCOMPARE(countText(doc, 1, QStringLiteral("3.5")), 1);
+    QCOMPARE(countText(doc, 1, QStringLiteral("99")), 0);
 }
 
 void TestReportDocument::addFGLineFollowsSeparators()

@@ -2,6 +2,7 @@
 
 #include "foundation/ErrorReport.h"
 #include "foundation/Globals.h"
+#include "foundation/GridCsv.h"
 #include "foundation/GridModel.h"
 #include "foundation/Twips.h"
 #include "output/PreviewHost.h"
@@ -525,7 +526,7 @@ void frmPrint::cmdSaveDoc_Click()
             csvHandler()(*m_preview, file);
         else
             // The export list as comma-separated text, one line per row.
-            m_preview->fgList().saveCsv(file);
+            GridCsv::save(m_preview->fgList(), file);
         emit saveCsvRequested(file);
     } catch (...) {
         ReportError(QStringLiteral("frmPrint_cmdSaveDoc_Click"));
