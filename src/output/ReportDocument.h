@@ -14,6 +14,8 @@ class QPainter;
 
 namespace hof {
 
+class DocumentLayout;
+
 // A colour as the reports write it, &H00BBGGRR& (blue, green, red bytes).
 QColor vbColor(quint32 bgr);
 
@@ -164,12 +166,6 @@ public:
     // A picture's own size in twips, from its resolution (96 dpi when it has none).
     static QSize pictureSizeTwips(const QImage &picture);
 
-    // Kept for the preview window.
-    int previewPage() const;
-    void setPreviewPage(int page);
-    int zoom() const;
-    void setZoom(int percent);
-
     // Changes whenever pages are discarded or finished (start and end of a
     // document, end of an overlay): views key their cached page images on it.
     quint64 generation() const;
@@ -224,8 +220,7 @@ public:
     int lineHeight() const;
 
 private:
-    struct Private;
-    std::unique_ptr<Private> d;
+    std::unique_ptr<DocumentLayout> d;
 };
 
 } // namespace hof

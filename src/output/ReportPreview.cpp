@@ -56,14 +56,13 @@ QImage ReportPreview::builtinLogo()
 // all of them but the bold switch and the alignment, which ResetPage adds.
 void ReportPreview::applyDocumentDefaults()
 {
-    m_vsp.setPreviewPage(1);
+    emit reportReset();
     m_vsp.setTableSeparators(QLatin1Char('#'), QLatin1Char(';'));
     m_vsp.setTableBorder(ReportDocument::tbAll);
     m_vsp.setMarginTop(1200);
     m_vsp.setMarginBottom(1000);
     m_vsp.setFontName(kFontName);
     m_vsp.setFontSize(10);
-    m_vsp.setZoom(80);
     setDisplayMode(3);
 }
 

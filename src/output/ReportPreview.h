@@ -86,6 +86,10 @@ public:
 signals:
     void exportAvailableChanged(bool available);
     void displayModeChanged(int mode);
+    // A new report begins (ResetPage, or the window's load): a preview goes
+    // back to the first page. Where the preview stands and its zoom are the
+    // window's own (output/ui/frmPrint).
+    void reportReset();
     // The document was ended and its pages stamped.
     void documentEnded();
 

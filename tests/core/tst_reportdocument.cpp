@@ -515,7 +515,6 @@ void TestReportDocument::resetPageSettings()
     vsp.setFont(QStringLiteral("細明體"), 14, true);
     vsp.setTableSeparators(QLatin1Char('|'), QLatin1Char(','));
     vsp.setTextAlign(ReportDocument::taCenterTop);
-    vsp.setZoom(100);
     preview.setDisplayMode(0);
     preview.ResetPage(20);
     QCOMPARE(vsp.tableSeparators(), QStringLiteral("#;"));
@@ -525,9 +524,7 @@ void TestReportDocument::resetPageSettings()
     QCOMPARE(vsp.fontName(), QStringLiteral("標楷體"));
     QCOMPARE(vsp.fontSize(), 10.0);
     QCOMPARE(vsp.fontBold(), false);
-    QCOMPARE(vsp.zoom(), 80);
     QCOMPARE(vsp.textAlign(), 6);
-    QCOMPARE(vsp.previewPage(), 1);
     QCOMPARE(preview.displayMode(), 3);
     QCOMPARE(preview.fgList().clipColumnSeparator(), QLatin1Char('#'));
     QCOMPARE(preview.fgList().clipRowSeparator(), QLatin1Char(';'));

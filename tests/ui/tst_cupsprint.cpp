@@ -8,6 +8,7 @@
 #include "foundation/Globals.h"
 #include "output/ReportDocument.h"
 #include "output/ReportPreview.h"
+#include "output/ui/PageView.h"
 #include "output/ui/ReportPrinter.h"
 #include "output/ui/frmPrint.h"
 
@@ -264,7 +265,7 @@ void TestCupsPrint::printButtons()
     QCOMPARE(w->preview().vsp().pageCount(), 3);
     for (int i = 1; i < shownPage; ++i)
         w->cmdNext_Click();
-    QCOMPARE(w->preview().vsp().previewPage(), shownPage);
+    QCOMPARE(w->vsp->page(), shownPage);
 
     const QStringList before = outputFiles();
     auto *clicked = w->findChild<QPushButton *>(button);

@@ -7,10 +7,10 @@
 #include "foundation/SettingsStore.h"
 #include "output/BiffSheetAppender.h"
 #include "output/CompoundFile.h"
-#include "output/PreviewSettings.h"
 #include "output/ReportDocument.h"
 #include "output/ReportPreview.h"
 #include "output/ui/ExportHandlers.h"
+#include "output/ui/PreviewSettings.h"
 #include "output/ui/frmPrint.h"
 
 #include "RecordingUi.h"

@@ -7,10 +7,10 @@
 #include "foundation/Globals.h"
 #include "foundation/SettingsStore.h"
 #include "output/PreviewHost.h"
-#include "output/PreviewSettings.h"
 #include "output/ReportDocument.h"
 #include "output/ReportPreview.h"
 #include "output/ui/PageView.h"
+#include "output/ui/PreviewSettings.h"
 #include "output/ui/ReportPrinter.h"
 #include "output/ui/frmPrint.h"
 
@@ -238,25 +238,30 @@ void TestFrmPrint::paging()
     w->showPreview();
     const ReportDocument &doc = w->preview().vsp();
     QCOMPARE(doc.pageCount(), 5);
-    QCOMPARE(doc.previewPage(), 1);
+    QCOMPARE(w->vsp->page(), 1);
     QCOMPARE(w->lblPage->text(), QStringLiteral("第 1 頁 / 共 5 頁"));
     QTest::mouseClick(w->cmdNext, Qt::LeftButton);
-    QCOMPARE(doc.previewPage(), 2);
+    QCOMPARE(w->vsp->page(), 2);
     QCOMPARE(w->vsp->page(), 2);
     QTest::mouseClick(w->cmdLast, Qt::LeftButton);
-    QCOMPARE(doc.previewPage(), 5);
+    QCOMPARE(w->vsp->page(), 5);
     QTest::mouseClick(w->cmdNext, Qt::LeftButton);
-    QCOMPARE(doc.previewPage(), 5);
+    QCOMPARE(w->vsp->page(), 5);
     QTest::mouseClick(w->cmdPrevious, Qt::LeftButton);
-    QCOMPARE(doc.previewPage(), 4);
+    QCOMPARE(w->vsp->page(), 4);
     QCOMPARE(w->lblPage->text(), QStringLiteral("第 4 頁 / 共 5 頁"));
     QTest::keyClick(w, Qt::Key_PageUp);
-    QCOMPARE(doc.previewPage(), 3);
+    QCOMPARE(w->vsp->page(), 3);
     QTest::mouseClick(w->cmdFirst, Qt::LeftButton);
-    QCOMPARE(doc.previewPage(), 1);
+    QCOMPARE(w->vsp->page(), 1);
     QTest::mouseClick(w->cmdPrevious, Qt::LeftButton);
-    QCOMPARE(doc.previewPage(), 1);
-    // A new report starts on its first page.
+    QCOMPARE(w->vsp->page(), 1);
+    // A new report starts on its first page: ResetPage takes the window
+    // there at once, and the rebuilt document shows it.
+    QTest::mouseClick(w->cmdLast, Qt::LeftButton);
+    w->preview().ResetPage(20);
+    QCOMPARE(w->vsp->page(), 1);
+    QCOMPARE(w->lblPage->text(), QStringLiteral("第 1 頁 / 共 5 頁"));
     QTest::mouseClick(w->cmdLast, Qt::LeftButton);
     buildReport(w->preview(), 3);
     QCOMPARE(w->vsp->page(), 1);
@@ -273,7 +278,7 @@ void TestFrmPrint::onePageDocument()
     QCOMPARE(w->preview().vsp().pageCount(), 1);
     w->cmdNext_Click();
     w->cmdPrevious_Click();
-    QCOMPARE(w->preview().vsp().previewPage(), 1);
+    QCOMPARE(w->vsp->page(), 1);
     QVERIFY(ui.shown.isEmpty());
     bool footer = false;
     for (const auto &run : w->preview().vsp().textRuns(1))
@@ -406,7 +411,7 @@ void TestFrmPrint::missingPrinter()
 
     // Nothing else changed: same document, same page.
     QCOMPARE(w->preview().vsp().pageCount(), 5);
-    QCOMPARE(w->preview().vsp().previewPage(), 5);
+    QCOMPARE(w->vsp->page(), 5);
     QVERIFY(w->isVisible());
     w->hide();
 }
@@ -503,12 +508,12 @@ void TestFrmPrint::closeReloads()
     frmPrint *w = frmPrint::instance();
     w->showPreview();
     w->setWindowTitle(QStringLiteral("x"));
-    w->preview().vsp().setZoom(150);
+    w->vsp->setZoom(150);
     QVERIFY(w->close());
     QVERIFY(!w->isVisible());
     frmPrint *again = frmPrint::instance();
     QCOMPARE(again->windowTitle(), QStringLiteral("報表預覽畫面"));
-    QCOMPARE(again->preview().vsp().zoom(), 80);
+    QCOMPARE(again->vsp->zoom(), 80);
 }
 
 void TestFrmPrint::previewHostIsTheWindow()
@@ -632,8 +637,8 @@ void TestFrmPrint::userZoomIsRemembered()
     QCOMPARE(PreviewSettings::zoom(), QString());
     QTest::mouseClick(w->cmdFitWidth, Qt::LeftButton);
     QCOMPARE(PreviewSettings::zoom(), QStringLiteral("fit-width"));
-    // The next report (which sets its document's zoom to 80) opens as the
-    // user left the last one.
+    // The next report opens as the user left the last one, not at the
+    // report's own 80 %.
     buildReport(w->preview(), 3);
     QCOMPARE(w->vsp->fit(), PageView::Fit::Width);
     QTest::mouseClick(w->cmdWholePage, Qt::LeftButton);
@@ -647,7 +652,7 @@ void TestFrmPrint::userZoomIsRemembered()
              QStringLiteral("110"));
     buildReport(w->preview(), 3);
     QCOMPARE(w->vsp->zoom(), 110);
-    // A value the view cannot use gives the document's zoom.
+    // A value the view cannot use gives the report's own zoom.
     for (const QString &bad : {QStringLiteral("abc"), QStringLiteral("9999"), QStringLiteral("0")}) {
         PreviewSettings::saveZoom(bad);
         buildReport(w->preview(), 3);
@@ -663,45 +668,44 @@ void TestFrmPrint::wheelTurnsPages()
     buildReport(w->preview(), m_fivePageRows);
     w->showPreview();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    const ReportDocument &doc = w->preview().vsp();
     PageView *v = w->vsp;
     QTest::keyClick(v, Qt::Key_1, Qt::ControlModifier);
     QScrollBar *bar = v->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
-    QCOMPARE(doc.previewPage(), 1);
+    QCOMPARE(w->vsp->page(), 1);
 
     // Down to the foot of page 1: the page does not change on the way.
     for (int i = 0; i < 200 && bar->value() < bar->maximum(); ++i)
         wheel(v, -120);
     QCOMPARE(bar->value(), bar->maximum());
-    QCOMPARE(doc.previewPage(), 1);
+    QCOMPARE(w->vsp->page(), 1);
     // Half a notch past the end is not yet a turn; a whole one is.
     wheel(v, -60);
-    QCOMPARE(doc.previewPage(), 1);
+    QCOMPARE(w->vsp->page(), 1);
     wheel(v, -60);
-    QCOMPARE(doc.previewPage(), 2);
+    QCOMPARE(w->vsp->page(), 2);
     QCOMPARE(v->page(), 2);
     QCOMPARE(bar->value(), 0);
     QCOMPARE(w->lblPage->text(), QStringLiteral("第 2 頁 / 共 5 頁"));
     // Up past the top of page 2: page 1, entered at its foot.
     wheel(v, 120);
-    QCOMPARE(doc.previewPage(), 1);
+    QCOMPARE(w->vsp->page(), 1);
     QCOMPARE(bar->value(), bar->maximum());
     // Scrolling within the page after a turn needs no extra notch.
     wheel(v, 120);
     QVERIFY(bar->value() < bar->maximum());
-    QCOMPARE(doc.previewPage(), 1);
+    QCOMPARE(w->vsp->page(), 1);
 
     // Nothing before the first page or after the last.
     w->cmdFirst_Click();
     for (int i = 0; i < 5; ++i)
         wheel(v, 120);
-    QCOMPARE(doc.previewPage(), 1);
+    QCOMPARE(w->vsp->page(), 1);
     w->cmdLast_Click();
     v->scrollToBottom();
     for (int i = 0; i < 5; ++i)
         wheel(v, -120);
-    QCOMPARE(doc.previewPage(), 5);
+    QCOMPARE(w->vsp->page(), 5);
     QCOMPARE(w->lblPage->text(), QStringLiteral("第 5 頁 / 共 5 頁"));
 
     // A whole page in the window: each notch turns a page.
@@ -709,7 +713,7 @@ void TestFrmPrint::wheelTurnsPages()
     w->cmdFirst_Click();
     wheel(v, -120);
     wheel(v, -120);
-    QCOMPARE(doc.previewPage(), 3);
+    QCOMPARE(w->vsp->page(), 3);
     w->hide();
 }
 

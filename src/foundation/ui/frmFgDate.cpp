@@ -8,6 +8,7 @@
 #include "foundation/GridModel.h"
 #include "foundation/Twips.h"
 #include "foundation/ui/GridView.h"
+#include "foundation/ui/SharedWindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -27,8 +27,6 @@ namespace {
 // Window design, in twips.
 constexpr int kWidth = 7050;
 constexpr int kHeight = 5145;
-
-QPointer<frmFgDate> g_instance;
 
 int px(int twips)
 {
@@ -75,24 +73,11 @@ QIcon arrowIcon(bool forward)
     return QIcon(pixmap);
 }
 
-void deleteInstance()
-{
-    delete g_instance.data();
-}
-
 } // namespace
 
 frmFgDate *frmFgDate::instance()
 {
-    static bool cleanupRegistered = false;
-    if (!g_instance) {
-        g_instance = new frmFgDate;
-        if (!cleanupRegistered) {
-            qAddPostRoutine(deleteInstance);
-            cleanupRegistered = true;
-        }
-    }
-    return g_instance;
+    return SharedWindow<frmFgDate>::instance();
 }
 
 frmFgDate::frmFgDate(QWidget *parent)
@@ -189,8 +174,7 @@ bool frmFgDate::PickDate(const QVariant &pvDate)
         if (m_closedByUser) {
             // Closed with the window's close button: the next call starts
             // afresh on the current month.
-            if (g_instance == this)
-                g_instance = nullptr;
+            SharedWindow<frmFgDate>::forget(this);
             deleteLater();
         }
         if (m_tag.isEmpty())

@@ -11,6 +11,8 @@ class QToolButton;
 
 namespace hof {
 
+template <class T> class SharedWindow;
+
 class GridModel;
 class GridView;
 
@@ -52,6 +54,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    friend class SharedWindow<frmFgDate>;
     explicit frmFgDate(QWidget *parent = nullptr);
     void fgCal_Click(int row, int col);
     void moveMonth(int months, const QString &label);

@@ -5,12 +5,12 @@
 #include "foundation/GridModel.h"
 #include "foundation/Twips.h"
 #include "foundation/ui/GridView.h"
+#include "foundation/ui/SharedWindow.h"
 #include "foundation/ui/StatusPanel.h"
 #include "foundation/ui/WindowHelpers.h"
 
 #include <QApplication>
 #include <QFrame>
-#include <QPointer>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -35,8 +35,6 @@ constexpr int kMargin = 90;
 constexpr int kListTop = 2940;
 constexpr int kListHeight = 1590;
 
-QPointer<frmSure> g_instance;
-
 int px(int twips)
 {
     return Twips::toPixels(twips);
@@ -60,24 +58,11 @@ QFont messageFont()
     return f;
 }
 
-void deleteInstance()
-{
-    delete g_instance.data();
-}
-
 } // namespace
 
 frmSure *frmSure::instance()
 {
-    static bool cleanupRegistered = false;
-    if (!g_instance) {
-        g_instance = new frmSure;
-        if (!cleanupRegistered) {
-            qAddPostRoutine(deleteInstance);
-            cleanupRegistered = true;
-        }
-    }
-    return g_instance;
+    return SharedWindow<frmSure>::instance();
 }
 
 frmSure::frmSure(QWidget *parent)

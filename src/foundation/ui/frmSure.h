@@ -9,6 +9,8 @@ class QSqlQuery;
 
 namespace hof {
 
+template <class T> class SharedWindow;
+
 class GridModel;
 class GridView;
 class StatusPanel;
@@ -51,6 +53,7 @@ public slots:
     void reject() override;
 
 private:
+    friend class SharedWindow<frmSure>;
     explicit frmSure(QWidget *parent = nullptr);
     void Form_Load();
     void layoutForHeight(int heightTwips, bool listShown);

@@ -26,6 +26,9 @@ class PageView : public QAbstractScrollArea
 public:
     enum class Fit { None, Width, WholePage };
 
+    // The zoom a report opens at when the user kept none of their own.
+    static constexpr int kReportZoom = 80;
+
     explicit PageView(QWidget *parent = nullptr);
 
     void setDocument(const ReportDocument *doc);
@@ -98,7 +101,7 @@ private:
 
     const ReportDocument *m_doc = nullptr;
     int m_page = 1;
-    int m_zoom = 80;
+    int m_zoom = kReportZoom;
     Fit m_fit = Fit::None;
     bool m_facing = false;
     int m_zoomWheel = 0; // wheel travel not yet turned into a zoom step

@@ -281,6 +281,8 @@ frmPrint::frmPrint(QWidget *parent)
     connect(m_preview, &ReportPreview::exportAvailableChanged, this, &frmPrint::updateExportButtons);
     connect(m_preview, &ReportPreview::displayModeChanged, this, &frmPrint::applyDisplayMode);
     connect(m_preview, &ReportPreview::documentEnded, this, &frmPrint::refreshView);
+    // A new report opens on its first page.
+    connect(m_preview, &ReportPreview::reportReset, this, [this] { showPage(1); });
 
     // The document is laid out for the paper of the default printer.
     m_preview->vsp().setPageSize(ReportPrinter::defaultPaper());
@@ -332,12 +334,12 @@ QString frmPrint::proposedExportName() const
 
 void frmPrint::refreshView()
 {
-    const ReportDocument &doc = m_preview->vsp();
-    // The user's own zoom from an earlier preview wins over the document's.
+    // The user's own zoom from an earlier preview wins over the one a report
+    // opens at.
     if (!vsp->applyZoomSetting(PreviewSettings::zoom()))
-        vsp->setZoom(doc.zoom());
+        vsp->setZoom(PageView::kReportZoom);
     vsp->refresh();
-    showPage(doc.previewPage());
+    showPage(vsp->page());
     showZoom();
 }
 
@@ -354,9 +356,8 @@ void frmPrint::showZoom()
 
 void frmPrint::turnPage(int step)
 {
-    const ReportDocument &doc = m_preview->vsp();
-    const int page = doc.previewPage() + step;
-    if (page < 1 || page > doc.pageCount())
+    const int page = vsp->page() + step;
+    if (page < 1 || page > m_preview->vsp().pageCount())
         return;
     showPage(page);
     if (step < 0)
@@ -365,12 +366,10 @@ void frmPrint::turnPage(int step)
 
 void frmPrint::showPage(int page)
 {
-    ReportDocument &doc = m_preview->vsp();
-    doc.setPreviewPage(page);
-    vsp->setPage(doc.previewPage());
-    const int count = doc.pageCount();
-    lblPage->setText(count > 0 ? QStringLiteral("第 %1 頁 / 共 %2 頁").arg(doc.previewPage()).arg(count)
-                               : QString());
+    const int count = m_preview->vsp().pageCount();
+    page = std::clamp(page, 1, std::max(1, count));
+    vsp->setPage(page);
+    lblPage->setText(count > 0 ? QStringLiteral("第 %1 頁 / 共 %2 頁").arg(page).arg(count) : QString());
 }
 
 void frmPrint::applyDisplayMode()
@@ -391,7 +390,7 @@ void frmPrint::cmdFirst_Click()
 void frmPrint::cmdPrevious_Click()
 {
     try {
-        const int page = m_preview->vsp().previewPage();
+        const int page = vsp->page();
         if (page <= 1)
             return;
         showPage(page - 1);
@@ -403,10 +402,9 @@ void frmPrint::cmdPrevious_Click()
 void frmPrint::cmdNext_Click()
 {
     try {
-        const ReportDocument &doc = m_preview->vsp();
-        if (doc.previewPage() >= doc.pageCount())
+        if (vsp->page() >= m_preview->vsp().pageCount())
             return;
-        showPage(doc.previewPage() + 1);
+        showPage(vsp->page() + 1);
     } catch (...) {
         ReportErrorAsk(QStringLiteral("cmdNext_Click"));
     }
@@ -445,7 +443,7 @@ void frmPrint::cmdSetupPrinter_Click()
             first = printer.fromPage();
             last = printer.toPage() > 0 ? printer.toPage() : count;
         } else if (printer.printRange() == QPrinter::CurrentPage) {
-            first = last = doc.previewPage();
+            first = last = vsp->page();
         }
         ReportPrinter::print(doc, printer, first, last);
     } catch (...) {
@@ -460,7 +458,7 @@ void frmPrint::cmdPrintPage_Click()
         if (doc.pageCount() == 0)
             return;
         std::unique_ptr<QPrinter> printer = ReportPrinter::defaultPrinter(doc);
-        ReportPrinter::print(doc, *printer, doc.previewPage(), doc.previewPage());
+        ReportPrinter::print(doc, *printer, vsp->page(), vsp->page());
     } catch (...) {
         ReportError(QStringLiteral("cmdPrintPage_Click"));
     }

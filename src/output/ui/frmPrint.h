@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output/PreviewSettings.h"
+#include "output/ui/PreviewSettings.h"
 
 #include <QDialog>
 

@@ -24,6 +24,7 @@
 #include "reports/StorePeriodReport.h"
 #include "reports/WorkGrid.h"
 #include "reports/ui/FormControls.h"
+#include "reports/ui/QryDateGuard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,7 +38,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <utility>
@@ -65,20 +65,6 @@ QString settingsSection()
     return ReportConfig().programId();
 }
 
-// The widget a mouse press at target gives the focus to, found as Qt finds
-// it: the first enabled widget from target up to its window that takes the
-// focus on a click.
-QWidget *clickFocusTaker(QWidget *target)
-{
-    for (QWidget *w = target; w; w = w->parentWidget()) {
-        if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus))
-            return w;
-        if (w->isWindow())
-            break;
-    }
-    return nullptr;
-}
-
 bool calendarPick(QString &picked)
 {
     frmFgDate *calendar = frmFgDate::instance();
@@ -87,28 +73,6 @@ bool calendarPick(QString &picked)
     picked = calendar->DATEPICKED;
     return true;
 }
-
-// Sees every mouse press of the program. A press gives the focus to the
-// widget under the mouse before anything else sees it; when that move is
-// refused by a date field, the press itself must not go on to click.
-class PressGuard : public QObject
-{
-public:
-    using Handler = std::function<bool(QWidget *, QEvent::Type)>;
-    PressGuard(QObject *parent, Handler handler) : QObject(parent), m_handler(std::move(handler)) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
-            watched->isWidgetType())
-            return m_handler(static_cast<QWidget *>(watched), event->type());
-        return false;
-    }
-
-private:
-    Handler m_handler;
-};
 
 } // namespace
 
@@ -147,10 +111,8 @@ fmHOF0318::fmHOF0318(QWidget *parent) : QWidget(parent)
 fmHOF0318::~fmHOF0318()
 {
     // Closing the native window while the widget is torn down moves the
-    // focus; this window must not hear of it any more.
-    disconnect(qApp, nullptr, this, nullptr);
-    qApp->removeEventFilter(m_pressGuard);
-    delete m_pressGuard;
+    // focus; the date check must not hear of it any more.
+    m_qryDateGuard.reset();
 }
 
 void fmHOF0318::buildHead()
@@ -352,10 +314,8 @@ void fmHOF0318::connectSignals()
     connect(m_tabPage, &QTabWidget::currentChanged, this, [this] { m_elaMsg->setCaption(QString()); });
     connect(m_elaMsg, &StatusPanel::clicked, this, [this] { m_elaMsg->setCaption(QString()); });
 
-    connect(qApp, &QApplication::focusChanged, this, &fmHOF0318::onFocusChanged);
-    m_pressGuard = new PressGuard(
-        this, [this](QWidget *receiver, QEvent::Type type) { return pressRefused(receiver, type); });
-    qApp->installEventFilter(m_pressGuard);
+    m_qryDateGuard =
+        std::make_unique<QryDateGuard>(this, m_txtQryDateB, m_txtQryDateE, m_tabPage, m_elaSBar, m_elaMsg);
 }
 
 GridModel *fmHOF0318::fgStore() const
@@ -630,109 +590,9 @@ void fmHOF0318::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-QLineEdit *fmHOF0318::qryDateField(QObject *object) const
-{
-    if (object && (object == m_txtQryDateB || object == m_txtQryDateE))
-        return static_cast<QLineEdit *>(object);
-    return nullptr;
-}
-
-bool fmHOF0318::causesValidation(QWidget *target, QLineEdit *field) const
-{
-    if (!target || target->window() != this)
-        return false;
-    // The way out stays open whatever the date field holds.
-    if (target == m_elaSBar || m_elaSBar->isAncestorOf(target))
-        return false;
-    if (target == field || field->isAncestorOf(target))
-        return false;
-    // A page change would hide the field with its text unchecked.
-    QTabBar *tabs = m_tabPage->tabBar();
-    if (target == tabs || tabs->isAncestorOf(target))
-        return true;
-    QWidget *taker = clickFocusTaker(target);
-    return taker && taker != field;
-}
-
-bool fmHOF0318::validateQryDate(QLineEdit *field)
-{
-    const QString label = field == m_txtQryDateB ? QStringLiteral("fmHOF0318_txtQryDateB_Validate")
-                                                 : QStringLiteral("fmHOF0318_txtQryDateE_Validate");
-    m_validating = true;
-    bool accepted = true;
-    try {
-        const QString text = field->text().trimmed();
-        if (!text.isEmpty()) {
-            const QString saved = DBDateSave(dateAddSep(text));
-            if (!saved.isEmpty() && IsDate(saved)) {
-                field->setText(DateFieldText(saved));
-            } else {
-                accepted = false;
-                SelAllText(field);
-                DispElaMsg(*m_elaMsg, QStringLiteral("日期格式錯誤"));
-            }
-        }
-    } catch (...) {
-        accepted = true;
-        ReportError(label);
-    }
-    m_validating = false;
-    return accepted;
-}
-
-void fmHOF0318::onFocusChanged(QWidget *old, QWidget *now)
-{
-    if (m_restoringFocus || m_validating)
-        return;
-    m_refusedPressTarget = nullptr;
-    QLineEdit *field = qryDateField(old);
-    if (!field)
-        return;
-    // Leaving for another window (a message box, the calendar) or a page
-    // change that already hid the field is not leaving the field.
-    if (!now || now->window() != this || !field->isVisible())
-        return;
-    if (!causesValidation(now, field))
-        return;
-    if (validateQryDate(field))
-        return;
-    m_restoringFocus = true;
-    field->setFocus(Qt::OtherFocusReason);
-    m_restoringFocus = false;
-    // When a mouse press moved the focus, that press arrives next, in this
-    // same dispatch; a refusal by keyboard must not outlive it.
-    m_refusedPressTarget = now;
-    QTimer::singleShot(0, this, [this] { m_refusedPressTarget = nullptr; });
-}
-
-bool fmHOF0318::pressRefused(QWidget *receiver, QEvent::Type type)
-{
-    if (m_validating || receiver->window() != this)
-        return false;
-    QLineEdit *field = qryDateField(QApplication::focusWidget());
-    if (!field)
-        return false;
-    const QPointer<QWidget> refused = std::exchange(m_refusedPressTarget, nullptr);
-    if (refused && (receiver == refused || refused->isAncestorOf(receiver)))
-        return true;
-    if (!causesValidation(receiver, field))
-        return false;
-    if (type == QEvent::MouseButtonDblClick) {
-        // The press before it would have taken the focus away had it been
-        // allowed.
-        return true;
-    }
-    // The page tabs take no focus: a click on one would hide the field
-    // unchecked, so it is checked here.
-    QTabBar *tabs = m_tabPage->tabBar();
-    if (receiver == tabs || tabs->isAncestorOf(receiver))
-        return !validateQryDate(field);
-    return false;
-}
-
 void fmHOF0318::dateDoubleClick(QLineEdit *field)
 {
-    const bool materialPage = qryDateField(field) != nullptr;
+    const bool materialPage = m_qryDateGuard->field(field) != nullptr;
     try {
         QString picked;
         if (m_datePicker(picked))
@@ -751,7 +611,7 @@ bool fmHOF0318::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_txtDateB || watched == m_txtDateE || watched == m_txtQryDateB ||
         watched == m_txtQryDateE) {
         auto *field = static_cast<QLineEdit *>(watched);
-        const bool materialPage = qryDateField(field) != nullptr;
+        const bool materialPage = m_qryDateGuard->field(field) != nullptr;
         switch (event->type()) {
         case QEvent::MouseButtonDblClick:
             dateDoubleClick(field);
@@ -778,7 +638,7 @@ bool fmHOF0318::eventFilter(QObject *watched, QEvent *event)
                 if ((keyEvent->modifiers() & Qt::ControlModifier) &&
                     (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_PageUp ||
                      key == Qt::Key_PageDown) &&
-                    !validateQryDate(field))
+                    !m_qryDateGuard->validate(field))
                     return true;
                 KeyDownToTab(key, field);
                 if (key == Qt::Key_Return || key == Qt::Key_Enter)

@@ -2,12 +2,11 @@
 
 #include "reports/ReportRequest.h"
 
-#include <QEvent>
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QCloseEvent;
@@ -23,6 +22,7 @@ namespace hof {
 
 class GridModel;
 class GridView;
+class QryDateGuard;
 class StatusPanel;
 struct ReportTargets;
 
@@ -124,13 +124,7 @@ private:
     void saveChoice(const QString &key, const QString &value);
     void applySavedChoices();
 
-    // Material page dates: true when the focus may leave the field.
-    bool validateQryDate(QLineEdit *field);
-    bool causesValidation(QWidget *target, QLineEdit *field) const;
-    void onFocusChanged(QWidget *old, QWidget *now);
-    bool pressRefused(QWidget *receiver, QEvent::Type type);
     void dateDoubleClick(QLineEdit *field);
-    QLineEdit *qryDateField(QObject *object) const;
 
     using StoreReportRun = std::function<void(const ReportRequest &, const ReportTargets &)>;
     void runStoreReport(const QString &label, const StoreReportRun &run);
@@ -138,14 +132,6 @@ private:
     bool m_loaded = false;
     QString m_custApp;
     DatePicker m_datePicker;
-    // Set while the focus is put back into a rejected field, so that move
-    // does not validate anything itself.
-    bool m_restoringFocus = false;
-    bool m_validating = false;
-    // The widget whose taking of the focus was just refused: the mouse
-    // press that tried it is not delivered.
-    QPointer<QWidget> m_refusedPressTarget;
-    QObject *m_pressGuard = nullptr;
 
     QFrame *m_elaHead = nullptr;
     QLabel *m_lblHead[3] = {};
@@ -187,6 +173,10 @@ private:
     StatusPanel *m_elaMsg = nullptr;
     QLabel *m_lblStatus = nullptr;
     QPushButton *m_cmdExit = nullptr;
+
+    // The material page's date check. It goes first when the window is
+    // destroyed, before QWidget deletes the controls it watches.
+    std::unique_ptr<QryDateGuard> m_qryDateGuard;
 };
 
 } // namespace hof

@@ -1,4 +1,4 @@
-#include "output/PreviewSettings.h"
+#include "output/ui/PreviewSettings.h"
 
 #include "foundation/ErrorReport.h"
 #include "foundation/SettingsStore.h"

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QList>
+#include <QPointF>
+#include <QRawFont>
+#include <QString>
+
+#include <vector>
+
+namespace hof {
+
+// One font of a report document with the metrics layout needs and the glyphs
+// painting needs. Character widths are cached per code unit: the reports
+// print the same few hundred characters over and over, and summing cached
+// advances is a hundred times cheaper than measuring each string.
+class FontEntry
+{
+public:
+    FontEntry(const QString &name, int sizeTwips, bool bold);
+
+    QString name;
+    int sizeTwips = 0;
+    bool bold = false;
+    QFont font;
+    QFontMetricsF metrics;
+    double ascent = 0;
+    double descent = 0;
+    double height = 0;
+    int index = 0;  // place in the document's font list
+    int latin = -1; // font for texts of Latin letters and digits only, -1 = this one
+
+    // Advance of one character (a code unit of the basic plane).
+    float advance(QChar c)
+    {
+        if (m_advances.empty())
+            m_advances.assign(0x10000, -1.0f);
+        float &a = m_advances[c.unicode()];
+        if (a < 0)
+            a = float(metrics.horizontalAdvance(c));
+        return a;
+    }
+    // Advance of a character outside the basic plane, given as its surrogates.
+    float advancePair(QChar high, QChar low);
+
+    double width(const QChar *s, qsizetype n)
+    {
+        double w = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const QChar c = s[i];
+            if (c.isHighSurrogate() && i + 1 < n && s[i + 1].isLowSurrogate()) {
+                w += advancePair(c, s[i + 1]);
+                ++i;
+            } else {
+                w += advance(c);
+            }
+        }
+        return w;
+    }
+
+    // Texts of characters the face has are painted as glyph runs, one per
+    // font and page, instead of being shaped cell by cell; that is most of
+    // the painting time of a table page. Appends the glyphs and positions of
+    // a text starting at (x, y); false, with nothing appended, when the face
+    // lacks a character.
+    bool appendGlyphs(const QChar *s, qsizetype n, double x, double y, QList<quint32> &outGlyphs,
+                      QList<QPointF> &outPositions);
+    // The face the glyph runs are drawn with (loaded by appendGlyphs).
+    const QRawFont &rawFont() const { return m_raw; }
+
+private:
+    static constexpr quint32 kUnknown = 0xFFFFFFFFu;
+    static constexpr quint32 kNoGlyph = 0xFFFFFFFEu;
+
+    std::vector<float> m_advances;     // per UTF-16 code unit; negative = not measured yet
+    QHash<uint, float> m_wideAdvances; // characters outside the basic plane
+    QRawFont m_raw;
+    bool m_rawLoaded = false;
+    std::vector<quint32> m_glyphs; // per UTF-16 code unit; kNoGlyph = not in the face
+};
+
+} // namespace hof
