@@ -5,8 +5,8 @@
 // opening the table and repeated on continuation pages), with the export
 // list filled line by line as the report does.
 
+#include "output/PreparedReport.h"
 #include "output/ReportDocument.h"
-#include "output/ReportPreview.h"
 
 #include <QColor>
 #include <QString>
@@ -70,50 +70,50 @@ inline QString rowText(int i)
 }
 
 // Fills the preview as the single-day report's print step does.
-inline void buildReport(ReportPreview &preview, int rows)
+inline void buildReport(PreparedReport &preview, int rows)
 {
     preview.fvHeader = QStringLiteral("分店進銷存日報表");
     preview.fvProgID = QStringLiteral("HOF0318");
     preview.ResetPage(20);
-    ReportDocument &vsp = preview.vsp();
-    vsp.setOrientation(QPageLayout::Landscape);
-    vsp.startDoc();
+    ReportDocument &doc = preview.document();
+    doc.setOrientation(QPageLayout::Landscape);
+    doc.startDoc();
     preview.AddFGLine(preview.fvHeader);
     preview.AddFGLine(QString());
-    vsp.setFontBold(false);
-    vsp.setTextAlign(ReportDocument::taLeftTop);
-    vsp.setFontSize(12);
+    doc.setFontBold(false);
+    doc.setTextAlign(ReportDocument::taLeftTop);
+    doc.setFontSize(12);
     const QString stores = QStringLiteral("分店：A001,A002,B010");
-    vsp.paragraph(stores);
+    doc.paragraph(stores);
     preview.AddFGLine(stores);
     const QString date = QStringLiteral("盤點日期：113/05/20");
-    vsp.paragraph(date);
+    doc.paragraph(date);
     preview.AddFGLine(date);
     preview.AddFGLine(QString());
-    vsp.setCurrentY(vsp.currentY() + 300);
-    vsp.setFontSize(8);
-    vsp.setTextAlign(ReportDocument::taCenterTop);
-    vsp.setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
+    doc.setCurrentY(doc.currentY() + 300);
+    doc.setFontSize(8);
+    doc.setTextAlign(ReportDocument::taCenterTop);
+    doc.setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
     const QColor yellow = vbColor(0x0000FFFF);
-    vsp.addTable(kFormat, QString(), kCaption, QColor(), yellow, true);
+    doc.addTable(kFormat, QString(), kCaption, QColor(), yellow, true);
     preview.AddFGLine(kCaption);
-    vsp.setTableBorder(ReportDocument::tbAll);
+    doc.setTableBorder(ReportDocument::tbAll);
     for (int i = 0; i < rows; ++i) {
         const QString line = rowText(i);
-        vsp.addTable(kFormat, kCaption, line, yellow, QColor(), true);
+        doc.addTable(kFormat, kCaption, line, yellow, QColor(), true);
         preview.AddFGLine(line);
     }
     const QString total =
         QStringLiteral("合計|2150|80125|4380|160320|96|48|120|88|3240|41|1535|3920|141880|1012|37450|-12;");
-    vsp.addTable(kFormat, kCaption, total, yellow, QColor(), true);
+    doc.addTable(kFormat, kCaption, total, yellow, QColor(), true);
     preview.AddFGLine(total);
     preview.AddFGLine(QString());
-    vsp.setCurrentY(vsp.currentY() + 200);
-    vsp.setFontSize(14);
+    doc.setCurrentY(doc.currentY() + 200);
+    doc.setFontSize(14);
     const QString rate = QStringLiteral("報廢耗損率：2.01%");
-    vsp.paragraph(rate);
+    doc.paragraph(rate);
     preview.AddFGLine(rate);
-    vsp.endDoc();
+    doc.endDoc();
 }
 
 } // namespace hof::bench

@@ -18,9 +18,9 @@
 #include "foundation/GridModel.h"
 #include "foundation/HeapSettings.h"
 #include "foundation/LocalConfig.h"
+#include "output/PreparedReport.h"
 #include "output/ReportDocument.h"
 #include "output/ReportFonts.h"
-#include "output/ReportPreview.h"
 
 #include "SampleReport.h"
 
@@ -101,7 +101,7 @@ struct Figures
 
 Figures runDocument(int rows, const QString &pdfPath)
 {
-    ReportPreview preview;
+    PreparedReport preview;
     QElapsedTimer t;
     t.start();
     double cpu = cpuMs();
@@ -109,7 +109,7 @@ Figures runDocument(int rows, const QString &pdfPath)
     Figures f;
     f.layoutMs = double(t.nsecsElapsed()) / 1e6;
     f.layoutCpuMs = cpuMs() - cpu;
-    f.pages = preview.vsp().pageCount();
+    f.pages = preview.document().pageCount();
     t.restart();
     cpu = cpuMs();
     preview.writePdf(pdfPath);
@@ -299,10 +299,11 @@ int main(int argc, char **argv)
     if (sample >= 0 && sample + 1 < args.size()) {
         // A fixed print time makes samples of two builds comparable page by page.
         setClockForTesting(QDateTime(QDate(2024, 5, 20), QTime(10, 30, 0)));
-        ReportPreview preview;
+        PreparedReport preview;
         buildReport(preview, args.value(sample + 2, QStringLiteral("120")).toInt());
         preview.writePdf(args.at(sample + 1));
-        std::printf("%d pages written to %s\n", preview.vsp().pageCount(), qPrintable(args.at(sample + 1)));
+        std::printf("%d pages written to %s\n", preview.document().pageCount(),
+                    qPrintable(args.at(sample + 1)));
         return 0;
     }
     QList<int> sizes = {5000, 20000, 80000};

@@ -6,9 +6,9 @@
 #include "foundation/ErrorReport.h"
 #include "foundation/GridModel.h"
 #include "foundation/LocalConfig.h"
+#include "output/PreparedReport.h"
 #include "output/ReportExport.h"
 #include "output/ReportFonts.h"
-#include "output/ReportPreview.h"
 #include "output/ui/PageView.h"
 #include "output/ui/frmPrint.h"
 
@@ -44,23 +44,23 @@ QList<double> timed(int runs, const std::function<void()> &work)
     return ms;
 }
 
-void buildReport(ReportPreview &preview, int rows)
+void buildReport(PreparedReport &preview, int rows)
 {
     preview.fvHeader = QStringLiteral("分店進銷存日報表");
     preview.fvProgID = QStringLiteral("HOF0318");
     preview.ResetPage(20);
-    ReportDocument &vsp = preview.vsp();
-    vsp.setOrientation(QPageLayout::Landscape);
-    vsp.startDoc();
-    vsp.setFontSize(8);
-    vsp.setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
+    ReportDocument &doc = preview.document();
+    doc.setOrientation(QPageLayout::Landscape);
+    doc.startDoc();
+    doc.setFontSize(8);
+    doc.setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
     const QString format = QStringLiteral("<1600|>600|>700|>700|>700|>700;");
     const QString caption = QStringLiteral("項目名稱|上期|金額|進貨|金額|報廢");
-    vsp.addTable(format, QString(), caption, QColor(), QColor(Qt::yellow), true);
+    doc.addTable(format, QString(), caption, QColor(), QColor(Qt::yellow), true);
     for (int i = 1; i <= rows; ++i)
-        vsp.addTable(format, caption, QStringLiteral("滷肉飯%1|%1|%2|3|4|5;").arg(i).arg(i * 35),
+        doc.addTable(format, caption, QStringLiteral("滷肉飯%1|%1|%2|3|4|5;").arg(i).arg(i * 35),
                      QColor(Qt::yellow), QColor(), true);
-    vsp.endDoc();
+    doc.endDoc();
 }
 
 } // namespace
@@ -100,7 +100,7 @@ int main(int argc, char **argv)
     // More than 3,000 pages: the figures must not grow with the document.
     const int rows = 45 * 3000;
     buildReport(w->preview(), rows);
-    const int pages = w->preview().vsp().pageCount();
+    const int pages = w->preview().document().pageCount();
     std::printf("preview: %d pages\n", pages);
     report("show the preview and paint its first page", timed(5, [&] {
                w->hide();

@@ -8,8 +8,8 @@
 
 #include "foundation/ErrorReport.h"
 #include "foundation/LocalConfig.h"
+#include "output/PreparedReport.h"
 #include "output/ReportFonts.h"
-#include "output/ReportPreview.h"
 #include "output/ui/PageView.h"
 #include "output/ui/frmPrint.h"
 
@@ -67,7 +67,7 @@ int main(int argc, char **argv)
 
     frmPrint *window = frmPrint::instance();
     buildReport(window->preview(), rows);
-    const int pages = window->preview().vsp().pageCount();
+    const int pages = window->preview().document().pageCount();
     std::printf("Preview window, offscreen, %d pages (%d rows); milliseconds over %d runs\n", pages, rows,
                 runs);
     std::printf("  %-34s %9s %9s %9s\n", "", "min", "median", "max");

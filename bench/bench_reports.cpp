@@ -29,7 +29,7 @@
 #include "foundation/LocalConfig.h"
 #include "foundation/NumberText.h"
 #include "foundation/StatusTarget.h"
-#include "output/ReportPreview.h"
+#include "output/PreparedReport.h"
 #include "reports/DishStoreFill.h"
 #include "reports/GrossProfitReport.h"
 #include "reports/ReportProgress.h"
@@ -208,7 +208,7 @@ void printSerialAndAtOnce(const QStringList &sqls, const char *which)
 
 // A report's build, layout and memory beside its statement floor.
 void printBuild(const char *what, double floor, const std::function<bool()> &build,
-                const std::function<void()> &layout, ReportPreview &preview, const GridModel &grid)
+                const std::function<void()> &layout, PreparedReport &preview, const GridModel &grid)
 {
     if (!gOnce)
         build(); // warm-up
@@ -222,7 +222,7 @@ void printBuild(const char *what, double floor, const std::function<bool()> &bui
         preview.fgList();
     });
     const long peak = procStatusKb("VmHWM");
-    std::printf("  %d work grid rows, %d pages, result %s\n", grid.rows() - 1, preview.vsp().pageCount(),
+    std::printf("  %d work grid rows, %d pages, result %s\n", grid.rows() - 1, preview.document().pageCount(),
                 ok ? "ok" : "FAILED");
     if (!gOnce)
         print("statements alone (floor)", floor);
@@ -364,7 +364,7 @@ int main(int argc, char **argv)
     QuietStatus status;
     QString txtStoreList;
     GridModel fg1;
-    ReportPreview preview;
+    PreparedReport preview;
     const StoreList stores = StoreSelection::stores(request);
 
     // ---- single-day report -------------------------------------------------

@@ -20,10 +20,10 @@
 #include "foundation/SettingsStore.h"
 #include "foundation/StderrStatus.h"
 #include "foundation/UiService.h"
+#include "output/PreparedReport.h"
 #include "output/PreviewHost.h"
 #include "output/ReportExport.h"
 #include "output/ReportFonts.h"
-#include "output/ReportPreview.h"
 #include "reports/GrossProfitReport.h"
 #include "reports/MaterialUsageReport.h"
 #include "reports/ReportRequest.h"
@@ -324,7 +324,7 @@ int BatchRun::produce(Program &program, const BatchOptions &opts, const std::opt
     if (!produced || deadline.passed() || failed())
         return BatchOptions::kRefused;
 
-    ReportPreview &preview = previewHost().loadPreview();
+    PreparedReport &preview = previewHost().loadPreview();
     try {
         if (!options->pdfFile.isEmpty())
             preview.writePdf(options->pdfFile);

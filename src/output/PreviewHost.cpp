@@ -1,6 +1,6 @@
 #include "output/PreviewHost.h"
 
-#include "output/ReportPreview.h"
+#include "output/PreparedReport.h"
 
 namespace hof {
 
@@ -11,18 +11,18 @@ namespace {
 class WindowlessHost : public PreviewHost
 {
 public:
-    ReportPreview &loadPreview() override
+    PreparedReport &loadPreview() override
     {
         // Kept to the end of the program on purpose: fonts must not be
         // released after the application object is gone.
         if (!m_preview)
-            m_preview = new ReportPreview;
+            m_preview = new PreparedReport;
         return *m_preview;
     }
     void showPreview(bool) override {}
 
 private:
-    ReportPreview *m_preview = nullptr;
+    PreparedReport *m_preview = nullptr;
 };
 
 WindowlessHost &windowlessHost()

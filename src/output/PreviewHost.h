@@ -2,10 +2,10 @@
 
 namespace hof {
 
-class ReportPreview;
+class PreparedReport;
 
 // How report builders reach the preview window without knowing about
-// widgets: "load the window" gives its ReportPreview, "show the window" shows
+// widgets: "load the window" gives its PreparedReport, "show the window" shows
 // it. The program installs the preview window (frmPrint) as host; without
 // one, a single window-less preview is used and showing does nothing, which
 // is what batch runs and tests of the builders want.
@@ -15,7 +15,7 @@ public:
     virtual ~PreviewHost();
 
     // Loads the window (creating it on first use) and returns its contents.
-    virtual ReportPreview &loadPreview() = 0;
+    virtual PreparedReport &loadPreview() = 0;
     // Shows the window; with waitUntilLeft, returns only after the user left it.
     virtual void showPreview(bool waitUntilLeft) = 0;
     // Takes a shown window out of the user's reach while a new report is

@@ -11,7 +11,7 @@
 #include "output/BiffSheetAppender.h"
 #include "output/BiffWorkbook.h"
 #include "output/CompoundFile.h"
-#include "output/ReportPreview.h"
+#include "output/PreparedReport.h"
 #include "output/XlsxWorkbook.h"
 
 #include <QDir>
@@ -135,7 +135,7 @@ QStringList ReportExport::workbookCells(const GridModel &grid, int row)
     return cells;
 }
 
-bool ReportExport::cmdSaveDoc(ReportPreview &preview, const QString &file)
+bool ReportExport::cmdSaveDoc(PreparedReport &preview, const QString &file)
 {
     try {
         if (!hasFolder(file))
@@ -154,7 +154,7 @@ bool ReportExport::cmdSaveDoc(ReportPreview &preview, const QString &file)
     }
 }
 
-bool ReportExport::cmdSaveXLS(ReportPreview &preview, const QString &file)
+bool ReportExport::cmdSaveXLS(PreparedReport &preview, const QString &file)
 {
     try {
         if (!hasFolder(file))

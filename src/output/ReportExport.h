@@ -6,7 +6,7 @@
 namespace hof {
 
 class GridModel;
-class ReportPreview;
+class PreparedReport;
 
 // The preview window's two exports of the export list: comma-separated text
 // and a workbook. The workbook is Excel 97-2003, either new or a copy of the
@@ -19,14 +19,14 @@ class ReportExport
 public:
     // "存檔CSV" after the save dialog: a name without a folder (what a
     // cancelled dialog gives) writes nothing.
-    static bool cmdSaveDoc(ReportPreview &preview, const QString &file);
+    static bool cmdSaveDoc(PreparedReport &preview, const QString &file);
     // "存檔XLS" after the save dialog: a new .xlsx workbook for a name ending
     // in ".xlsx"; else the template path when the template exists, a new
     // workbook otherwise; the program folder is the current folder again
     // afterwards. Either way the file is written once, whole, through
     // OutputFile; a target that cannot be opened gets the message
     // "無法開啟輸出檔:" and the writer's reason.
-    static bool cmdSaveXLS(ReportPreview &preview, const QString &file);
+    static bool cmdSaveXLS(PreparedReport &preview, const QString &file);
     static bool isXlsxName(const QString &file);
 
     // A new workbook with the sheet REPORT: a row of column names F0..F(k-1)

@@ -11,8 +11,8 @@
 #include "foundation/StatusMessage.h"
 #include "foundation/StatusTarget.h"
 #include "foundation/UiService.h"
+#include "output/PreparedReport.h"
 #include "output/ReportDocument.h"
-#include "output/ReportPreview.h"
 #include "reports/BuildGuards.h"
 #include "reports/DishStoreFill.h"
 #include "reports/PeriodSelection.h"
@@ -231,21 +231,21 @@ bool GrossProfitReport::QryData_StoreNetSales(const QString &dateB, const QStrin
     }
 }
 
-void GrossProfitReport::printDocument(ReportPreview &frmPrint)
+void GrossProfitReport::printDocument(PreparedReport &report)
 {
     const GridModel &fg4 = m_t.grid;
-    ReportDocument &vsp = frmPrint.vsp();
+    ReportDocument &doc = report.document();
 
-    StoreReportDocument::begin(frmPrint, header(), m_t.txtStoreList,
+    StoreReportDocument::begin(report, header(), m_t.txtStoreList,
                                QStringLiteral("日期：") + m_request.dateBText + QLatin1Char('-') +
                                    m_request.dateEText);
     const QString format = tableFormat();
     const QString caption = captionLine();
-    StoreReportDocument::openTable(frmPrint, format, caption);
-    StoreReportDocument::printGroupedRows(frmPrint, fg4, format, caption, WorkGrid::Fg4TypeName,
+    StoreReportDocument::openTable(report, format, caption);
+    StoreReportDocument::printGroupedRows(report, fg4, format, caption, WorkGrid::Fg4TypeName,
                                           WorkGrid::Fg4ItemName, kPrintedCols, m_t.elaMsg);
 
-    vsp.endDoc();
+    doc.endDoc();
 }
 
 bool GrossProfitReport::produce()
@@ -256,7 +256,7 @@ bool GrossProfitReport::produce()
         [this] {
             return QryData_StoreNetSales(DBDateSave(m_request.dateBText), DBDateSave(m_request.dateEText));
         },
-        [this](ReportPreview &frmPrint) { printDocument(frmPrint); });
+        [this](PreparedReport &report) { printDocument(report); });
 }
 
 } // namespace hof

@@ -7,7 +7,7 @@
 
 namespace hof {
 
-class ReportPreview;
+class PreparedReport;
 
 // The store production-sales gross-profit report: every dish of the chosen
 // categories in every chosen store over a period, with what the factory
@@ -46,7 +46,7 @@ public:
 
     // Lays fg4 out in the preview's document and export list (after a
     // successful build). Throws Failure.
-    void printDocument(ReportPreview &frmPrint);
+    void printDocument(PreparedReport &report);
 
 private:
     const ReportRequest &m_request;

@@ -12,9 +12,9 @@
 #include "foundation/StatusMessage.h"
 #include "foundation/StatusTarget.h"
 #include "foundation/UiService.h"
+#include "output/PreparedReport.h"
 #include "output/PreviewHost.h"
 #include "output/ReportDocument.h"
-#include "output/ReportPreview.h"
 #include "reports/ReportProgress.h"
 
 #include <QColor>
@@ -112,31 +112,31 @@ double MaterialUsageReport::GetSendQty(const QString &dateB, const QString &date
     return quantity(sendQtySql(dateB, dateE, itemName), QStringLiteral("fmHOF0318_GetSendQty"));
 }
 
-bool MaterialUsageReport::printDocument(ReportPreview &frmPrint, const QString &dateB, const QString &dateE,
+bool MaterialUsageReport::printDocument(PreparedReport &report, const QString &dateB, const QString &dateE,
                                         const QString &title, const QString &mode)
 {
-    ReportDocument &vsp = frmPrint.vsp();
+    ReportDocument &doc = report.document();
     GridModel &fg3 = m_t.fg3;
 
-    vsp.startDoc();
-    frmPrint.AddFGLine(title);
-    vsp.setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
-    vsp.setPageColumns(2);
+    doc.startDoc();
+    report.AddFGLine(title);
+    doc.setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
+    doc.setPageColumns(2);
 
-    vsp.setFontSize(11);
-    vsp.setFontBold(true);
-    vsp.setTextAlign(ReportDocument::taLeftTop);
+    doc.setFontSize(11);
+    doc.setFontBold(true);
+    doc.setTextAlign(ReportDocument::taLeftTop);
     const QString period = QStringLiteral("期間: ") + dateB + QLatin1Char('-') + dateE;
-    vsp.paragraph(period);
-    frmPrint.AddFGLine(period);
+    doc.paragraph(period);
+    report.AddFGLine(period);
 
-    vsp.setFontSize(10);
-    vsp.setFontBold(false);
+    doc.setFontSize(10);
+    doc.setFontBold(false);
 
     const QString format = tableFormat();
     const QString caption = captionLine();
-    vsp.addTable(format, QString(), caption);
-    frmPrint.AddFGLine(caption);
+    doc.addTable(format, QString(), caption);
+    report.AddFGLine(caption);
 
     ReportProgress progress(m_t.elaMsg);
     const qsizetype materials = m_request.materials.size();
@@ -176,8 +176,8 @@ bool MaterialUsageReport::printDocument(ReportPreview &frmPrint, const QString &
         const QString line = material.matNo + QLatin1Char('-') + material.matName + QLatin1Char('|') +
                              material.matUnit + QLatin1Char('|') + NumberText::plain(total) +
                              QLatin1Char(';');
-        vsp.addTable(format, caption, line, QColor(), QColor(), true);
-        frmPrint.AddFGLine(line);
+        doc.addTable(format, caption, line, QColor(), QColor(), true);
+        report.AddFGLine(line);
 
         if (total != 0 && m_request.printDetail) {
             for (int i = 1; i < fg3.rows(); ++i) {
@@ -186,14 +186,14 @@ bool MaterialUsageReport::printDocument(ReportPreview &frmPrint, const QString &
                 const QString detail = QStringLiteral("  ") + fg3.text(i, cItemName) + QLatin1Char('(') +
                                        fg3.text(i, cProdQty) + QLatin1Char(')') + QStringLiteral("=>") +
                                        fg3.text(i, cItemUseQty) + QStringLiteral("|;");
-                vsp.addTable(detailFormat(), QString(), detail);
-                frmPrint.AddFGLine(detail);
+                doc.addTable(detailFormat(), QString(), detail);
+                report.AddFGLine(detail);
             }
         }
     }
 
-    vsp.setPageColumns(1);
-    vsp.endDoc();
+    doc.setPageColumns(1);
+    doc.endDoc();
     return true;
 }
 
@@ -202,11 +202,11 @@ bool MaterialUsageReport::PrintMatUse(const QString &dateB, const QString &dateE
 {
     try {
         PreviewHost &host = previewHost();
-        ReportPreview &frmPrint = host.loadPreview();
-        frmPrint.fvHeader = title;
-        frmPrint.fvProgID = appTitle() + suffix;
-        frmPrint.ResetPage(10);
-        if (!printDocument(frmPrint, dateB, dateE, title, mode) || ReportBuildLock::failureReported())
+        PreparedReport &report = host.loadPreview();
+        report.fvHeader = title;
+        report.fvProgID = appTitle() + suffix;
+        report.ResetPage(10);
+        if (!printDocument(report, dateB, dateE, title, mode) || ReportBuildLock::failureReported())
             return false;
         // The pointer is the window's again before the preview opens; the
         // window itself stays disabled until the preview is left.

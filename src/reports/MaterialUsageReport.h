@@ -7,7 +7,7 @@
 
 namespace hof {
 
-class ReportPreview;
+class PreparedReport;
 
 // The material usage analyses of the "用料分析" page: for every listed
 // material, each item that uses it, the item's quantity in the period times
@@ -50,7 +50,7 @@ private:
     double quantity(const QString &sql, const QString &label);
     // False when a failure was reported on the way; the document is then
     // left unfinished.
-    bool printDocument(ReportPreview &frmPrint, const QString &dateB, const QString &dateE,
+    bool printDocument(PreparedReport &report, const QString &dateB, const QString &dateE,
                        const QString &title, const QString &mode);
 
     const ReportRequest &m_request;

@@ -9,7 +9,7 @@
 namespace hof {
 
 bool ShowInPreview(StatusTarget &elaMsg, const QString &label,
-                   const std::function<void(ReportPreview &)> &print)
+                   const std::function<void(PreparedReport &)> &print)
 {
     try {
         DispElaMsg(elaMsg, QStringLiteral("列印中...."));
@@ -31,7 +31,7 @@ bool ShowInPreview(StatusTarget &elaMsg, const QString &label,
 }
 
 bool RunStoreReport(StatusTarget &elaMsg, const QString &label, const std::function<void()> &setUpGrid,
-                    const std::function<bool()> &gather, const std::function<void(ReportPreview &)> &print)
+                    const std::function<bool()> &gather, const std::function<void(PreparedReport &)> &print)
 {
     ReportBuildLock lock;
     if (!lock.acquired())

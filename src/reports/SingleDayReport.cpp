@@ -16,8 +16,8 @@
 #include "foundation/StatusMessage.h"
 #include "foundation/StatusTarget.h"
 #include "foundation/UiService.h"
+#include "output/PreparedReport.h"
 #include "output/PreviewHost.h"
-#include "output/ReportPreview.h"
 #include "reports/ReportProgress.h"
 #include "reports/ScrapLossRate.h"
 #include "reports/StoreSelection.h"
@@ -211,17 +211,16 @@ bool SingleDayReport::QryData(const QString &date)
     }
 }
 
-void SingleDayReport::printDocument(ReportPreview &frmPrint)
+void SingleDayReport::printDocument(PreparedReport &report)
 {
     const GridModel &fg1 = m_t.grid;
-    ReportDocument &vsp = frmPrint.vsp();
+    ReportDocument &doc = report.document();
     const QColor yellow = vbColor(0x0000FFFF);
 
-    StoreReportDocument::begin(frmPrint, m_t.txtStoreList,
-                               QStringLiteral("盤點日期：") + m_request.dateEText);
+    StoreReportDocument::begin(report, m_t.txtStoreList, QStringLiteral("盤點日期：") + m_request.dateEText);
     const QString format = tableFormat();
     const QString caption = captionLine();
-    StoreReportDocument::openTable(frmPrint, format, caption);
+    StoreReportDocument::openTable(report, format, caption);
     QString line;
 
     ReportProgress progress(m_t.elaMsg);
@@ -237,19 +236,19 @@ void SingleDayReport::printDocument(ReportPreview &frmPrint)
         }
         if (line.endsWith(QLatin1Char('|')))
             line.back() = QLatin1Char(';');
-        vsp.addTable(format, caption, line, yellow, QColor(), true);
-        frmPrint.AddFGLine(line);
+        doc.addTable(format, caption, line, yellow, QColor(), true);
+        report.AddFGLine(line);
         progress.show(r, rows - 1);
     }
 
-    frmPrint.AddFGLine(QString());
-    vsp.setCurrentY(vsp.currentY() + 200);
-    vsp.setFontSize(14);
+    report.AddFGLine(QString());
+    doc.setCurrentY(doc.currentY() + 200);
+    doc.setFontSize(14);
     line = ScrapLossRate::line(fg1, rows - 1, m_request.byAmount);
-    vsp.paragraph(line);
-    frmPrint.AddFGLine(line);
+    doc.paragraph(line);
+    report.AddFGLine(line);
 
-    vsp.endDoc();
+    doc.endDoc();
 }
 
 bool SingleDayReport::produce()
@@ -257,7 +256,7 @@ bool SingleDayReport::produce()
     return RunStoreReport(
         m_t.elaMsg, QStringLiteral("fmHOF0318_cmdPrint_Click"), {},
         [this] { return QryData(DBDateSave(m_request.dateEText)); },
-        [this](ReportPreview &frmPrint) { printDocument(frmPrint); });
+        [this](PreparedReport &report) { printDocument(report); });
 }
 
 } // namespace hof

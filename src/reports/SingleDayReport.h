@@ -7,7 +7,7 @@
 
 namespace hof {
 
-class ReportPreview;
+class PreparedReport;
 
 // The single-day store report "分店進銷存日報表": one line per dish for one
 // business day, the chosen stores added together, with a total line and the
@@ -42,7 +42,7 @@ public:
 
     // Lays fg1 out in the preview's document and export list (after a
     // successful QryData). Throws Failure.
-    void printDocument(ReportPreview &frmPrint);
+    void printDocument(PreparedReport &report);
 
     // Where the last build took the sales amounts from.
     bool usedOrderSum() const { return m_orderSum; }

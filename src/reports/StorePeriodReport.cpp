@@ -16,8 +16,8 @@
 #include "foundation/StatusMessage.h"
 #include "foundation/StatusTarget.h"
 #include "foundation/UiService.h"
+#include "output/PreparedReport.h"
 #include "output/PreviewHost.h"
-#include "output/ReportPreview.h"
 #include "reports/ReportProgress.h"
 #include "reports/ScrapLossRate.h"
 #include "reports/StoreSelection.h"
@@ -215,28 +215,28 @@ bool StorePeriodReport::QryDataStore(const QString &dateB, const QString &dateE)
     }
 }
 
-void StorePeriodReport::printDocument(ReportPreview &frmPrint)
+void StorePeriodReport::printDocument(PreparedReport &report)
 {
     const GridModel &fg1 = m_t.grid;
-    ReportDocument &vsp = frmPrint.vsp();
+    ReportDocument &doc = report.document();
 
-    StoreReportDocument::begin(frmPrint, m_t.txtStoreList,
+    StoreReportDocument::begin(report, m_t.txtStoreList,
                                QStringLiteral("日期：") + m_request.dateBText + QLatin1Char('-') +
                                    m_request.dateEText);
     const QString format = tableFormat();
     const QString caption = captionLine();
-    StoreReportDocument::openTable(frmPrint, format, caption);
-    StoreReportDocument::printGroupedRows(frmPrint, fg1, format, caption, WorkGrid::TypeName,
+    StoreReportDocument::openTable(report, format, caption);
+    StoreReportDocument::printGroupedRows(report, fg1, format, caption, WorkGrid::TypeName,
                                           WorkGrid::ItemName, kPrintedCols, m_t.elaMsg);
 
-    vsp.setCurrentY(vsp.currentY() + 200);
-    vsp.setFontSize(14);
-    frmPrint.AddFGLine(QString());
+    doc.setCurrentY(doc.currentY() + 200);
+    doc.setFontSize(14);
+    report.AddFGLine(QString());
     const QString line = ScrapLossRate::line(fg1, fg1.rows() - 1, m_request.byAmount);
-    vsp.paragraph(line);
-    frmPrint.AddFGLine(line);
+    doc.paragraph(line);
+    report.AddFGLine(line);
 
-    vsp.endDoc();
+    doc.endDoc();
 }
 
 bool StorePeriodReport::produce()
@@ -244,7 +244,7 @@ bool StorePeriodReport::produce()
     return RunStoreReport(
         m_t.elaMsg, QStringLiteral("fmHOF0318_cmdPrintStore_Click"), [this] { WorkGrid::setUpFg1(m_t.grid); },
         [this] { return QryDataStore(DBDateSave(m_request.dateBText), DBDateSave(m_request.dateEText)); },
-        [this](ReportPreview &frmPrint) { printDocument(frmPrint); });
+        [this](PreparedReport &report) { printDocument(report); });
 }
 
 } // namespace hof

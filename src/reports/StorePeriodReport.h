@@ -7,7 +7,7 @@
 
 namespace hof {
 
-class ReportPreview;
+class PreparedReport;
 
 // The per-store period report: every dish of the chosen categories for every
 // chosen store over a date range, grouped by category and dish, with the
@@ -43,7 +43,7 @@ public:
 
     // Lays fg1 out in the preview's document and export list (after a
     // successful QryDataStore). Throws Failure.
-    void printDocument(ReportPreview &frmPrint);
+    void printDocument(PreparedReport &report);
 
 private:
     const ReportRequest &m_request;

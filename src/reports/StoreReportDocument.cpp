@@ -2,60 +2,60 @@
 
 #include "foundation/ErrorReport.h"
 #include "foundation/GridModel.h"
+#include "output/PreparedReport.h"
 #include "output/ReportDocument.h"
-#include "output/ReportPreview.h"
 #include "reports/ReportProgress.h"
 
 #include <QColor>
 
 namespace hof {
 
-void StoreReportDocument::begin(ReportPreview &frmPrint, const QString &storeList, const QString &dateLine)
+void StoreReportDocument::begin(PreparedReport &report, const QString &storeList, const QString &dateLine)
 {
-    begin(frmPrint, QStringLiteral("分店進銷存日報表"), storeList, dateLine);
+    begin(report, QStringLiteral("分店進銷存日報表"), storeList, dateLine);
 }
 
-void StoreReportDocument::begin(ReportPreview &frmPrint, const QString &header, const QString &storeList,
+void StoreReportDocument::begin(PreparedReport &report, const QString &header, const QString &storeList,
                                 const QString &dateLine)
 {
-    ReportDocument &vsp = frmPrint.vsp();
-    frmPrint.fvHeader = header;
-    frmPrint.fvProgID = appTitle();
-    frmPrint.ResetPage(20);
-    vsp.setOrientation(QPageLayout::Landscape);
-    vsp.startDoc();
-    frmPrint.AddFGLine(frmPrint.fvHeader);
-    frmPrint.AddFGLine(QString());
+    ReportDocument &doc = report.document();
+    report.fvHeader = header;
+    report.fvProgID = appTitle();
+    report.ResetPage(20);
+    doc.setOrientation(QPageLayout::Landscape);
+    doc.startDoc();
+    report.AddFGLine(report.fvHeader);
+    report.AddFGLine(QString());
 
-    vsp.setFontBold(false);
-    vsp.setTextAlign(ReportDocument::taLeftTop);
-    vsp.setFontSize(12);
+    doc.setFontBold(false);
+    doc.setTextAlign(ReportDocument::taLeftTop);
+    doc.setFontSize(12);
     const QString stores = QStringLiteral("分店：") + storeList;
-    vsp.paragraph(stores);
-    frmPrint.AddFGLine(stores);
-    vsp.paragraph(dateLine);
-    frmPrint.AddFGLine(dateLine);
-    frmPrint.AddFGLine(QString());
-    vsp.setCurrentY(vsp.currentY() + 300);
+    doc.paragraph(stores);
+    report.AddFGLine(stores);
+    doc.paragraph(dateLine);
+    report.AddFGLine(dateLine);
+    report.AddFGLine(QString());
+    doc.setCurrentY(doc.currentY() + 300);
 }
 
-void StoreReportDocument::openTable(ReportPreview &frmPrint, const QString &format, const QString &caption)
+void StoreReportDocument::openTable(PreparedReport &report, const QString &format, const QString &caption)
 {
-    ReportDocument &vsp = frmPrint.vsp();
-    vsp.setFontSize(8);
-    vsp.setTextAlign(ReportDocument::taCenterTop);
-    vsp.setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
-    vsp.addTable(format, QString(), caption, QColor(), vbColor(0x0000FFFF), true);
-    frmPrint.AddFGLine(caption);
-    vsp.setTableBorder(ReportDocument::tbAll);
+    ReportDocument &doc = report.document();
+    doc.setFontSize(8);
+    doc.setTextAlign(ReportDocument::taCenterTop);
+    doc.setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
+    doc.addTable(format, QString(), caption, QColor(), vbColor(0x0000FFFF), true);
+    report.AddFGLine(caption);
+    doc.setTableBorder(ReportDocument::tbAll);
 }
 
-void StoreReportDocument::printGroupedRows(ReportPreview &frmPrint, const GridModel &grid,
+void StoreReportDocument::printGroupedRows(PreparedReport &report, const GridModel &grid,
                                            const QString &format, const QString &caption, int typeColumn,
                                            int dishColumn, const QList<int> &printedColumns,
                                            StatusTarget &elaMsg)
 {
-    ReportDocument &vsp = frmPrint.vsp();
+    ReportDocument &doc = report.document();
     ReportProgress progress(elaMsg);
     QString line;
     const int rows = grid.rows();
@@ -71,8 +71,8 @@ void StoreReportDocument::printGroupedRows(ReportPreview &frmPrint, const GridMo
             line += grid.text(r, c);
         }
         line += QLatin1Char(';');
-        vsp.addTable(format, caption, line, QColor(), QColor(), true);
-        frmPrint.AddFGLine(line);
+        doc.addTable(format, caption, line, QColor(), QColor(), true);
+        report.AddFGLine(line);
         progress.show(r, rows - 1);
         progress.pumpEvents();
     }

@@ -6,7 +6,7 @@
 namespace hof {
 
 class GridModel;
-class ReportPreview;
+class PreparedReport;
 class StatusTarget;
 
 // The parts of the printed document the store reports share: the title
@@ -18,17 +18,17 @@ public:
     // Title, 20 export columns, landscape, a fresh document; "分店：" with
     // the store list and the date line as paragraphs, each also in the
     // export list, then an empty export line and 300 twips of space.
-    static void begin(ReportPreview &frmPrint, const QString &storeList, const QString &dateLine);
+    static void begin(PreparedReport &report, const QString &storeList, const QString &dateLine);
     // The same under another title.
-    static void begin(ReportPreview &frmPrint, const QString &header, const QString &storeList,
+    static void begin(PreparedReport &report, const QString &header, const QString &storeList,
                       const QString &dateLine);
     // 8 point, centred, separators "|;": the caption line as a yellow table
     // row that later rows continue, and in the export list; border style 7.
-    static void openTable(ReportPreview &frmPrint, const QString &format, const QString &caption);
+    static void openTable(PreparedReport &report, const QString &format, const QString &caption);
     // One table row per work grid row from row 1, each also in the export
     // list: the category and the dish printed only where they change from
     // the row above, then the printed columns in order.
-    static void printGroupedRows(ReportPreview &frmPrint, const GridModel &grid, const QString &format,
+    static void printGroupedRows(PreparedReport &report, const GridModel &grid, const QString &format,
                                  const QString &caption, int typeColumn, int dishColumn,
                                  const QList<int> &printedColumns, StatusTarget &elaMsg);
 };

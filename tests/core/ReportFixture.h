@@ -7,8 +7,8 @@
 #include "database/DbConnection.h"
 #include "foundation/GridModel.h"
 #include "foundation/StatusTarget.h"
+#include "output/PreparedReport.h"
 #include "output/PreviewHost.h"
-#include "output/ReportPreview.h"
 #include "reports/ReportRequest.h"
 
 #include "DbScratch.h"
@@ -42,7 +42,7 @@ class RecordingPreviewHost : public PreviewHost
 public:
     RecordingPreviewHost() { m_previous = setPreviewHost(this); }
     ~RecordingPreviewHost() override { setPreviewHost(m_previous); }
-    ReportPreview &loadPreview() override
+    PreparedReport &loadPreview() override
     {
         ++loads;
         return preview;
@@ -53,7 +53,7 @@ public:
         waited = wait;
     }
 
-    ReportPreview preview;
+    PreparedReport preview;
     int loads = 0;
     int shows = 0;
     bool waited = false;

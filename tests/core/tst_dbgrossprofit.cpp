@@ -208,17 +208,17 @@ private slots:
         // No scrap and loss rate line after the table.
         QCOMPARE(run.exportLines(), head + exported(kTable));
 
-        const ReportPreview &preview = run.host.preview;
+        const PreparedReport &preview = run.host.preview;
         QCOMPARE(preview.fvHeader, QStringLiteral("分店產銷毛利表"));
         QCOMPARE(preview.fvProgID, QStringLiteral("HOF0318"));
         QCOMPARE(preview.fgList().cols(), 20);
-        QCOMPARE(preview.vsp().orientation(), QPageLayout::Landscape);
-        QVERIFY(!preview.vsp().isDocOpen());
+        QCOMPARE(preview.document().orientation(), QPageLayout::Landscape);
+        QVERIFY(!preview.document().isDocOpen());
         QCOMPARE(run.host.loads, 1);
         QCOMPARE(run.host.shows, 1);
         QVERIFY(!run.host.waited);
         int shaded = 0;
-        for (const auto &f : preview.vsp().fills(1))
+        for (const auto &f : preview.document().fills(1))
             shaded += f.color == QColor(255, 255, 0);
         QCOMPARE(shaded, 1);
 

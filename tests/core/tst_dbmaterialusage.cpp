@@ -195,13 +195,13 @@ private slots:
         const QString title = send ? QStringLiteral("配送用料分析表") : QStringLiteral("生產用料分析表");
         QCOMPARE(run.exportLines(),
                  QStringList({title, QStringLiteral("期間: 2024/03/04-2024/03/05")}) + expected);
-        const ReportPreview &preview = run.host.preview;
+        const PreparedReport &preview = run.host.preview;
         QCOMPARE(preview.fvHeader, title);
         QCOMPARE(preview.fvProgID, send ? QStringLiteral("HOF0318(C)") : QStringLiteral("HOF0318(A)"));
         QCOMPARE(preview.fgList().cols(), 10);
         QVERIFY(preview.exportAvailable());
-        QVERIFY(!preview.vsp().isDocOpen());
-        QCOMPARE(preview.vsp().pageColumns(), 1);
+        QVERIFY(!preview.document().isDocOpen());
+        QCOMPARE(preview.document().pageColumns(), 1);
         QCOMPARE(run.host.loads, 1);
         QCOMPARE(run.host.shows, 1);
         QVERIFY(run.host.waited);

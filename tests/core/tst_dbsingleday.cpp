@@ -6,8 +6,8 @@
 #include "database/Dialect.h"
 #include "foundation/Globals.h"
 #include "foundation/GridModel.h"
+#include "output/PreparedReport.h"
 #include "output/PreviewHost.h"
-#include "output/ReportPreview.h"
 #include "reports/SingleDayReport.h"
 #include "reports/WorkGrid.h"
 
@@ -103,18 +103,18 @@ private slots:
         QVERIFY(run.host.preview.exportAvailable());
 
         // The document: landscape, titled, ended and shown once without waiting.
-        const ReportPreview &preview = run.host.preview;
+        const PreparedReport &preview = run.host.preview;
         QCOMPARE(preview.fvHeader, QStringLiteral("分店進銷存日報表"));
         QCOMPARE(preview.fvProgID, QStringLiteral("HOF0318"));
-        QCOMPARE(preview.vsp().orientation(), QPageLayout::Landscape);
-        QVERIFY(!preview.vsp().isDocOpen());
-        QCOMPARE(preview.vsp().pageCount(), 1);
+        QCOMPARE(preview.document().orientation(), QPageLayout::Landscape);
+        QVERIFY(!preview.document().isDocOpen());
+        QCOMPARE(preview.document().pageCount(), 1);
         QCOMPARE(run.host.shows, 1);
         QVERIFY(!run.host.waited);
         bool rateSeen = false, captionShaded = false;
-        for (const auto &t : preview.vsp().textRuns(1))
+        for (const auto &t : preview.document().textRuns(1))
             rateSeen = rateSeen || t.text == kRate + QStringLiteral("6.498%");
-        for (const auto &f : preview.vsp().fills(1))
+        for (const auto &f : preview.document().fills(1))
             captionShaded = captionShaded || f.color == QColor(255, 255, 0);
         QVERIFY(rateSeen);
         QVERIFY(captionShaded);

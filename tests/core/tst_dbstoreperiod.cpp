@@ -187,18 +187,18 @@ private slots:
             QStringList{QString(), kRate + QStringLiteral("8.482%")}; // 380 / (3400 + 1080)
         QCOMPARE(run.exportLines(), expected);
 
-        const ReportPreview &preview = run.host.preview;
+        const PreparedReport &preview = run.host.preview;
         QCOMPARE(preview.fvHeader, QStringLiteral("分店進銷存日報表"));
         QCOMPARE(preview.fvProgID, QStringLiteral("HOF0318"));
         QCOMPARE(preview.fgList().cols(), 20);
-        QCOMPARE(preview.vsp().orientation(), QPageLayout::Landscape);
-        QVERIFY(!preview.vsp().isDocOpen());
+        QCOMPARE(preview.document().orientation(), QPageLayout::Landscape);
+        QVERIFY(!preview.document().isDocOpen());
         QCOMPARE(run.host.loads, 1);
         QCOMPARE(run.host.shows, 1);
         QVERIFY(!run.host.waited);
         // The caption row is the only shaded one.
         int shaded = 0;
-        for (const auto &f : preview.vsp().fills(1))
+        for (const auto &f : preview.document().fills(1))
             shaded += f.color == QColor(255, 255, 0);
         QCOMPARE(shaded, 1);
 

@@ -4,8 +4,8 @@
 #include "foundation/Clock.h"
 #include "foundation/Globals.h"
 #include "foundation/GridModel.h"
+#include "output/PreparedReport.h"
 #include "output/ReportDocument.h"
-#include "output/ReportPreview.h"
 
 #include "RecordingUi.h"
 #include "TestEnv.h"
@@ -510,21 +510,21 @@ void TestReportDocument::pictureKeepsItsSize()
 
 void TestReportDocument::resetPageSettings()
 {
-    ReportPreview preview;
-    ReportDocument &vsp = preview.vsp();
-    vsp.setFont(QStringLiteral("細明體"), 14, true);
-    vsp.setTableSeparators(QLatin1Char('|'), QLatin1Char(','));
-    vsp.setTextAlign(ReportDocument::taCenterTop);
+    PreparedReport preview;
+    ReportDocument &doc = preview.document();
+    doc.setFont(QStringLiteral("細明體"), 14, true);
+    doc.setTableSeparators(QLatin1Char('|'), QLatin1Char(','));
+    doc.setTextAlign(ReportDocument::taCenterTop);
     preview.setDisplayMode(0);
     preview.ResetPage(20);
-    QCOMPARE(vsp.tableSeparators(), QStringLiteral("#;"));
-    QCOMPARE(vsp.tableBorder(), 7);
-    QCOMPARE(vsp.marginTop(), 1200);
-    QCOMPARE(vsp.marginBottom(), 1000);
-    QCOMPARE(vsp.fontName(), QStringLiteral("標楷體"));
-    QCOMPARE(vsp.fontSize(), 10.0);
-    QCOMPARE(vsp.fontBold(), false);
-    QCOMPARE(vsp.textAlign(), 6);
+    QCOMPARE(doc.tableSeparators(), QStringLiteral("#;"));
+    QCOMPARE(doc.tableBorder(), 7);
+    QCOMPARE(doc.marginTop(), 1200);
+    QCOMPARE(doc.marginBottom(), 1000);
+    QCOMPARE(doc.fontName(), QStringLiteral("標楷體"));
+    QCOMPARE(doc.fontSize(), 10.0);
+    QCOMPARE(doc.fontBold(), false);
+    QCOMPARE(doc.textAlign(), 6);
     QCOMPARE(preview.displayMode(), 3);
     QCOMPARE(preview.fgList().clipColumnSeparator(), QLatin1Char('#'));
     QCOMPARE(preview.fgList().clipRowSeparator(), QLatin1Char(';'));
@@ -545,7 +545,7 @@ void TestReportDocument::resetPageExportColumns()
     QFETCH(int, given);
     QFETCH(int, cols);
     QFETCH(bool, exported);
-    ReportPreview preview;
+    PreparedReport preview;
     preview.ResetPage(5);
     preview.AddFGLine(QStringLiteral("a#b"));
     given < 0 ? preview.ResetPage() : preview.ResetPage(given);
@@ -586,9 +586,9 @@ void TestReportDocument::addFGLine()
     QFETCH(QString, line);
     QFETCH(QStringList, cells);
     test::RecordingUi ui;
-    ReportPreview preview;
+    PreparedReport preview;
     preview.ResetPage(cols);
-    preview.vsp().setTableSeparators(separators);
+    preview.document().setTableSeparators(separators);
     preview.AddFGLine(QStringLiteral("first"));
     preview.AddFGLine(line);
     const GridModel &list = preview.fgList();
@@ -604,12 +604,12 @@ void TestReportDocument::addFGLine()
 // still stand in the order they came, each split at its own separators.
 void TestReportDocument::exportListKeepsOrderAcrossLooks()
 {
-    ReportPreview preview;
+    PreparedReport preview;
     preview.ResetPage(3);
     preview.AddFGLine(QStringLiteral("a#b;"));
     preview.fgList().addRow({QStringLiteral("direct")});
     preview.AddFGLine(QStringLiteral("c#d#e#f"));
-    preview.vsp().setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
+    preview.document().setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
     preview.AddFGLine(QStringLiteral("g|h;"));
     QCOMPARE(preview.fgList().rows(), 4);
     preview.AddFGLine(QStringLiteral("i#j"));
@@ -630,9 +630,9 @@ void TestReportDocument::exportListKeepsOrderAcrossLooks()
 // nor the rows beside it.
 void TestReportDocument::exportListWritesLeaveTheDocument()
 {
-    ReportPreview preview;
+    PreparedReport preview;
     preview.ResetPage(3);
-    ReportDocument &doc = preview.vsp();
+    ReportDocument &doc = preview.document();
     doc.startDoc();
     doc.setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
     const QString line = QStringLiteral("合計|12|3.5;");
@@ -660,10 +660,10 @@ void TestReportDocument::exportListWritesLeaveTheDocument()
 
 void TestReportDocument::addFGLineFollowsSeparators()
 {
-    ReportPreview preview;
+    PreparedReport preview;
     preview.ResetPage(20);
     preview.AddFGLine(QStringLiteral("類別|項目;"));
-    preview.vsp().setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
+    preview.document().setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
     preview.AddFGLine(QStringLiteral("類別|項目;"));
     QCOMPARE(preview.fgList().text(0, 0), QStringLiteral("類別|項目"));
     QCOMPARE(preview.fgList().text(1, 0), QStringLiteral("類別"));
@@ -674,25 +674,25 @@ void TestReportDocument::addFGLineFollowsSeparators()
 void TestReportDocument::stampedHeaderAndFooter()
 {
     m_install->config.gsCustName = QStringLiteral("好吃餐飲股份有限公司");
-    ReportPreview preview;
+    PreparedReport preview;
     preview.fvHeader = QStringLiteral("分店進銷存日報表");
     preview.fvProgID = QStringLiteral("HOF0318");
     preview.ResetPage(20);
-    ReportDocument &vsp = preview.vsp();
-    vsp.setOrientation(QPageLayout::Landscape);
-    vsp.startDoc();
-    vsp.setFontSize(8);
-    vsp.setTextAlign(ReportDocument::taCenterTop);
-    vsp.setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
-    singleDayTable(vsp, 120);
-    vsp.endDoc();
-    const int n = vsp.pageCount();
+    ReportDocument &doc = preview.document();
+    doc.setOrientation(QPageLayout::Landscape);
+    doc.startDoc();
+    doc.setFontSize(8);
+    doc.setTextAlign(ReportDocument::taCenterTop);
+    doc.setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
+    singleDayTable(doc, 120);
+    doc.endDoc();
+    const int n = doc.pageCount();
     QVERIFY(n >= 2);
-    const int left = vsp.marginLeft();
-    const int right = vsp.pageWidth() - vsp.marginRight();
-    const int footerY = vsp.pageHeight() - 1000 + 150;
+    const int left = doc.marginLeft();
+    const int right = doc.pageWidth() - doc.marginRight();
+    const int footerY = doc.pageHeight() - 1000 + 150;
     for (int i = 1; i <= n; ++i) {
-        const auto cust = runsWithText(vsp, i, m_install->config.gsCustName);
+        const auto cust = runsWithText(doc, i, m_install->config.gsCustName);
         QCOMPARE(cust.size(), size_t(2)); // page head and footer
         // Head: 12 point, not bold, centred, hanging from 400.
         QCOMPARE(cust[0].sizeTwips, 240);
@@ -702,7 +702,7 @@ void TestReportDocument::stampedHeaderAndFooter()
         QVERIFY(cust[0].baseline > 400 && cust[0].baseline < 400 + 300);
         // Title: 15 point bold, centred, standing below 700 and clear of the
         // customer name above it.
-        const auto title = runsWithText(vsp, i, preview.fvHeader);
+        const auto title = runsWithText(doc, i, preview.fvHeader);
         QCOMPARE(title.size(), size_t(1));
         QVERIFY(title[0].baseline > 700 + 200 && title[0].baseline < 700 + 300);
         QVERIFY(title[0].baseline - 260 > cust[0].baseline + 30);
@@ -710,14 +710,14 @@ void TestReportDocument::stampedHeaderAndFooter()
         QVERIFY(title[0].bold);
         QVERIFY(std::abs(title[0].x + title[0].width / 2 - (left + right) / 2) <= 1);
         // Print time: 8 point bold, right, hanging from 900.
-        const auto time = runsWithText(vsp, i, QStringLiteral("列印時間: 2024/05/20 14:05:09"));
+        const auto time = runsWithText(doc, i, QStringLiteral("列印時間: 2024/05/20 14:05:09"));
         QCOMPARE(time.size(), size_t(1));
         QVERIFY(std::abs(time[0].x + time[0].width - right) <= 1);
         QVERIFY(time[0].baseline > 900 && time[0].baseline < 900 + 200);
         QCOMPARE(time[0].sizeTwips, 160);
         QVERIFY(time[0].bold);
         // Footer line on one baseline: program id left, customer centred, page right.
-        const auto prog = runsWithText(vsp, i, QStringLiteral("程式編號:HOF0318"));
+        const auto prog = runsWithText(doc, i, QStringLiteral("程式編號:HOF0318"));
         QCOMPARE(prog.size(), size_t(1));
         QCOMPARE(prog[0].x, left);
         QVERIFY(prog[0].baseline > footerY && prog[0].baseline < footerY + 200);
@@ -725,12 +725,12 @@ void TestReportDocument::stampedHeaderAndFooter()
         QCOMPARE(cust[1].sizeTwips, 160);
         QVERIFY(cust[1].bold);
         QVERIFY(std::abs(cust[1].x + cust[1].width / 2 - (left + right) / 2) <= 1);
-        const auto pageNo = runsWithText(vsp, i, QStringLiteral("頁次:%1/%2").arg(i).arg(n));
+        const auto pageNo = runsWithText(doc, i, QStringLiteral("頁次:%1/%2").arg(i).arg(n));
         QCOMPARE(pageNo.size(), size_t(1));
         QCOMPARE(pageNo[0].baseline, prog[0].baseline);
         QVERIFY(std::abs(pageNo[0].x + pageNo[0].width - right) <= 1);
         // The logo at (800, 500) in its own size.
-        const auto pics = vsp.pictures(i);
+        const auto pics = doc.pictures(i);
         QCOMPARE(pics.size(), size_t(1));
         QCOMPARE(pics[0].rect.topLeft(), QPoint(800, 500));
         QCOMPARE(pics[0].rect.size(), ReportDocument::pictureSizeTwips(preview.logo()));
@@ -739,16 +739,16 @@ void TestReportDocument::stampedHeaderAndFooter()
 
 void TestReportDocument::onePageFooter()
 {
-    ReportPreview preview;
+    PreparedReport preview;
     preview.fvHeader = QStringLiteral("生產用料分析表");
     preview.fvProgID = QStringLiteral("HOF0318(A)");
     preview.ResetPage(10);
-    preview.vsp().startDoc();
-    preview.vsp().paragraph(QStringLiteral("期間: 2024/05/01-2024/05/20"));
-    preview.vsp().endDoc();
-    QCOMPARE(preview.vsp().pageCount(), 1);
-    QCOMPARE(countText(preview.vsp(), 1, QStringLiteral("頁次:1/1")), 1);
-    QCOMPARE(countText(preview.vsp(), 1, QStringLiteral("程式編號:HOF0318(A)")), 1);
+    preview.document().startDoc();
+    preview.document().paragraph(QStringLiteral("期間: 2024/05/01-2024/05/20"));
+    preview.document().endDoc();
+    QCOMPARE(preview.document().pageCount(), 1);
+    QCOMPARE(countText(preview.document(), 1, QStringLiteral("頁次:1/1")), 1);
+    QCOMPARE(countText(preview.document(), 1, QStringLiteral("程式編號:HOF0318(A)")), 1);
 }
 
 void TestReportDocument::logoFallsBackToBuiltIn_data()
@@ -766,14 +766,14 @@ void TestReportDocument::logoFallsBackToBuiltIn()
     m_install->config.gsLogoFile =
         logoFile == QStringLiteral("IDPARAM.INI") ? m_install->iniPath() : logoFile;
     test::RecordingUi ui;
-    ReportPreview preview;
-    const QImage builtin = ReportPreview::builtinLogo();
+    PreparedReport preview;
+    const QImage builtin = PreparedReport::builtinLogo();
     QVERIFY(!builtin.isNull());
     QCOMPARE(preview.logo(), builtin);
     preview.ResetPage(20);
-    preview.vsp().startDoc();
-    preview.vsp().endDoc();
-    const auto pics = preview.vsp().pictures(1);
+    preview.document().startDoc();
+    preview.document().endDoc();
+    const auto pics = preview.document().pictures(1);
     QCOMPARE(pics.size(), size_t(1));
     QCOMPARE(pics[0].rect.topLeft(), QPoint(800, 500));
     QCOMPARE(pics[0].image, builtin);
@@ -790,12 +790,12 @@ void TestReportDocument::configuredLogoIsDrawn()
     const QString path = m_install->datDir() + QStringLiteral("/logo.png");
     QVERIFY(logo.save(path));
     m_install->config.gsLogoFile = path;
-    ReportPreview preview;
+    PreparedReport preview;
     m_install->config.gsLogoFile.clear();
     preview.ResetPage(20);
-    preview.vsp().startDoc();
-    preview.vsp().endDoc();
-    const auto pics = preview.vsp().pictures(1);
+    preview.document().startDoc();
+    preview.document().endDoc();
+    const auto pics = preview.document().pictures(1);
     QCOMPARE(pics.size(), size_t(1));
     QCOMPARE(pics[0].rect, QRect(800, 500, 1800, 900));
     QCOMPARE(pics[0].image.size(), QSize(120, 60));

@@ -5,8 +5,8 @@
 #include "foundation/Clock.h"
 #include "foundation/Failure.h"
 #include "foundation/Globals.h"
+#include "output/PreparedReport.h"
 #include "output/ReportDocument.h"
-#include "output/ReportPreview.h"
 
 #include "TestEnv.h"
 
@@ -29,37 +29,37 @@ const QString kCaption = QStringLiteral(
 const QStringList kItems = {QStringLiteral("紅燒牛肉麵"), QStringLiteral("滷肉飯"),
                             QStringLiteral("珍珠奶茶"), QStringLiteral("小籠包(8入)")};
 
-void buildSingleDay(ReportPreview &preview, int rows)
+void buildSingleDay(PreparedReport &preview, int rows)
 {
     preview.fvHeader = QStringLiteral("分店進銷存日報表");
     preview.fvProgID = QStringLiteral("HOF0318");
     preview.ResetPage(20);
-    ReportDocument &vsp = preview.vsp();
-    vsp.setOrientation(QPageLayout::Landscape);
-    vsp.startDoc();
-    vsp.setFontBold(false);
-    vsp.setTextAlign(ReportDocument::taLeftTop);
-    vsp.setFontSize(12);
-    vsp.paragraph(QStringLiteral("分店：A001,A002"));
-    vsp.paragraph(QStringLiteral("盤點日期：113/05/20"));
-    vsp.setCurrentY(vsp.currentY() + 300);
-    vsp.setFontSize(8);
-    vsp.setTextAlign(ReportDocument::taCenterTop);
-    vsp.setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
+    ReportDocument &doc = preview.document();
+    doc.setOrientation(QPageLayout::Landscape);
+    doc.startDoc();
+    doc.setFontBold(false);
+    doc.setTextAlign(ReportDocument::taLeftTop);
+    doc.setFontSize(12);
+    doc.paragraph(QStringLiteral("分店：A001,A002"));
+    doc.paragraph(QStringLiteral("盤點日期：113/05/20"));
+    doc.setCurrentY(doc.currentY() + 300);
+    doc.setFontSize(8);
+    doc.setTextAlign(ReportDocument::taCenterTop);
+    doc.setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
     const QColor yellow = vbColor(0x0000FFFF);
-    vsp.addTable(kFormat, QString(), kCaption, QColor(), yellow, true);
+    doc.addTable(kFormat, QString(), kCaption, QColor(), yellow, true);
     for (int i = 0; i < rows; ++i) {
         QString line = kItems[i % kItems.size()] + QString::number(i);
         for (int c = 1; c < 17; ++c)
             line += QLatin1Char('|') + QString::number((i + 1) * c);
-        vsp.addTable(kFormat, kCaption, line + QLatin1Char(';'), yellow, QColor(), true);
+        doc.addTable(kFormat, kCaption, line + QLatin1Char(';'), yellow, QColor(), true);
     }
-    vsp.addTable(kFormat, kCaption, QStringLiteral("合計|1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16;"), yellow,
+    doc.addTable(kFormat, kCaption, QStringLiteral("合計|1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16;"), yellow,
                  QColor(), true);
-    vsp.setCurrentY(vsp.currentY() + 200);
-    vsp.setFontSize(14);
-    vsp.paragraph(QStringLiteral("報廢耗損率：33.333%"));
-    vsp.endDoc();
+    doc.setCurrentY(doc.currentY() + 200);
+    doc.setFontSize(14);
+    doc.paragraph(QStringLiteral("報廢耗損率：33.333%"));
+    doc.endDoc();
 }
 
 QString run(const QString &program, const QStringList &args)
@@ -120,9 +120,9 @@ void TestReportPdf::initTestCase()
 
 void TestReportPdf::wholeReport()
 {
-    ReportPreview preview;
+    PreparedReport preview;
     buildSingleDay(preview, 150);
-    const int n = preview.vsp().pageCount();
+    const int n = preview.document().pageCount();
     QVERIFY(n >= 3);
     const QString path = m_dir.filePath(QStringLiteral("report.pdf"));
     preview.writePdf(path);
@@ -159,9 +159,9 @@ void TestReportPdf::wholeReport()
 
 void TestReportPdf::pageRange()
 {
-    ReportPreview preview;
+    PreparedReport preview;
     buildSingleDay(preview, 150);
-    const int n = preview.vsp().pageCount();
+    const int n = preview.document().pageCount();
     const QString path = m_dir.filePath(QStringLiteral("range.pdf"));
     preview.writePdf(path, 2, 3);
     QCOMPARE(pdfPages(path), 2);
@@ -172,7 +172,7 @@ void TestReportPdf::pageRange()
 
 void TestReportPdf::unwritablePath()
 {
-    ReportPreview preview;
+    PreparedReport preview;
     buildSingleDay(preview, 5);
     try {
         preview.writePdf(QStringLiteral("/nonexistent-folder/x.pdf"));
@@ -186,9 +186,9 @@ void TestReportPdf::unwritablePath()
 
 void TestReportPdf::linesStayVisibleWhenSmall()
 {
-    ReportPreview preview;
+    PreparedReport preview;
     buildSingleDay(preview, 10);
-    const ReportDocument &doc = preview.vsp();
+    const ReportDocument &doc = preview.document();
     // A quarter of screen size: half-point lines would be a tenth of a pixel.
     const double scale = 96.0 / 1440.0 * 0.25;
     QImage image(int(doc.pageWidth() * scale) + 1, int(doc.pageHeight() * scale) + 1, QImage::Format_RGB32);

@@ -6,8 +6,8 @@
 #include "output/BiffSheetAppender.h"
 #include "output/BiffWorkbook.h"
 #include "output/CompoundFile.h"
+#include "output/PreparedReport.h"
 #include "output/ReportExport.h"
-#include "output/ReportPreview.h"
 
 #include "RecordingUi.h"
 #include "TestEnv.h"
@@ -261,7 +261,7 @@ void TstXlsExport::newWorkbookReadsBackInBothReaders()
     TestInstall install;
     RecordingUi ui;
     const int k = 20;
-    ReportPreview preview;
+    PreparedReport preview;
     preview.ResetPage(k);
     const QList<QStringList> lines = reportLines(k);
     fillList(preview.fgList(), lines);
@@ -565,7 +565,7 @@ void TstXlsExport::templateAppend()
     const int inUse = 3;
 
     const int k = 20;
-    ReportPreview preview;
+    PreparedReport preview;
     preview.ResetPage(k);
     const QList<QStringList> lines = reportLines(k);
     fillList(preview.fgList(), lines);
@@ -686,7 +686,7 @@ void TstXlsExport::templateIsNeverTheTarget()
     const QString sample = ReportExport::templateFile();
     writeTemplate(sample);
     const QByteArray before = readAll(sample);
-    ReportPreview preview;
+    PreparedReport preview;
     preview.ResetPage(3);
     preview.fgList().addRow({QStringLiteral("a")});
     QVERIFY(!ReportExport::cmdSaveXLS(preview, install.binDir() + QStringLiteral("/../BIN/Report.xls")));
@@ -705,7 +705,7 @@ void TstXlsExport::emptyReportSheet()
         book.addSheet(QStringLiteral("REPORT"));
         book.save(ReportExport::templateFile());
     }
-    ReportPreview preview;
+    PreparedReport preview;
     preview.ResetPage(2);
     preview.fgList().addRow({QStringLiteral("第一列"), QStringLiteral(" b ")});
     const QString file = install.root() + QStringLiteral("/out.xls");
@@ -784,7 +784,7 @@ void TstXlsExport::badTemplate()
     // The target is an earlier workbook the user wants to keep.
     const QString file = install.root() + QStringLiteral("/precious.xls");
     QVERIFY(QFile::copy(install.root() + QStringLiteral("/good.xls"), file));
-    ReportPreview preview;
+    PreparedReport preview;
     preview.ResetPage(2);
     preview.fgList().addRow({QStringLiteral("a"), QStringLiteral("b")});
     QVERIFY(!ReportExport::cmdSaveXLS(preview, file));
@@ -813,7 +813,7 @@ void TstXlsExport::damagedTemplateHeaders()
     writeTemplate(scratch);
     const QByteArray good = readAll(scratch);
     const QString file = install.root() + QStringLiteral("/precious.xls");
-    ReportPreview preview;
+    PreparedReport preview;
     preview.ResetPage(2);
     preview.fgList().addRow({QStringLiteral("新增列"), QStringLiteral("b")});
     QRandomGenerator random(318);
@@ -884,7 +884,7 @@ void TstXlsExport::templateRowLimit()
     TestInstall install;
     RecordingUi ui;
     writeTemplate(ReportExport::templateFile());
-    ReportPreview preview;
+    PreparedReport preview;
     preview.ResetPage(1);
     preview.fgList().setRows(rows);
     preview.fgList().setText(rows - 1, 0, QStringLiteral("最後一列"));
@@ -929,7 +929,7 @@ void TstXlsExport::unwritableTarget()
     RecordingUi ui;
     if (withTemplate)
         writeTemplate(ReportExport::templateFile());
-    ReportPreview preview;
+    PreparedReport preview;
     preview.ResetPage(2);
     preview.fgList().addRow({QStringLiteral("a"), QStringLiteral("b")});
     const QString file = install.root() + QStringLiteral("/沒有這個資料夾/out.xls");
@@ -947,7 +947,7 @@ void TstXlsExport::csvExport()
 {
     TestInstall install;
     RecordingUi ui;
-    ReportPreview preview;
+    PreparedReport preview;
     preview.ResetPage(3);
     preview.fgList().addRow({QStringLiteral(" a "), QStringLiteral("O'Neil")});
     preview.fgList().addRow({QStringLiteral("x,y")});
@@ -993,7 +993,7 @@ void TstXlsExport::csvInBig5()
 
     TestInstall install;
     RecordingUi ui;
-    ReportPreview preview;
+    PreparedReport preview;
     preview.ResetPage(2);
     preview.fgList().addRow({QStringLiteral("鸡腿饭"), QStringLiteral("雞腿飯")});
     preview.fgList().addRow({QStringLiteral("😀 a"), QStringLiteral("Café")});

@@ -4,8 +4,8 @@
 
 #include "foundation/Globals.h"
 #include "foundation/GridModel.h"
+#include "output/PreparedReport.h"
 #include "output/ReportExport.h"
-#include "output/ReportPreview.h"
 #include "output/XlsxWorkbook.h"
 
 #include "RecordingUi.h"
@@ -118,7 +118,7 @@ void TstXlsxExport::newWorkbookReadsBackInBothReaders()
         writeTemplate(ReportExport::templateFile());
     const QByteArray templateBefore = readAll(ReportExport::templateFile());
     const int k = 20;
-    ReportPreview preview;
+    PreparedReport preview;
     preview.ResetPage(k);
     const QList<QStringList> lines = reportLines(k);
     for (const QStringList &line : lines)
@@ -212,7 +212,7 @@ void TstXlsxExport::unwritableTarget()
 {
     TestInstall install;
     RecordingUi ui;
-    ReportPreview preview;
+    PreparedReport preview;
     preview.ResetPage(2);
     preview.fgList().addRow({QStringLiteral("a"), QStringLiteral("b")});
     const QString file = install.root() + QStringLiteral("/沒有這個資料夾/out.xlsx");
@@ -232,7 +232,7 @@ void TstXlsxExport::xlsNamesStayExcel97()
     // without an ending are Excel 97-2003 as before.
     TestInstall install;
     RecordingUi ui;
-    ReportPreview preview;
+    PreparedReport preview;
     preview.ResetPage(2);
     preview.fgList().addRow({QStringLiteral("a"), QStringLiteral("b")});
     for (const QString &name : {QStringLiteral("/a.xlsx.xls"), QStringLiteral("/報表")}) {

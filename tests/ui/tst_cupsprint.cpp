@@ -6,8 +6,8 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Globals.h"
+#include "output/PreparedReport.h"
 #include "output/ReportDocument.h"
-#include "output/ReportPreview.h"
 #include "output/ui/PageView.h"
 #include "output/ui/ReportPrinter.h"
 #include "output/ui/frmPrint.h"
@@ -78,39 +78,39 @@ CupsServer readServerFile()
 }
 
 // A report of `rows` table rows, as a builder makes it.
-void buildReport(ReportPreview &preview, int rows)
+void buildReport(PreparedReport &preview, int rows)
 {
     preview.fvHeader = kTitle;
     preview.fvProgID = QStringLiteral("HOF0318");
     preview.ResetPage(20);
-    ReportDocument &vsp = preview.vsp();
-    vsp.setOrientation(QPageLayout::Landscape);
-    vsp.startDoc();
-    vsp.setFontSize(8);
-    vsp.setTextAlign(ReportDocument::taCenterTop);
-    vsp.setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
+    ReportDocument &doc = preview.document();
+    doc.setOrientation(QPageLayout::Landscape);
+    doc.startDoc();
+    doc.setFontSize(8);
+    doc.setTextAlign(ReportDocument::taCenterTop);
+    doc.setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
     const QString format = QStringLiteral("<1600|>600|>700;");
     const QString caption = QStringLiteral("項目名稱|上期|金額");
-    vsp.addTable(format, QString(), caption, QColor(), vbColor(0x0000FFFF), true);
+    doc.addTable(format, QString(), caption, QColor(), vbColor(0x0000FFFF), true);
     for (int i = 1; i <= rows; ++i)
-        vsp.addTable(format, caption, QStringLiteral("滷肉飯%1|%1|%2;").arg(i).arg(i * 35),
+        doc.addTable(format, caption, QStringLiteral("滷肉飯%1|%1|%2;").arg(i).arg(i * 35),
                      vbColor(0x0000FFFF), QColor(), true);
-    vsp.endDoc();
+    doc.endDoc();
 }
 
 // The fewest rows that give `pages` pages.
 int rowsForPages(int pages)
 {
-    ReportPreview probe;
+    PreparedReport probe;
     int rows = 10;
     for (;; rows += 10) {
         buildReport(probe, rows);
-        if (probe.vsp().pageCount() >= pages)
+        if (probe.document().pageCount() >= pages)
             break;
     }
     while (rows > 1) {
         buildReport(probe, rows - 1);
-        if (probe.vsp().pageCount() < pages)
+        if (probe.document().pageCount() < pages)
             break;
         --rows;
     }
@@ -262,7 +262,7 @@ void TestCupsPrint::printButtons()
     frmPrint *w = frmPrint::instance();
     buildReport(w->preview(), m_threePageRows);
     w->showPreview();
-    QCOMPARE(w->preview().vsp().pageCount(), 3);
+    QCOMPARE(w->preview().document().pageCount(), 3);
     for (int i = 1; i < shownPage; ++i)
         w->cmdNext_Click();
     QCOMPARE(w->vsp->page(), shownPage);

@@ -7,8 +7,8 @@
 #include "foundation/SettingsStore.h"
 #include "output/BiffSheetAppender.h"
 #include "output/CompoundFile.h"
+#include "output/PreparedReport.h"
 #include "output/ReportDocument.h"
-#include "output/ReportPreview.h"
 #include "output/ui/ExportHandlers.h"
 #include "output/ui/PreviewSettings.h"
 #include "output/ui/frmPrint.h"
@@ -101,7 +101,7 @@ void TestExportButtons::answerDialog(const QString &answer)
 
 void TestExportButtons::fillReport(const QString &title)
 {
-    ReportPreview &preview = frmPrint::instance()->preview();
+    PreparedReport &preview = frmPrint::instance()->preview();
     preview.fvHeader = title;
     preview.ResetPage(3);
     preview.fgList().addRow({QStringLiteral("分店產銷存日報表")});
@@ -219,10 +219,10 @@ void TestExportButtons::failuresLeaveTheOldFile()
     test::RecordingUi ui;
     fillReport(QStringLiteral("分店產銷存日報表"));
     frmPrint *w = frmPrint::instance();
-    ReportDocument &vsp = w->preview().vsp();
-    vsp.startDoc();
-    vsp.paragraph(QStringLiteral("分店產銷存日報表"));
-    vsp.endDoc();
+    ReportDocument &doc = w->preview().document();
+    doc.startDoc();
+    doc.paragraph(QStringLiteral("分店產銷存日報表"));
+    doc.endDoc();
     w->show();
     answerDialog(file);
     if (button == QLatin1String("print")) {

@@ -6,9 +6,9 @@
 #include "foundation/Clock.h"
 #include "foundation/Globals.h"
 #include "foundation/SettingsStore.h"
+#include "output/PreparedReport.h"
 #include "output/PreviewHost.h"
 #include "output/ReportDocument.h"
-#include "output/ReportPreview.h"
 #include "output/ui/PageView.h"
 #include "output/ui/PreviewSettings.h"
 #include "output/ui/ReportPrinter.h"
@@ -39,39 +39,39 @@ using namespace hof;
 namespace {
 
 // A report of `rows` table rows, as a builder makes it.
-void buildReport(ReportPreview &preview, int rows)
+void buildReport(PreparedReport &preview, int rows)
 {
     preview.fvHeader = QStringLiteral("分店進銷存日報表");
     preview.fvProgID = QStringLiteral("HOF0318");
     preview.ResetPage(20);
-    ReportDocument &vsp = preview.vsp();
-    vsp.setOrientation(QPageLayout::Landscape);
-    vsp.startDoc();
-    vsp.setFontSize(8);
-    vsp.setTextAlign(ReportDocument::taCenterTop);
-    vsp.setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
+    ReportDocument &doc = preview.document();
+    doc.setOrientation(QPageLayout::Landscape);
+    doc.startDoc();
+    doc.setFontSize(8);
+    doc.setTextAlign(ReportDocument::taCenterTop);
+    doc.setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
     const QString format = QStringLiteral("<1600|>600|>700;");
     const QString caption = QStringLiteral("項目名稱|上期|金額");
-    vsp.addTable(format, QString(), caption, QColor(), vbColor(0x0000FFFF), true);
+    doc.addTable(format, QString(), caption, QColor(), vbColor(0x0000FFFF), true);
     for (int i = 1; i <= rows; ++i)
-        vsp.addTable(format, caption, QStringLiteral("滷肉飯%1|%1|%2;").arg(i).arg(i * 35),
+        doc.addTable(format, caption, QStringLiteral("滷肉飯%1|%1|%2;").arg(i).arg(i * 35),
                      vbColor(0x0000FFFF), QColor(), true);
-    vsp.endDoc();
+    doc.endDoc();
 }
 
 // Rows that give exactly `pages` pages.
 int rowsForPages(int pages)
 {
-    ReportPreview probe;
+    PreparedReport probe;
     int rows = 10;
     for (;; rows += 10) {
         buildReport(probe, rows);
-        if (probe.vsp().pageCount() >= pages)
+        if (probe.document().pageCount() >= pages)
             break;
     }
     while (rows > 1) {
         buildReport(probe, rows - 1);
-        if (probe.vsp().pageCount() < pages)
+        if (probe.document().pageCount() < pages)
             break;
         --rows;
     }
@@ -187,7 +187,7 @@ void TestFrmPrint::captionAndToolbar()
     QCOMPARE(w->palette().color(QPalette::Window), QColor(0, 0, 128));
     QCOMPARE(w->vsFrame->height(), qRound(600 * w->logicalDpiY() / 1440.0));
 
-    frmPrint::setExportHandlers({}, [](ReportPreview &, const QString &) {});
+    frmPrint::setExportHandlers({}, [](PreparedReport &, const QString &) {});
     buildReport(w->preview(), 5);
     w->showPreview();
     QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -219,7 +219,7 @@ void TestFrmPrint::exportButtonsFollowResetPage()
     w->preview().ResetPage(20);
     QVERIFY(!w->cmdSaveXLS->isVisible());
     QVERIFY(w->cmdSaveDoc->isVisible());
-    frmPrint::setExportHandlers({}, [](ReportPreview &, const QString &) {});
+    frmPrint::setExportHandlers({}, [](PreparedReport &, const QString &) {});
     w->preview().ResetPage(20);
     QVERIFY(w->cmdSaveXLS->isVisible());
     QVERIFY(w->cmdSaveDoc->isVisible());
@@ -236,7 +236,7 @@ void TestFrmPrint::paging()
     frmPrint *w = frmPrint::instance();
     buildReport(w->preview(), m_fivePageRows);
     w->showPreview();
-    const ReportDocument &doc = w->preview().vsp();
+    const ReportDocument &doc = w->preview().document();
     QCOMPARE(doc.pageCount(), 5);
     QCOMPARE(w->vsp->page(), 1);
     QCOMPARE(w->lblPage->text(), QStringLiteral("第 1 頁 / 共 5 頁"));
@@ -275,13 +275,13 @@ void TestFrmPrint::onePageDocument()
     frmPrint *w = frmPrint::instance();
     buildReport(w->preview(), 3);
     w->showPreview();
-    QCOMPARE(w->preview().vsp().pageCount(), 1);
+    QCOMPARE(w->preview().document().pageCount(), 1);
     w->cmdNext_Click();
     w->cmdPrevious_Click();
     QCOMPARE(w->vsp->page(), 1);
     QVERIFY(ui.shown.isEmpty());
     bool footer = false;
-    for (const auto &run : w->preview().vsp().textRuns(1))
+    for (const auto &run : w->preview().document().textRuns(1))
         footer = footer || run.text == QStringLiteral("頁次:1/1");
     QVERIFY(footer);
     w->hide();
@@ -368,8 +368,8 @@ void TestFrmPrint::setupPrinter()
     });
 
     // No pages: no dialog, nothing printed.
-    w->preview().vsp().clear();
-    QCOMPARE(w->preview().vsp().pageCount(), 0);
+    w->preview().document().clear();
+    QCOMPARE(w->preview().document().pageCount(), 0);
     w->cmdSetupPrinter_Click();
     QCOMPARE(dialogs, 0);
 
@@ -410,7 +410,7 @@ void TestFrmPrint::missingPrinter()
     QCOMPARE(w->cursor().shape(), Qt::ArrowCursor);
 
     // Nothing else changed: same document, same page.
-    QCOMPARE(w->preview().vsp().pageCount(), 5);
+    QCOMPARE(w->preview().document().pageCount(), 5);
     QCOMPARE(w->vsp->page(), 5);
     QVERIFY(w->isVisible());
     w->hide();
@@ -420,11 +420,11 @@ void TestFrmPrint::builtInCsvExport()
 {
     test::RecordingUi ui;
     frmPrint *w = frmPrint::instance();
-    ReportPreview &p = w->preview();
+    PreparedReport &p = w->preview();
     p.ResetPage(3);
     p.AddFGLine(QStringLiteral("標題"));
     p.AddFGLine(QString());
-    p.vsp().setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
+    p.document().setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
     p.AddFGLine(QStringLiteral("a,b|\"q\"|c|dropped;"));
     QTemporaryDir dir;
     QString answer = dir.filePath(QStringLiteral("out.csv"));
@@ -457,8 +457,8 @@ void TestFrmPrint::exportDialogs()
         return answer;
     });
     QStringList csvFiles, xlsFiles, signalled;
-    frmPrint::setExportHandlers([&](ReportPreview &p, const QString &f) { csvFiles << p.fvHeader + f; },
-                                [&](ReportPreview &p, const QString &f) { xlsFiles << p.fvHeader + f; });
+    frmPrint::setExportHandlers([&](PreparedReport &p, const QString &f) { csvFiles << p.fvHeader + f; },
+                                [&](PreparedReport &p, const QString &f) { xlsFiles << p.fvHeader + f; });
     QMetaObject::Connection c1 = connect(w, &frmPrint::saveCsvRequested, this,
                                          [&](const QString &f) { signalled << QStringLiteral("csv:") + f; });
     QMetaObject::Connection c2 = connect(w, &frmPrint::saveXlsRequested, this,
@@ -497,7 +497,7 @@ void TestFrmPrint::exitAndEscHide()
     QTest::mouseClick(w->cmdExit, Qt::LeftButton);
     QVERIFY(!w->isVisible());
     QCOMPARE(frmPrint::instance(), w);
-    QCOMPARE(w->preview().vsp().pageCount(), 1); // the document stays
+    QCOMPARE(w->preview().document().pageCount(), 1); // the document stays
     w->showPreview();
     QTest::keyClick(w, Qt::Key_Escape);
     QVERIFY(!w->isVisible());
@@ -593,15 +593,15 @@ void TestFrmPrint::fits()
 {
     QFETCH(QSize, size);
     QFETCH(bool, facing);
-    ReportPreview preview;
+    PreparedReport preview;
     buildReport(preview, m_fivePageRows);
     PageView view;
-    view.setDocument(&preview.vsp());
+    view.setDocument(&preview.document());
     view.setFacingPages(facing);
     view.resize(size);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    const ReportDocument &doc = preview.vsp();
+    const ReportDocument &doc = preview.document();
     const int pages = facing ? 2 : 1;
     const int gap = 16;
 
@@ -723,7 +723,7 @@ void TestFrmPrint::pagesPaintedOnDemand()
     // shown.
     frmPrint *w = frmPrint::instance();
     buildReport(w->preview(), m_fivePageRows * 60);
-    const int pages = w->preview().vsp().pageCount();
+    const int pages = w->preview().document().pageCount();
     QVERIFY2(pages >= 200, qPrintable(QString::number(pages)));
     const int before = w->vsp->pagesPainted();
     w->showPreview();

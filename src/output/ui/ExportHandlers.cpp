@@ -8,8 +8,8 @@ namespace hof {
 void ExportHandlers::install()
 {
     frmPrint::setExportHandlers(
-        [](ReportPreview &preview, const QString &file) { ReportExport::cmdSaveDoc(preview, file); },
-        [](ReportPreview &preview, const QString &file) { ReportExport::cmdSaveXLS(preview, file); });
+        [](PreparedReport &preview, const QString &file) { ReportExport::cmdSaveDoc(preview, file); },
+        [](PreparedReport &preview, const QString &file) { ReportExport::cmdSaveXLS(preview, file); });
 }
 
 } // namespace hof

@@ -5,9 +5,9 @@
 #include "foundation/GridCsv.h"
 #include "foundation/GridModel.h"
 #include "foundation/Twips.h"
+#include "output/PreparedReport.h"
 #include "output/PreviewHost.h"
 #include "output/ReportFonts.h"
-#include "output/ReportPreview.h"
 #include "output/ui/PageView.h"
 #include "output/ui/ReportPrinter.h"
 
@@ -56,7 +56,7 @@ frmPrint::ExportHandler &xlsHandler()
 class FrmPrintHost : public PreviewHost
 {
 public:
-    ReportPreview &loadPreview() override { return frmPrint::instance()->preview(); }
+    PreparedReport &loadPreview() override { return frmPrint::instance()->preview(); }
     void showPreview(bool waitUntilLeft) override
     {
         frmPrint *window = frmPrint::instance();
@@ -146,7 +146,7 @@ void frmPrint::updateExportButtons()
 frmPrint::frmPrint(QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      m_preview(new ReportPreview(this))
+      m_preview(new PreparedReport(this))
 {
     setObjectName(QStringLiteral("frmPrint"));
     setFont(ReportFonts::uiFont(10));
@@ -247,7 +247,7 @@ frmPrint::frmPrint(QWidget *parent)
 
     vsp = new PageView(this);
     vsp->setObjectName(QStringLiteral("vsp"));
-    vsp->setDocument(&m_preview->vsp());
+    vsp->setDocument(&m_preview->document());
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -278,14 +278,14 @@ frmPrint::frmPrint(QWidget *parent)
     connect(vsp, &PageView::zoomChangedByUser, this, &frmPrint::zoomChanged);
     connect(vsp, &PageView::pageTurnRequested, this, &frmPrint::turnPage);
 
-    connect(m_preview, &ReportPreview::exportAvailableChanged, this, &frmPrint::updateExportButtons);
-    connect(m_preview, &ReportPreview::displayModeChanged, this, &frmPrint::applyDisplayMode);
-    connect(m_preview, &ReportPreview::documentEnded, this, &frmPrint::refreshView);
+    connect(m_preview, &PreparedReport::exportAvailableChanged, this, &frmPrint::updateExportButtons);
+    connect(m_preview, &PreparedReport::displayModeChanged, this, &frmPrint::applyDisplayMode);
+    connect(m_preview, &PreparedReport::documentEnded, this, &frmPrint::refreshView);
     // A new report opens on its first page.
-    connect(m_preview, &ReportPreview::reportReset, this, [this] { showPage(1); });
+    connect(m_preview, &PreparedReport::reportReset, this, [this] { showPage(1); });
 
     // The document is laid out for the paper of the default printer.
-    m_preview->vsp().setPageSize(ReportPrinter::defaultPaper());
+    m_preview->document().setPageSize(ReportPrinter::defaultPaper());
     Form_Load();
 }
 
@@ -357,7 +357,7 @@ void frmPrint::showZoom()
 void frmPrint::turnPage(int step)
 {
     const int page = vsp->page() + step;
-    if (page < 1 || page > m_preview->vsp().pageCount())
+    if (page < 1 || page > m_preview->document().pageCount())
         return;
     showPage(page);
     if (step < 0)
@@ -366,7 +366,7 @@ void frmPrint::turnPage(int step)
 
 void frmPrint::showPage(int page)
 {
-    const int count = m_preview->vsp().pageCount();
+    const int count = m_preview->document().pageCount();
     page = std::clamp(page, 1, std::max(1, count));
     vsp->setPage(page);
     lblPage->setText(count > 0 ? QStringLiteral("第 %1 頁 / 共 %2 頁").arg(page).arg(count) : QString());
@@ -402,7 +402,7 @@ void frmPrint::cmdPrevious_Click()
 void frmPrint::cmdNext_Click()
 {
     try {
-        if (vsp->page() >= m_preview->vsp().pageCount())
+        if (vsp->page() >= m_preview->document().pageCount())
             return;
         showPage(vsp->page() + 1);
     } catch (...) {
@@ -413,7 +413,7 @@ void frmPrint::cmdNext_Click()
 void frmPrint::cmdLast_Click()
 {
     try {
-        showPage(m_preview->vsp().pageCount());
+        showPage(m_preview->document().pageCount());
     } catch (...) {
         ReportErrorAsk(QStringLiteral("cmdLast_Click"));
     }
@@ -422,7 +422,7 @@ void frmPrint::cmdLast_Click()
 void frmPrint::cmdSetupPrinter_Click()
 {
     try {
-        const ReportDocument &doc = m_preview->vsp();
+        const ReportDocument &doc = m_preview->document();
         const int count = doc.pageCount();
         if (count == 0)
             return;
@@ -454,7 +454,7 @@ void frmPrint::cmdSetupPrinter_Click()
 void frmPrint::cmdPrintPage_Click()
 {
     try {
-        const ReportDocument &doc = m_preview->vsp();
+        const ReportDocument &doc = m_preview->document();
         if (doc.pageCount() == 0)
             return;
         std::unique_ptr<QPrinter> printer = ReportPrinter::defaultPrinter(doc);
@@ -469,7 +469,7 @@ void frmPrint::cmdPrint_Click()
     cmdPrint->setEnabled(false);
     setCursor(Qt::WaitCursor);
     try {
-        const ReportDocument &doc = m_preview->vsp();
+        const ReportDocument &doc = m_preview->document();
         if (doc.pageCount() > 0) {
             std::unique_ptr<QPrinter> printer = ReportPrinter::defaultPrinter(doc);
             ReportPrinter::print(doc, *printer);

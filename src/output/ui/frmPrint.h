@@ -13,7 +13,7 @@ class QPushButton;
 namespace hof {
 
 class PageView;
-class ReportPreview;
+class PreparedReport;
 
 // The report preview window "報表預覽畫面": the toolbar band with printing,
 // paging, export and leaving, and the page view below it. One instance for
@@ -29,7 +29,7 @@ public:
     // Makes instance() the preview host the report builders use.
     static void installPreviewHost();
 
-    ReportPreview &preview() { return *m_preview; }
+    PreparedReport &preview() { return *m_preview; }
 
     // Shown maximised; the modal form returns when the user leaves the window.
     void showPreview();
@@ -45,7 +45,7 @@ public:
 
     // The exports plug in here; each gets the preview (export list, title)
     // and the file name the user chose.
-    using ExportHandler = std::function<void(ReportPreview &preview, const QString &fileName)>;
+    using ExportHandler = std::function<void(PreparedReport &preview, const QString &fileName)>;
     static void setExportHandlers(ExportHandler csv, ExportHandler xls);
 
     // The name the export dialogs propose: the report title, or the program
@@ -111,7 +111,7 @@ private:
     void zoomChanged();
     void showZoom();
 
-    ReportPreview *m_preview = nullptr;
+    PreparedReport *m_preview = nullptr;
     bool m_closed = false;
 };
 

@@ -1,4 +1,4 @@
-#include "output/ReportPreview.h"
+#include "output/PreparedReport.h"
 
 #include "foundation/Clock.h"
 #include "foundation/Config.h"
@@ -24,25 +24,25 @@ namespace {
 const QString kFontName = QStringLiteral("標楷體");
 }
 
-ReportPreview::ReportPreview(QObject *parent) : QObject(parent), m_fgList(new GridModel(this))
+PreparedReport::PreparedReport(QObject *parent) : QObject(parent), m_fgList(new GridModel(this))
 {
     ReportFonts::install();
     m_fgList->setFixedRows(0);
     m_fgList->setFixedCols(0);
     m_fgList->setRows(0);
-    m_vsp.setEndDocHandler([this] {
+    m_document.setEndDocHandler([this] {
         stampPages();
         emit documentEnded();
     });
     Load();
 }
 
-ReportPreview::~ReportPreview()
+PreparedReport::~PreparedReport()
 {
-    m_vsp.setEndDocHandler({});
+    m_document.setEndDocHandler({});
 }
 
-QImage ReportPreview::builtinLogo()
+QImage PreparedReport::builtinLogo()
 {
     static bool registered = false;
     if (!registered) {
@@ -54,19 +54,19 @@ QImage ReportPreview::builtinLogo()
 
 // The document settings every report starts from; loading the window gives
 // all of them but the bold switch and the alignment, which ResetPage adds.
-void ReportPreview::applyDocumentDefaults()
+void PreparedReport::applyDocumentDefaults()
 {
     emit reportReset();
-    m_vsp.setTableSeparators(QLatin1Char('#'), QLatin1Char(';'));
-    m_vsp.setTableBorder(ReportDocument::tbAll);
-    m_vsp.setMarginTop(1200);
-    m_vsp.setMarginBottom(1000);
-    m_vsp.setFontName(kFontName);
-    m_vsp.setFontSize(10);
+    m_document.setTableSeparators(QLatin1Char('#'), QLatin1Char(';'));
+    m_document.setTableBorder(ReportDocument::tbAll);
+    m_document.setMarginTop(1200);
+    m_document.setMarginBottom(1000);
+    m_document.setFontName(kFontName);
+    m_document.setFontSize(10);
     setDisplayMode(3);
 }
 
-void ReportPreview::Load()
+void PreparedReport::Load()
 {
     m_logo = builtinLogo();
     if (ChkFileExist(ReportConfig().gsLogoFile)) {
@@ -88,14 +88,14 @@ void ReportPreview::Load()
     }
 }
 
-void ReportPreview::ResetPage(std::optional<int> pvFGCols)
+void PreparedReport::ResetPage(std::optional<int> pvFGCols)
 {
     try {
         applyDocumentDefaults();
-        m_vsp.setFontBold(false);
-        m_vsp.setTextAlign(ReportDocument::taLeftBaseline);
+        m_document.setFontBold(false);
+        m_document.setTextAlign(ReportDocument::taLeftBaseline);
 
-        m_fgList->setClipSeparators(m_vsp.tableColumnSeparator(), m_vsp.tableRowSeparator());
+        m_fgList->setClipSeparators(m_document.tableColumnSeparator(), m_document.tableRowSeparator());
         const bool available = pvFGCols.has_value();
         if (available && *pvFGCols < 0)
             throw Failure(380, QStringLiteral("Invalid property value"));
@@ -111,10 +111,10 @@ void ReportPreview::ResetPage(std::optional<int> pvFGCols)
     }
 }
 
-void ReportPreview::AddFGLine(const QString &pvLine)
+void PreparedReport::AddFGLine(const QString &pvLine)
 {
     try {
-        m_pendingLines.push_back({pvLine, m_vsp.tableColumnSeparator(), m_vsp.tableRowSeparator()});
+        m_pendingLines.push_back({pvLine, m_document.tableColumnSeparator(), m_document.tableRowSeparator()});
     } catch (...) {
         ReportError(QStringLiteral("frmPrint_AddFGLine"));
     }
@@ -122,7 +122,7 @@ void ReportPreview::AddFGLine(const QString &pvLine)
 
 // Splits the lines given since the last look at the export list into its
 // rows, each at the separators that were current when it was given.
-void ReportPreview::addPendingLines() const
+void PreparedReport::addPendingLines() const
 {
     if (m_pendingLines.empty())
         return;
@@ -143,7 +143,7 @@ void ReportPreview::addPendingLines() const
     }
 }
 
-void ReportPreview::setDisplayMode(int mode)
+void PreparedReport::setDisplayMode(int mode)
 {
     if (mode != m_displayMode) {
         m_displayMode = mode;
@@ -151,74 +151,74 @@ void ReportPreview::setDisplayMode(int mode)
     }
 }
 
-void ReportPreview::toggleDisplayMode()
+void PreparedReport::toggleDisplayMode()
 {
     setDisplayMode(m_displayMode == 0 ? 3 : 0);
 }
 
-QString ReportPreview::printTimeText()
+QString PreparedReport::printTimeText()
 {
     return currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
 }
 
-void ReportPreview::stampPages()
+void PreparedReport::stampPages()
 {
     try {
-        const int n = m_vsp.pageCount();
+        const int n = m_document.pageCount();
         const QString total = QString::number(n);
         const QSize logoSize = ReportDocument::pictureSizeTwips(m_logo);
         for (int i = 1; i <= n; ++i) {
-            m_vsp.startOverlay(i);
+            m_document.startOverlay(i);
 
-            m_vsp.setFont(kFontName, 12, false);
-            m_vsp.setCurrentY(400);
-            m_vsp.setTextAlign(ReportDocument::taCenterTop);
-            m_vsp.text(ReportConfig().gsCustName);
+            m_document.setFont(kFontName, 12, false);
+            m_document.setCurrentY(400);
+            m_document.setTextAlign(ReportDocument::taCenterTop);
+            m_document.text(ReportConfig().gsCustName);
 
             // The title and the footer line stand below their positions (the
             // hanging variants of the alignments 7 and 6/7/8): on the baseline,
             // a 15-point title at 700 would run into the customer name printed
             // from 400, and the footer would touch a table ending on the
             // bottom margin.
-            m_vsp.setFontSize(15);
-            m_vsp.setFontBold(true);
-            m_vsp.setTextAlign(ReportDocument::taCenterTop);
-            m_vsp.setCurrentY(700);
-            m_vsp.setCurrentX(m_vsp.marginLeft());
-            m_vsp.text(fvHeader);
+            m_document.setFontSize(15);
+            m_document.setFontBold(true);
+            m_document.setTextAlign(ReportDocument::taCenterTop);
+            m_document.setCurrentY(700);
+            m_document.setCurrentX(m_document.marginLeft());
+            m_document.text(fvHeader);
 
-            m_vsp.setCurrentY(m_vsp.marginTop() - 300);
-            m_vsp.setFontSize(8);
-            m_vsp.setTextAlign(ReportDocument::taRightTop);
-            m_vsp.text(QStringLiteral("列印時間: ") + printTimeText());
+            m_document.setCurrentY(m_document.marginTop() - 300);
+            m_document.setFontSize(8);
+            m_document.setTextAlign(ReportDocument::taRightTop);
+            m_document.text(QStringLiteral("列印時間: ") + printTimeText());
 
-            m_vsp.setCurrentX(m_vsp.marginLeft());
-            m_vsp.setCurrentY(m_vsp.pageHeight() - m_vsp.marginBottom() + 150);
-            m_vsp.setFontBold(true);
-            m_vsp.setFontSize(8);
-            m_vsp.setTextAlign(ReportDocument::taLeftTop);
-            m_vsp.text(QStringLiteral("程式編號:") + fvProgID);
-            m_vsp.setTextAlign(ReportDocument::taCenterTop);
-            m_vsp.text(ReportConfig().gsCustName);
-            m_vsp.setTextAlign(ReportDocument::taRightTop);
-            m_vsp.text(QStringLiteral("頁次:") + QString::number(i) + QLatin1Char('/') + total);
+            m_document.setCurrentX(m_document.marginLeft());
+            m_document.setCurrentY(m_document.pageHeight() - m_document.marginBottom() + 150);
+            m_document.setFontBold(true);
+            m_document.setFontSize(8);
+            m_document.setTextAlign(ReportDocument::taLeftTop);
+            m_document.text(QStringLiteral("程式編號:") + fvProgID);
+            m_document.setTextAlign(ReportDocument::taCenterTop);
+            m_document.text(ReportConfig().gsCustName);
+            m_document.setTextAlign(ReportDocument::taRightTop);
+            m_document.text(QStringLiteral("頁次:") + QString::number(i) + QLatin1Char('/') + total);
 
             if (!m_logo.isNull())
-                m_vsp.drawPicture(m_logo, 800, 500, 800 + logoSize.width(), 500 + logoSize.height());
+                m_document.drawPicture(m_logo, 800, 500, 800 + logoSize.width(), 500 + logoSize.height());
 
-            m_vsp.endOverlay();
+            m_document.endOverlay();
         }
     } catch (...) {
-        if (m_vsp.inOverlay())
-            m_vsp.endOverlay();
+        if (m_document.inOverlay())
+            m_document.endOverlay();
         ReportError(QStringLiteral("frmPrint_vsp_EndDoc"));
     }
 }
 
-void ReportPreview::writePdf(const QString &path, int firstPage, int lastPage)
+void PreparedReport::writePdf(const QString &path, int firstPage, int lastPage)
 {
-    m_vsp.setDocumentTitle(fvHeader);
-    m_vsp.writePdf(path, firstPage, lastPage);
+    m_document.setDocumentTitle(fvHeader);
+    m_document.writePdf(path, firstPage, lastPage);
 }
 
 } // namespace hof

@@ -19,20 +19,20 @@ class GridModel;
 // builder ends the document. Report builders fill it without any window; the
 // preview window (output/ui/frmPrint) shows and prints it, and batch runs
 // write it as PDF.
-class ReportPreview : public QObject
+class PreparedReport : public QObject
 {
     Q_OBJECT
 public:
-    explicit ReportPreview(QObject *parent = nullptr);
-    ~ReportPreview() override;
+    explicit PreparedReport(QObject *parent = nullptr);
+    ~PreparedReport() override;
 
     // Report title printed on every page and proposed as the export file name.
     QString fvHeader;
     // Program id printed in every page footer.
     QString fvProgID;
 
-    ReportDocument &vsp() { return m_vsp; }
-    const ReportDocument &vsp() const { return m_vsp; }
+    ReportDocument &document() { return m_document; }
+    const ReportDocument &document() const { return m_document; }
     // The export list: one row per line given to AddFGLine. The lines are
     // kept as given and split into rows only when the list is first asked
     // for (an export, a batch output), so a report that is only looked at or
@@ -106,7 +106,7 @@ private:
         QChar rowSep;
     };
 
-    ReportDocument m_vsp;
+    ReportDocument m_document;
     GridModel *m_fgList = nullptr;
     mutable std::vector<PendingLine> m_pendingLines;
     QImage m_logo;
