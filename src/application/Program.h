@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/HeadOfficeSettings.h"
 #include "foundation/LocalConfig.h"
 
 namespace hof {
@@ -15,6 +16,7 @@ public:
     Program &operator=(const Program &) = delete;
 
     LocalConfig config;
+    HeadOfficeSettings settings; // filled by InitHOF
 };
 
 } // namespace hof

@@ -65,7 +65,7 @@ bool Startup::PrepareProgram(Program &program, const QString &connectOverride)
     if (!connected || !gCnn.isOpen())
         return false;
 
-    InitHOF(config);
+    InitHOF(config, program.settings);
     return true;
 }
 

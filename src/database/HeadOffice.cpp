@@ -37,41 +37,41 @@ bool getParamValue(const QString &name, QString &value)
     }
 }
 
-void InitHOF(LocalConfig &config)
+void InitHOF(LocalConfig &config, HeadOfficeSettings &settings)
 {
     try {
         const QDate yesterday = currentDate().addDays(-1);
         // The calendar code is a date pattern, except for the ROC codes, which
         // the pattern formatter does not know ("CC/02/29"): those take the
         // display form.
-        gsYesterday = config.gsCalendar.startsWith(QLatin1String("CC"))
-                          ? DBDateDisp(yesterday)
-                          : FormatDatePattern(yesterday, config.gsCalendar);
-        gsYesterdayYMD = FormatDatePattern(yesterday, QStringLiteral("YYYYMMDD"));
+        settings.gsYesterday = config.gsCalendar.startsWith(QLatin1String("CC"))
+                                   ? DBDateDisp(yesterday)
+                                   : FormatDatePattern(yesterday, config.gsCalendar);
+        settings.gsYesterdayYMD = FormatDatePattern(yesterday, QStringLiteral("YYYYMMDD"));
 
-        if (!getParamValue(QStringLiteral("StoreID"), gsStoreID))
-            gsStoreID = config.gsCustName;
-        if (!getParamValue(QStringLiteral("InputCustCount"), gsInputCustCount))
-            gsInputCustCount = QStringLiteral("N");
-        if (!getParamValue(QStringLiteral("ShowTableTime"), gsShowTableTime))
-            gsShowTableTime = QStringLiteral("N");
-        if (!getParamValue(QStringLiteral("SlipRemark"), gsSlipRemark))
-            gsSlipRemark = config.gsCorpName;
+        if (!getParamValue(QStringLiteral("StoreID"), settings.gsStoreID))
+            settings.gsStoreID = config.gsCustName;
+        if (!getParamValue(QStringLiteral("InputCustCount"), settings.gsInputCustCount))
+            settings.gsInputCustCount = QStringLiteral("N");
+        if (!getParamValue(QStringLiteral("ShowTableTime"), settings.gsShowTableTime))
+            settings.gsShowTableTime = QStringLiteral("N");
+        if (!getParamValue(QStringLiteral("SlipRemark"), settings.gsSlipRemark))
+            settings.gsSlipRemark = config.gsCorpName;
         QString logo;
         if (getParamValue(QStringLiteral("LogoFile"), logo))
             config.gsLogoFile = DataFolderPrefix(config) + logo;
-        if (getParamValue(QStringLiteral("ProdAPP"), gsProdAPP))
-            gsProdAPP = gsProdAPP.toUpper();
+        if (getParamValue(QStringLiteral("ProdAPP"), settings.gsProdAPP))
+            settings.gsProdAPP = settings.gsProdAPP.toUpper();
         else
-            gsProdAPP = QStringLiteral("N");
-        if (getParamValue(QStringLiteral("PrintRptSum"), gsPrintRptSum))
-            gsPrintRptSum = gsPrintRptSum.toUpper();
+            settings.gsProdAPP = QStringLiteral("N");
+        if (getParamValue(QStringLiteral("PrintRptSum"), settings.gsPrintRptSum))
+            settings.gsPrintRptSum = settings.gsPrintRptSum.toUpper();
         else
-            gsPrintRptSum = QStringLiteral("N");
-        if (getParamValue(QStringLiteral("UseNatecCard"), gsUseNatecCard))
-            gsUseNatecCard = gsUseNatecCard.toUpper();
+            settings.gsPrintRptSum = QStringLiteral("N");
+        if (getParamValue(QStringLiteral("UseNatecCard"), settings.gsUseNatecCard))
+            settings.gsUseNatecCard = settings.gsUseNatecCard.toUpper();
         else
-            gsUseNatecCard = QStringLiteral("N");
+            settings.gsUseNatecCard = QStringLiteral("N");
     } catch (...) {
         ReportError(QStringLiteral("InitHOF"));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/HeadOfficeSettings.h"
 #include "foundation/LocalConfig.h"
 
 #include <QString>
@@ -17,9 +18,9 @@ bool getParamValue(const QString &name, QString &value);
 // The statement getParamValue sends for one setting.
 QString ParamLookupSql(const QString &name);
 
-// Sets the default business date (yesterday) and the head-office settings,
-// each with its fallback when the table has no value for it. A logo the
-// head office names replaces the configured one.
-void InitHOF(LocalConfig &config);
+// Sets the default business date (yesterday) and the head-office settings
+// in settings, each with its fallback when the table has no value for it. A
+// logo the head office names replaces the configured one.
+void InitHOF(LocalConfig &config, HeadOfficeSettings &settings);
 
 } // namespace hof

@@ -22,15 +22,4 @@ inline QString gsAPID;
 inline QString gsGCNT;
 inline QString gsDBPwd;
 
-// Head-office settings.
-inline QString gsYesterday;
-inline QString gsYesterdayYMD;
-inline QString gsStoreID;
-inline QString gsInputCustCount;
-inline QString gsShowTableTime;
-inline QString gsSlipRemark;
-inline QString gsProdAPP;
-inline QString gsPrintRptSum;
-inline QString gsUseNatecCard;
-
 } // namespace hof

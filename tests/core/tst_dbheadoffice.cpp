@@ -26,13 +26,6 @@ void createParams(const QList<QPair<QString, QVariant>> &rows)
     }
 }
 
-void resetSettings()
-{
-    for (QString *s : {&gsStoreID, &gsInputCustCount, &gsShowTableTime, &gsSlipRemark, &gsProdAPP,
-                       &gsPrintRptSum, &gsUseNatecCard, &gsYesterday, &gsYesterdayYMD})
-        s->clear();
-}
-
 // The configuration the head-office settings fall back on.
 void configure(LocalConfig &config)
 {
@@ -67,7 +60,6 @@ private slots:
 
 void TestDbHeadOffice::init()
 {
-    resetSettings();
     setClockForTesting(QDateTime(QDate(2000, 3, 1), QTime(9, 30)));
 }
 
@@ -170,17 +162,18 @@ void TestDbHeadOffice::initHofSettings()
                   {QStringLiteral("UseNatecCard"), QStringLiteral("n")}});
     install.config.gsLogoFile = QStringLiteral("config.bmp");
 
-    InitHOF(install.config);
-    QCOMPARE(gsYesterday, QStringLiteral("2000/02/29"));
-    QCOMPARE(gsYesterdayYMD, QStringLiteral("20000229"));
-    QCOMPARE(gsStoreID, QStringLiteral("S01"));
-    QCOMPARE(gsInputCustCount, QStringLiteral("y")); // as stored
-    QCOMPARE(gsShowTableTime, QStringLiteral("n"));
-    QCOMPARE(gsSlipRemark, QStringLiteral("謝謝光臨"));
+    HeadOfficeSettings settings;
+    InitHOF(install.config, settings);
+    QCOMPARE(settings.gsYesterday, QStringLiteral("2000/02/29"));
+    QCOMPARE(settings.gsYesterdayYMD, QStringLiteral("20000229"));
+    QCOMPARE(settings.gsStoreID, QStringLiteral("S01"));
+    QCOMPARE(settings.gsInputCustCount, QStringLiteral("y")); // as stored
+    QCOMPARE(settings.gsShowTableTime, QStringLiteral("n"));
+    QCOMPARE(settings.gsSlipRemark, QStringLiteral("謝謝光臨"));
     QCOMPARE(install.config.gsLogoFile, install.binDir() + QStringLiteral("/../DAT/logo.bmp"));
-    QCOMPARE(gsProdAPP, QStringLiteral("Y"));
-    QCOMPARE(gsPrintRptSum, QStringLiteral("YES"));
-    QCOMPARE(gsUseNatecCard, QStringLiteral("N"));
+    QCOMPARE(settings.gsProdAPP, QStringLiteral("Y"));
+    QCOMPARE(settings.gsPrintRptSum, QStringLiteral("YES"));
+    QCOMPARE(settings.gsUseNatecCard, QStringLiteral("N"));
     QCOMPARE(ui.shown.size(), 0);
 }
 
@@ -197,17 +190,18 @@ void TestDbHeadOffice::initHofFallbacks()
     install.config.gsLogoFile = QStringLiteral("config.bmp");
     install.config.gsCalendar = QStringLiteral("CC/MM/DD");
 
-    InitHOF(install.config);
-    QCOMPARE(gsYesterday, QStringLiteral("89/02/29"));
-    QCOMPARE(gsYesterdayYMD, QStringLiteral("20000229"));
-    QCOMPARE(gsStoreID, QStringLiteral("CUST01"));
-    QCOMPARE(gsInputCustCount, QStringLiteral("N"));
-    QCOMPARE(gsShowTableTime, QStringLiteral("N"));
-    QCOMPARE(gsSlipRemark, QStringLiteral("總公司"));
+    HeadOfficeSettings settings;
+    InitHOF(install.config, settings);
+    QCOMPARE(settings.gsYesterday, QStringLiteral("89/02/29"));
+    QCOMPARE(settings.gsYesterdayYMD, QStringLiteral("20000229"));
+    QCOMPARE(settings.gsStoreID, QStringLiteral("CUST01"));
+    QCOMPARE(settings.gsInputCustCount, QStringLiteral("N"));
+    QCOMPARE(settings.gsShowTableTime, QStringLiteral("N"));
+    QCOMPARE(settings.gsSlipRemark, QStringLiteral("總公司"));
     QCOMPARE(install.config.gsLogoFile, QStringLiteral("config.bmp")); // untouched, no prefix
-    QCOMPARE(gsProdAPP, QStringLiteral("N"));
-    QCOMPARE(gsPrintRptSum, QStringLiteral("N"));
-    QCOMPARE(gsUseNatecCard, QStringLiteral("N"));
+    QCOMPARE(settings.gsProdAPP, QStringLiteral("N"));
+    QCOMPARE(settings.gsPrintRptSum, QStringLiteral("N"));
+    QCOMPARE(settings.gsUseNatecCard, QStringLiteral("N"));
     QCOMPARE(TestInstall::readFile(install.config.gsErrFile), QByteArray());
 }
 
@@ -222,17 +216,18 @@ void TestDbHeadOffice::initHofWithoutTable()
     SetDBType();
     install.config.gsLogoFile = QStringLiteral("config.bmp");
 
-    InitHOF(install.config);
+    HeadOfficeSettings settings;
+    InitHOF(install.config, settings);
     const QString err = QString::fromUtf8(TestInstall::readFile(install.config.gsErrFile));
     QCOMPARE(err.count(QStringLiteral("**記錄時間 - ")), 8);
     QCOMPARE(err.count(QStringLiteral("處理程序: (getParamValue)\r\n")), 8);
     QCOMPARE(ui.shown.size(), 0);
     QCOMPARE(ui.beeps, 0);
-    QCOMPARE(gsStoreID, QStringLiteral("CUST01"));
-    QCOMPARE(gsSlipRemark, QStringLiteral("總公司"));
+    QCOMPARE(settings.gsStoreID, QStringLiteral("CUST01"));
+    QCOMPARE(settings.gsSlipRemark, QStringLiteral("總公司"));
     QCOMPARE(install.config.gsLogoFile, QStringLiteral("config.bmp"));
-    QCOMPARE(gsProdAPP, QStringLiteral("N"));
-    QCOMPARE(gsYesterday, QStringLiteral("2000/02/29"));
+    QCOMPARE(settings.gsProdAPP, QStringLiteral("N"));
+    QCOMPARE(settings.gsYesterday, QStringLiteral("2000/02/29"));
 }
 
 QTEST_GUILESS_MAIN(TestDbHeadOffice)

@@ -52,6 +52,7 @@ QString messageText(const char *id)
 class StepProbe : public RecordingUi
 {
 public:
+    const Program *program = nullptr; // the program under test, for its head-office settings
     struct Seen
     {
         bool chainOpen = false;
@@ -83,7 +84,7 @@ public:
         s.stopText = LocalMsg(QStringLiteral("ProgStopRun"));
         s.userId = gsUserID;
         s.currentFolder = QDir::currentPath();
-        s.yesterday = gsYesterday;
+        s.yesterday = program ? program->settings.gsYesterday : QString();
         s.windowVisible = w->isVisible();
         s.printButtonHidden = w->cmdPrint()->isHidden();
         seen.append(s);
@@ -99,10 +100,10 @@ class tst_bmHOF0318 : public QObject
     std::unique_ptr<TestInstall> m_install;
     std::unique_ptr<Program> m_program;
 
-    // The program as main makes it, placed in the test installation.
+    // The program as main makes it (init makes a fresh one), placed in the
+    // test installation.
     int runMain(UiService *ui)
     {
-        m_program = std::make_unique<Program>();
         m_program->config = m_install->config;
         UseLocalConfig(&m_program->config);
         return bmHOF0318::Main(*qApp, *m_program, ui);
@@ -138,6 +139,7 @@ private slots:
 
     void init()
     {
+        m_program = std::make_unique<Program>();
         m_install = std::make_unique<TestInstall>();
         // A program id of its own: a HOF0318 the user runs on this machine
         // holds the HOF0318 lock.
@@ -196,6 +198,7 @@ private slots:
     void allStepsInOrder()
     {
         StepProbe ui;
+        ui.program = m_program.get();
         handOver(QStringLiteral("G1"), chainConnection());
         struct
         {

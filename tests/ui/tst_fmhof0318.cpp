@@ -167,6 +167,7 @@ private:
     QString m_listsDb;
     QString m_chainDb;
     std::unique_ptr<TestInstall> m_install;
+    HeadOfficeSettings m_settings;
 };
 
 void tst_fmHOF0318::initTestCase()
@@ -223,7 +224,7 @@ void tst_fmHOF0318::init()
     setClockForTesting(QDateTime(QDate(2024, 3, 6), QTime(10, 0)));
     // Head office may set the business date apart from the calendar's
     // yesterday; the header must show head office's value.
-    gsYesterday = QStringLiteral("2024/03/01");
+    m_settings.gsYesterday = QStringLiteral("2024/03/01");
     QVERIFY(openChain(m_listsDb));
     gCnn.execute(QStringLiteral("DELETE FROM xxPARAM"));
 }
@@ -232,14 +233,14 @@ void tst_fmHOF0318::cleanup()
 {
     gCnn.close();
     setClockForTesting(QDateTime());
-    gsYesterday.clear();
+    m_settings = HeadOfficeSettings();
     gsUserID.clear();
     m_install.reset();
 }
 
 std::unique_ptr<fmHOF0318> tst_fmHOF0318::loadWindow()
 {
-    auto w = std::make_unique<fmHOF0318>();
+    auto w = std::make_unique<fmHOF0318>(m_settings);
     w->setDatePicker([](QString &) { return false; });
     w->Form_Load();
     return w;
@@ -270,7 +271,7 @@ void tst_fmHOF0318::layoutInTwips()
     if (Twips::screenDpi() != 96)
         QSKIP("The expected pixels are worked out for 96 dots per inch");
     RecordingUi ui;
-    fmHOF0318 w;
+    fmHOF0318 w(m_settings);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // 10905 x 8160 twips at 15 twips a pixel.
@@ -302,7 +303,7 @@ void tst_fmHOF0318::layoutInTwips()
 void tst_fmHOF0318::looks()
 {
     RecordingUi ui;
-    fmHOF0318 w;
+    fmHOF0318 w(m_settings);
     QCOMPARE(w.windowTitle(), QStringLiteral("fmHOF0318"));
     QCOMPARE(w.font().family(), QStringLiteral("細明體"));
     QCOMPARE(w.font().pointSizeF(), 11.25);

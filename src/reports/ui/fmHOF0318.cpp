@@ -76,7 +76,8 @@ bool calendarPick(QString &picked)
 
 } // namespace
 
-fmHOF0318::fmHOF0318(QWidget *parent) : QWidget(parent)
+fmHOF0318::fmHOF0318(const HeadOfficeSettings &settings, QWidget *parent)
+    : QWidget(parent), m_settings(settings)
 {
     setObjectName(QStringLiteral("fmHOF0318"));
     setWindowTitle(QStringLiteral("fmHOF0318"));
@@ -389,7 +390,7 @@ void fmHOF0318::InitForm()
         getParamValue(QStringLiteral("CustApp"), custApp);
         m_custApp = custApp.toUpper();
 
-        m_lblHead[2]->setText(QStringLiteral("營業日:") + gsYesterday);
+        m_lblHead[2]->setText(QStringLiteral("營業日:") + m_settings.gsYesterday);
 
         const QString yesterday = DateFieldText(currentDate().addDays(-1));
         m_txtDateB->setText(yesterday);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/HeadOfficeSettings.h"
 #include "reports/ReportRequest.h"
 
 #include <QList>
@@ -34,12 +35,13 @@ struct ReportTargets;
 // can find a button by name.
 //
 // Creating the window only builds the controls; Form_Load (run by start-up
-// after the rights check) fills them and shows the window.
+// after the rights check) fills them and shows the window. The head-office
+// settings belong to the caller and outlive the window.
 class fmHOF0318 : public QWidget
 {
     Q_OBJECT
 public:
-    explicit fmHOF0318(QWidget *parent = nullptr);
+    explicit fmHOF0318(const HeadOfficeSettings &settings, QWidget *parent = nullptr);
     ~fmHOF0318() override;
 
     // The load steps: header tool tips, the user and the version in the
@@ -130,6 +132,7 @@ private:
     void runStoreReport(const QString &label, const StoreReportRun &run);
 
     bool m_loaded = false;
+    const HeadOfficeSettings &m_settings;
     QString m_custApp;
     DatePicker m_datePicker;
 
