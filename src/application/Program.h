@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/Dialect.h"
 #include "foundation/LocalConfig.h"
 
 namespace hof {
@@ -15,6 +16,7 @@ public:
     Program &operator=(const Program &) = delete;
 
     LocalConfig config;
+    Dialect dialect; // set by start-up once the chain connection is open
 };
 
 } // namespace hof

@@ -10,21 +10,21 @@
 
 namespace hof {
 
-QString ParamLookupSql(const QString &name)
+QString ParamLookupSql(const Dialect &dialect, const QString &name)
 {
     QString sql = QStringLiteral("Select * ") + QStringLiteral(" from xxPARAM");
-    if (gsDBType == QLatin1String("PG_SQL"))
+    if (dialect.gsDBType == QLatin1String("PG_SQL"))
         sql += QStringLiteral(" WHERE upper(ParamID) = ") + QuotStr(name.toUpper());
     else
         sql += QStringLiteral(" WHERE ParamID = ") + QuotStr(name);
     return sql;
 }
 
-bool getParamValue(const QString &name, QString &value)
+bool getParamValue(const Dialect &dialect, const QString &name, QString &value)
 {
     bool result = false;
     try {
-        RecordSet rs = gCnn.execute(ParamLookupSql(name));
+        RecordSet rs = gCnn.execute(ParamLookupSql(dialect, name));
         if (!rs.eof()) {
             value = rs.text(QStringLiteral("ParamValue"));
             result = !value.isEmpty();
@@ -37,7 +37,7 @@ bool getParamValue(const QString &name, QString &value)
     }
 }
 
-void InitHOF(LocalConfig &config)
+void InitHOF(LocalConfig &config, const Dialect &dialect)
 {
     try {
         const QDate yesterday = currentDate().addDays(-1);
@@ -49,26 +49,26 @@ void InitHOF(LocalConfig &config)
                           : FormatDatePattern(yesterday, config.gsCalendar);
         gsYesterdayYMD = FormatDatePattern(yesterday, QStringLiteral("YYYYMMDD"));
 
-        if (!getParamValue(QStringLiteral("StoreID"), gsStoreID))
+        if (!getParamValue(dialect, QStringLiteral("StoreID"), gsStoreID))
             gsStoreID = config.gsCustName;
-        if (!getParamValue(QStringLiteral("InputCustCount"), gsInputCustCount))
+        if (!getParamValue(dialect, QStringLiteral("InputCustCount"), gsInputCustCount))
             gsInputCustCount = QStringLiteral("N");
-        if (!getParamValue(QStringLiteral("ShowTableTime"), gsShowTableTime))
+        if (!getParamValue(dialect, QStringLiteral("ShowTableTime"), gsShowTableTime))
             gsShowTableTime = QStringLiteral("N");
-        if (!getParamValue(QStringLiteral("SlipRemark"), gsSlipRemark))
+        if (!getParamValue(dialect, QStringLiteral("SlipRemark"), gsSlipRemark))
             gsSlipRemark = config.gsCorpName;
         QString logo;
-        if (getParamValue(QStringLiteral("LogoFile"), logo))
+        if (getParamValue(dialect, QStringLiteral("LogoFile"), logo))
             config.gsLogoFile = DataFolderPrefix(config) + logo;
-        if (getParamValue(QStringLiteral("ProdAPP"), gsProdAPP))
+        if (getParamValue(dialect, QStringLiteral("ProdAPP"), gsProdAPP))
             gsProdAPP = gsProdAPP.toUpper();
         else
             gsProdAPP = QStringLiteral("N");
-        if (getParamValue(QStringLiteral("PrintRptSum"), gsPrintRptSum))
+        if (getParamValue(dialect, QStringLiteral("PrintRptSum"), gsPrintRptSum))
             gsPrintRptSum = gsPrintRptSum.toUpper();
         else
             gsPrintRptSum = QStringLiteral("N");
-        if (getParamValue(QStringLiteral("UseNatecCard"), gsUseNatecCard))
+        if (getParamValue(dialect, QStringLiteral("UseNatecCard"), gsUseNatecCard))
             gsUseNatecCard = gsUseNatecCard.toUpper();
         else
             gsUseNatecCard = QStringLiteral("N");

@@ -103,10 +103,11 @@ void TestDbHeadOffice::statementText()
     TestInstall install;
     configure(install.config);
     RecordingUi ui;
-    gsDBType = dbType;
+    Dialect dialect;
+    dialect.gsDBType = dbType;
     QString value = QStringLiteral("kept");
-    QVERIFY(!hof::getParamValue(name, value));
-    QCOMPARE(ParamLookupSql(name), sql);
+    QVERIFY(!hof::getParamValue(dialect, name, value));
+    QCOMPARE(ParamLookupSql(dialect, name), sql);
     QCOMPARE(value, QStringLiteral("kept"));
     QCOMPARE(ui.shown.size(), 0);
     QVERIFY(QString::fromUtf8(TestInstall::readFile(install.config.gsErrFile))
@@ -121,7 +122,7 @@ void TestDbHeadOffice::getParamValue()
     RecordingUi ui;
     ScratchDatabase db(kind);
     QVERIFY(db.connect());
-    SetDBType();
+    const Dialect dialect = SetDBType();
     createParams({{QStringLiteral("storeid"), QStringLiteral("S07")},
                   {QStringLiteral("O'Neil"), QStringLiteral("quoted")},
                   {QStringLiteral("Empty"), QString()},
@@ -130,21 +131,21 @@ void TestDbHeadOffice::getParamValue()
     QString value = QStringLiteral("kept");
     // PostgreSQL compares upper-cased names; the others by their own rules
     // (SQLite's = is case-sensitive).
-    QCOMPARE(hof::getParamValue(QStringLiteral("StoreID"), value), db.postgres());
+    QCOMPARE(hof::getParamValue(dialect, QStringLiteral("StoreID"), value), db.postgres());
     QCOMPARE(value, db.postgres() ? QStringLiteral("S07") : QStringLiteral("kept"));
 
     value = QStringLiteral("kept");
-    QVERIFY(hof::getParamValue(QStringLiteral("O'Neil"), value));
+    QVERIFY(hof::getParamValue(dialect, QStringLiteral("O'Neil"), value));
     QCOMPARE(value, QStringLiteral("quoted"));
 
     value = QStringLiteral("kept");
-    QVERIFY(!hof::getParamValue(QStringLiteral("Empty"), value));
+    QVERIFY(!hof::getParamValue(dialect, QStringLiteral("Empty"), value));
     QCOMPARE(value, QString());
     value = QStringLiteral("kept");
-    QVERIFY(!hof::getParamValue(QStringLiteral("Nothing"), value));
+    QVERIFY(!hof::getParamValue(dialect, QStringLiteral("Nothing"), value));
     QCOMPARE(value, QString());
     value = QStringLiteral("kept");
-    QVERIFY(!hof::getParamValue(QStringLiteral("NoSuchRow"), value));
+    QVERIFY(!hof::getParamValue(dialect, QStringLiteral("NoSuchRow"), value));
     QCOMPARE(value, QStringLiteral("kept"));
 
     QCOMPARE(ui.shown.size(), 0);
@@ -159,7 +160,7 @@ void TestDbHeadOffice::initHofSettings()
     RecordingUi ui;
     ScratchDatabase db(kind);
     QVERIFY(db.connect());
-    SetDBType();
+    const Dialect dialect = SetDBType();
     createParams({{QStringLiteral("StoreID"), QStringLiteral("S01")},
                   {QStringLiteral("InputCustCount"), QStringLiteral("y")},
                   {QStringLiteral("ShowTableTime"), QStringLiteral("n")},
@@ -170,7 +171,7 @@ void TestDbHeadOffice::initHofSettings()
                   {QStringLiteral("UseNatecCard"), QStringLiteral("n")}});
     install.config.gsLogoFile = QStringLiteral("config.bmp");
 
-    InitHOF(install.config);
+    InitHOF(install.config, dialect);
     QCOMPARE(gsYesterday, QStringLiteral("2000/02/29"));
     QCOMPARE(gsYesterdayYMD, QStringLiteral("20000229"));
     QCOMPARE(gsStoreID, QStringLiteral("S01"));
@@ -192,12 +193,12 @@ void TestDbHeadOffice::initHofFallbacks()
     RecordingUi ui;
     ScratchDatabase db(kind);
     QVERIFY(db.connect());
-    SetDBType();
+    const Dialect dialect = SetDBType();
     createParams({{QStringLiteral("ShowTableTime"), QString()}, {QStringLiteral("ProdAPP"), QVariant()}});
     install.config.gsLogoFile = QStringLiteral("config.bmp");
     install.config.gsCalendar = QStringLiteral("CC/MM/DD");
 
-    InitHOF(install.config);
+    InitHOF(install.config, dialect);
     QCOMPARE(gsYesterday, QStringLiteral("89/02/29"));
     QCOMPARE(gsYesterdayYMD, QStringLiteral("20000229"));
     QCOMPARE(gsStoreID, QStringLiteral("CUST01"));
@@ -219,10 +220,10 @@ void TestDbHeadOffice::initHofWithoutTable()
     RecordingUi ui;
     ScratchDatabase db(kind);
     QVERIFY(db.connect());
-    SetDBType();
+    const Dialect dialect = SetDBType();
     install.config.gsLogoFile = QStringLiteral("config.bmp");
 
-    InitHOF(install.config);
+    InitHOF(install.config, dialect);
     const QString err = QString::fromUtf8(TestInstall::readFile(install.config.gsErrFile));
     QCOMPARE(err.count(QStringLiteral("**記錄時間 - ")), 8);
     QCOMPARE(err.count(QStringLiteral("處理程序: (getParamValue)\r\n")), 8);

@@ -68,7 +68,7 @@ private slots:
         SettingsStore::SaveSetting(sys, id, QStringLiteral("GrpID"), QStringLiteral("G1"));
         SettingsStore::SaveSetting(sys, id, QStringLiteral("UserID"), QStringLiteral("U01"));
 
-        fmHOF0318 window;
+        fmHOF0318 window{Dialect()};
         QString msg;
         QVERIFY2(SetRight(QStringLiteral("HOF0318"), msg, bmHOF0318::controlHider(&window)), qPrintable(msg));
         QCOMPARE(ui.shown.size(), 0);

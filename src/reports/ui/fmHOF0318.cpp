@@ -76,7 +76,7 @@ bool calendarPick(QString &picked)
 
 } // namespace
 
-fmHOF0318::fmHOF0318(QWidget *parent) : QWidget(parent)
+fmHOF0318::fmHOF0318(const Dialect &dialect, QWidget *parent) : QWidget(parent), m_dialect(dialect)
 {
     setObjectName(QStringLiteral("fmHOF0318"));
     setWindowTitle(QStringLiteral("fmHOF0318"));
@@ -386,7 +386,7 @@ void fmHOF0318::InitForm()
 {
     try {
         QString custApp;
-        getParamValue(QStringLiteral("CustApp"), custApp);
+        getParamValue(m_dialect, QStringLiteral("CustApp"), custApp);
         m_custApp = custApp.toUpper();
 
         m_lblHead[2]->setText(QStringLiteral("營業日:") + gsYesterday);
@@ -460,6 +460,7 @@ void fmHOF0318::saveChoice(const QString &key, const QString &value)
 ReportRequest fmHOF0318::reportRequest() const
 {
     ReportRequest request;
+    request.dialect = m_dialect;
     request.dateBText = m_txtDateB->text();
     request.dateEText = m_txtDateE->text();
     const GridModel *store = fgStore();

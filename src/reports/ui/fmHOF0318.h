@@ -39,7 +39,9 @@ class fmHOF0318 : public QWidget
 {
     Q_OBJECT
 public:
-    explicit fmHOF0318(QWidget *parent = nullptr);
+    // dialect: the chain connection's, which the window's statements and
+    // reports are written in.
+    explicit fmHOF0318(const Dialect &dialect, QWidget *parent = nullptr);
     ~fmHOF0318() override;
 
     // The load steps: header tool tips, the user and the version in the
@@ -130,6 +132,7 @@ private:
     void runStoreReport(const QString &label, const StoreReportRun &run);
 
     bool m_loaded = false;
+    Dialect m_dialect;
     QString m_custApp;
     DatePicker m_datePicker;
 
