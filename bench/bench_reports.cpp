@@ -336,10 +336,10 @@ int main(int argc, char **argv)
     if (!ConnectADO(connect.isEmpty() ? QStringLiteral("Provider=SQLite;Data Source=") + path : connect,
                     gCnn))
         return 1;
-    SetDBType();
 
     // The main window's lists, as its set-up loads them; every row chosen.
     ReportRequest request;
+    request.dialect = SetDBType();
     {
         GridModel fgStore, fgType;
         LoadFG(fgStore,
@@ -378,7 +378,7 @@ int main(int argc, char **argv)
             for (QString &n : names)
                 n = QuotStr(n);
             QStringList items;
-            drain(SingleDayReport::mainSql(dateE, stores.sql,
+            drain(SingleDayReport::mainSql(request.dialect, dateE, stores.sql,
                                            StoreSelection::wrap(names.join(QLatin1Char(',')))),
                   &items);
             try {
@@ -387,7 +387,7 @@ int main(int argc, char **argv)
             }
             for (const QString &item : items) {
                 drain(SingleDayReport::priceSql(item));
-                drain(SingleDayReport::salesSql(true, stores.sql, dateE, item));
+                drain(SingleDayReport::salesSql(request.dialect, true, stores.sql, dateE, item));
             }
         });
 
@@ -405,9 +405,9 @@ int main(int argc, char **argv)
         QStringList independent;
         const double floor = gOnce ? 0 : best([&] {
             const QString itemList = quotedMenu(menuSql);
-            independent = {StorePeriodReport::periodSql(dateB, dateE, stores.sql, itemList),
-                           StorePeriodReport::openingSql(dateB, stores.sql, itemList),
-                           StorePeriodReport::closingSql(dateE, stores.sql, itemList)};
+            independent = {StorePeriodReport::periodSql(request.dialect, dateB, dateE, stores.sql, itemList),
+                           StorePeriodReport::openingSql(request.dialect, dateB, stores.sql, itemList),
+                           StorePeriodReport::closingSql(request.dialect, dateE, stores.sql, itemList)};
             for (const QString &sql : independent)
                 drain(sql);
         });
@@ -434,8 +434,9 @@ int main(int argc, char **argv)
             const QString dishList = quotedMenu(dishSql, &names);
             for (const QString &name : names)
                 drain(GrossProfitReport::purchasePriceSql(name));
-            independent = {GrossProfitReport::shipmentSql(dateB, dateE, stores.sql, dishList),
-                           GrossProfitReport::productionSql(dateB, dateE, stores.sql, dishList)};
+            independent = {
+                GrossProfitReport::shipmentSql(request.dialect, dateB, dateE, stores.sql, dishList),
+                GrossProfitReport::productionSql(request.dialect, dateB, dateE, stores.sql, dishList)};
             for (const QString &sql : independent)
                 drain(sql);
         });

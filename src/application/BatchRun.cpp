@@ -281,6 +281,7 @@ int BatchRun::produce(Program &program, const BatchOptions &opts, const std::opt
     SelectionLists::loadTypes(fgType);
 
     ReportRequest request;
+    request.dialect = program.dialect;
     if (!fillRequest(program.config, *options, fgStore, fgType, request, &error) ||
         (isMaterialUsage(options->report) && !fillMaterials(*options, request, &error))) {
         printTo(stderr, QStringLiteral("HOF0318: ") + error);
@@ -310,7 +311,7 @@ int BatchRun::produce(Program &program, const BatchOptions &opts, const std::opt
     } else {
         // The window offers this report only to installations set up for it.
         QString custApp;
-        getParamValue(QStringLiteral("CustApp"), custApp);
+        getParamValue(program.dialect, QStringLiteral("CustApp"), custApp);
         if (custApp.toUpper() != QLatin1String("RT")) {
             printTo(stderr,
                     QStringLiteral("HOF0318: 分店產銷毛利表 is not offered here (CustApp is not RT)"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/Dialect.h"
 #include "database/HeadOfficeSettings.h"
 #include "foundation/LocalConfig.h"
 
@@ -16,6 +17,7 @@ public:
     Program &operator=(const Program &) = delete;
 
     LocalConfig config;
+    Dialect dialect;             // set by start-up once the chain connection is open
     HeadOfficeSettings settings; // filled by InitHOF
 };
 

@@ -46,7 +46,7 @@ bool Startup::PrepareProgram(Program &program, const QString &connectOverride)
 
     bool connected = false;
     if (connectOverride.isEmpty()) {
-        connected = InitGCNT(config);
+        connected = InitGCNT(config, program.dialect);
     } else {
         // Only the chain connection is replaced; the rights are still those
         // of the application id the menu program handed over.
@@ -55,7 +55,7 @@ bool Startup::PrepareProgram(Program &program, const QString &connectOverride)
         gsGCNT = connectOverride;
         connected = ConnectADO(gsGCNT, gCnn);
         if (connected) {
-            SetDBType();
+            program.dialect = SetDBType();
         } else {
             ShowConnectFailure(gsGCNT);
             ui().exitProgram(1);
@@ -65,7 +65,7 @@ bool Startup::PrepareProgram(Program &program, const QString &connectOverride)
     if (!connected || !gCnn.isOpen())
         return false;
 
-    InitHOF(config, program.settings);
+    InitHOF(config, program.dialect, program.settings);
     return true;
 }
 

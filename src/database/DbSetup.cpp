@@ -164,7 +164,7 @@ void ShowConnectFailure(const QString &cnstr)
     ui().messageBox(msg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
 }
 
-bool InitGCNT(const LocalConfig &config, const QString &appId, const QVariant &cmdTimeout)
+bool InitGCNT(const LocalConfig &config, Dialect &dialect, const QString &appId, const QVariant &cmdTimeout)
 {
     bool result = false;
     try {
@@ -176,7 +176,7 @@ bool InitGCNT(const LocalConfig &config, const QString &appId, const QVariant &c
                 ui().exitProgram(1);
                 return result;
             }
-            SetDBType();
+            dialect = SetDBType();
             result = true;
             gsAPID = QStringLiteral("ZM");
             return result;
@@ -215,7 +215,7 @@ bool InitGCNT(const LocalConfig &config, const QString &appId, const QVariant &c
             timeout = int(NumberText::cellValue(cmdTimeout.toString()));
 
         if (ConnectADO(gsGCNT, gCnn, timeout)) {
-            SetDBType();
+            dialect = SetDBType();
             result = true;
             return result;
         }

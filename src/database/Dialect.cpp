@@ -2,7 +2,6 @@
 
 #include "foundation/DateText.h"
 #include "foundation/ErrorReport.h"
-#include "foundation/Globals.h"
 #include "foundation/NumberText.h"
 
 namespace hof {
@@ -44,8 +43,9 @@ QString ProviderCode(const QString &providerName, const QString &connectionStrin
     return providerName.left(7).toUpper();
 }
 
-void SetDBType(const DbConnection &conn, const QString &kind)
+Dialect SetDBType(const DbConnection &conn, const QString &kind)
 {
+    Dialect dialect;
     try {
         const DbConnection &c = conn.connectionString().isEmpty() ? gCnn : conn;
         QString code = ProviderCode(c.provider(), c.connectionString());
@@ -54,14 +54,15 @@ void SetDBType(const DbConnection &conn, const QString &kind)
         const DialectRow *row = kRows;
         while (row->code && code != QLatin1String(row->code))
             ++row;
-        gsDBType = text(row->dbType);
-        gsNowFunc = text(row->nowFunc);
-        gsDateQuote = text(row->dateQuote);
-        gsWildcard = text(row->wildcard);
-        gsIdentitySQL = text(row->identitySQL);
+        dialect.gsDBType = text(row->dbType);
+        dialect.gsNowFunc = text(row->nowFunc);
+        dialect.gsDateQuote = text(row->dateQuote);
+        dialect.gsWildcard = text(row->wildcard);
+        dialect.gsIdentitySQL = text(row->identitySQL);
     } catch (...) {
         ReportError(QStringLiteral("basADODB_SetDBType"));
     }
+    return dialect;
 }
 
 QString QuotStr(const QString &value)
@@ -98,7 +99,7 @@ QString QuotStr(const QVariant &value)
     }
 }
 
-QString QuotDate(const QVariant &value, const QString &kind)
+QString QuotDate(const QVariant &value, const Dialect &dialect, const QString &kind)
 {
     QString result;
     try {
@@ -108,10 +109,11 @@ QString QuotDate(const QVariant &value, const QString &kind)
             return result;
         }
         const QString stamp = when->toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-        if (gsDateQuote == QLatin1String("TO_DATE") || kind == QLatin1String("MSDAORA"))
+        const QString &quote = dialect.gsDateQuote;
+        if (quote == QLatin1String("TO_DATE") || kind == QLatin1String("MSDAORA"))
             result = QStringLiteral("TO_DATE('") + stamp + QStringLiteral("','YYYY/MM/DD HH24:MI:SS')");
         else
-            result = gsDateQuote + stamp + gsDateQuote;
+            result = quote + stamp + quote;
     } catch (...) {
         ReportError(QStringLiteral("QuotDate"));
     }

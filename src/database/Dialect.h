@@ -10,11 +10,23 @@ namespace hof {
 // The SQL dialect of the chain database and the two literal makers through
 // which every text and date value enters a statement.
 
-// Sets gsDBType, gsNowFunc, gsDateQuote, gsWildcard and gsIdentitySQL from
-// the connection's provider name and connection string (gCnn when the given
-// connection has no connection string). A kind code ("SQLOLED", "MSDAORA",
-// "MSDASQL", "MICROSO", "POSTGRE") replaces the one derived from the provider.
-void SetDBType(const DbConnection &conn = gCnn, const QString &kind = QString());
+// What the statements of one connection are written in. A dialect made
+// before any connection is open quotes dates with apostrophes and knows
+// nothing else.
+struct Dialect
+{
+    QString gsDBType;                          // MS_SQL, ORACLE, PG_SQL, ACCESS or SQL_DB
+    QString gsDateQuote = QStringLiteral("'"); // around a date literal; "TO_DATE" for Oracle
+    QString gsNowFunc;                         // the server's current time
+    QString gsWildcard;                        // the LIKE wildcard
+    QString gsIdentitySQL;                     // the statement giving the last identity value
+};
+
+// The dialect of a connection, from its provider name and connection string
+// (gCnn's when the given connection has no connection string). A kind code
+// ("SQLOLED", "MSDAORA", "MSDASQL", "MICROSO", "POSTGRE") replaces the one
+// derived from the provider.
+Dialect SetDBType(const DbConnection &conn = gCnn, const QString &kind = QString());
 
 // The seven-letter provider code SetDBType derives from a connection.
 QString ProviderCode(const QString &providerName, const QString &connectionString);
@@ -24,9 +36,9 @@ QString ProviderCode(const QString &providerName, const QString &connectionStrin
 QString QuotStr(const QString &value);
 QString QuotStr(const QVariant &value);
 
-// An SQL date literal "YYYY/MM/DD HH:MM:SS" wrapped as gsDateQuote says (or
-// the TO_DATE form for Oracle, also when kind is "MSDAORA"); "NULL" when the
-// value is not a date.
-QString QuotDate(const QVariant &value, const QString &kind = QString());
+// An SQL date literal "YYYY/MM/DD HH:MM:SS" wrapped as the dialect's
+// gsDateQuote says (or the TO_DATE form for Oracle, also when kind is
+// "MSDAORA"); "NULL" when the value is not a date.
+QString QuotDate(const QVariant &value, const Dialect &dialect, const QString &kind = QString());
 
 } // namespace hof

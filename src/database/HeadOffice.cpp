@@ -10,21 +10,21 @@
 
 namespace hof {
 
-QString ParamLookupSql(const QString &name)
+QString ParamLookupSql(const Dialect &dialect, const QString &name)
 {
     QString sql = QStringLiteral("Select * ") + QStringLiteral(" from xxPARAM");
-    if (gsDBType == QLatin1String("PG_SQL"))
+    if (dialect.gsDBType == QLatin1String("PG_SQL"))
         sql += QStringLiteral(" WHERE upper(ParamID) = ") + QuotStr(name.toUpper());
     else
         sql += QStringLiteral(" WHERE ParamID = ") + QuotStr(name);
     return sql;
 }
 
-bool getParamValue(const QString &name, QString &value)
+bool getParamValue(const Dialect &dialect, const QString &name, QString &value)
 {
     bool result = false;
     try {
-        RecordSet rs = gCnn.execute(ParamLookupSql(name));
+        RecordSet rs = gCnn.execute(ParamLookupSql(dialect, name));
         if (!rs.eof()) {
             value = rs.text(QStringLiteral("ParamValue"));
             result = !value.isEmpty();
@@ -37,7 +37,7 @@ bool getParamValue(const QString &name, QString &value)
     }
 }
 
-void InitHOF(LocalConfig &config, HeadOfficeSettings &settings)
+void InitHOF(LocalConfig &config, const Dialect &dialect, HeadOfficeSettings &settings)
 {
     try {
         const QDate yesterday = currentDate().addDays(-1);
@@ -49,26 +49,26 @@ void InitHOF(LocalConfig &config, HeadOfficeSettings &settings)
                                    : FormatDatePattern(yesterday, config.gsCalendar);
         settings.gsYesterdayYMD = FormatDatePattern(yesterday, QStringLiteral("YYYYMMDD"));
 
-        if (!getParamValue(QStringLiteral("StoreID"), settings.gsStoreID))
+        if (!getParamValue(dialect, QStringLiteral("StoreID"), settings.gsStoreID))
             settings.gsStoreID = config.gsCustName;
-        if (!getParamValue(QStringLiteral("InputCustCount"), settings.gsInputCustCount))
+        if (!getParamValue(dialect, QStringLiteral("InputCustCount"), settings.gsInputCustCount))
             settings.gsInputCustCount = QStringLiteral("N");
-        if (!getParamValue(QStringLiteral("ShowTableTime"), settings.gsShowTableTime))
+        if (!getParamValue(dialect, QStringLiteral("ShowTableTime"), settings.gsShowTableTime))
             settings.gsShowTableTime = QStringLiteral("N");
-        if (!getParamValue(QStringLiteral("SlipRemark"), settings.gsSlipRemark))
+        if (!getParamValue(dialect, QStringLiteral("SlipRemark"), settings.gsSlipRemark))
             settings.gsSlipRemark = config.gsCorpName;
         QString logo;
-        if (getParamValue(QStringLiteral("LogoFile"), logo))
+        if (getParamValue(dialect, QStringLiteral("LogoFile"), logo))
             config.gsLogoFile = DataFolderPrefix(config) + logo;
-        if (getParamValue(QStringLiteral("ProdAPP"), settings.gsProdAPP))
+        if (getParamValue(dialect, QStringLiteral("ProdAPP"), settings.gsProdAPP))
             settings.gsProdAPP = settings.gsProdAPP.toUpper();
         else
             settings.gsProdAPP = QStringLiteral("N");
-        if (getParamValue(QStringLiteral("PrintRptSum"), settings.gsPrintRptSum))
+        if (getParamValue(dialect, QStringLiteral("PrintRptSum"), settings.gsPrintRptSum))
             settings.gsPrintRptSum = settings.gsPrintRptSum.toUpper();
         else
             settings.gsPrintRptSum = QStringLiteral("N");
-        if (getParamValue(QStringLiteral("UseNatecCard"), settings.gsUseNatecCard))
+        if (getParamValue(dialect, QStringLiteral("UseNatecCard"), settings.gsUseNatecCard))
             settings.gsUseNatecCard = settings.gsUseNatecCard.toUpper();
         else
             settings.gsUseNatecCard = QStringLiteral("N");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/Dialect.h"
 #include "database/HeadOfficeSettings.h"
 #include "foundation/LocalConfig.h"
 
@@ -13,14 +14,14 @@ namespace hof {
 // row exists, value receives its ParamValue (null as empty text); when there
 // is no row, value is left as it was. True when the value is not empty.
 // Failures go to the error log under "getParamValue" and give false.
-bool getParamValue(const QString &name, QString &value);
+bool getParamValue(const Dialect &dialect, const QString &name, QString &value);
 
 // The statement getParamValue sends for one setting.
-QString ParamLookupSql(const QString &name);
+QString ParamLookupSql(const Dialect &dialect, const QString &name);
 
 // Sets the default business date (yesterday) and the head-office settings
 // in settings, each with its fallback when the table has no value for it. A
 // logo the head office names replaces the configured one.
-void InitHOF(LocalConfig &config, HeadOfficeSettings &settings);
+void InitHOF(LocalConfig &config, const Dialect &dialect, HeadOfficeSettings &settings);
 
 } // namespace hof

@@ -142,8 +142,6 @@ void InitGlobal(LocalConfig &config, const QString &fileName, const QString &fol
         config.gsAmtFmt =
             orDefault(ReadIni(config.gsIniFile, kParam, QStringLiteral("AmtFmt")), QStringLiteral("#,##0"));
         config.gsCaptionFile = ReadIni(config.gsIniFile, kParam, QStringLiteral("CaptionFile"));
-
-        gsDateQuote = QStringLiteral("'");
     } catch (...) {
         ReportError(QStringLiteral("InitGlobal"));
     }

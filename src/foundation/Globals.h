@@ -10,13 +10,6 @@ namespace hof {
 // rights check names.
 inline QString gsUserID;
 
-// Database dialect (set once the connection is open).
-inline QString gsDBType;
-inline QString gsDateQuote;
-inline QString gsNowFunc;
-inline QString gsWildcard;
-inline QString gsIdentitySQL;
-
 // Connection set-up.
 inline QString gsAPID;
 inline QString gsGCNT;

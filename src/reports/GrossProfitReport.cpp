@@ -95,25 +95,26 @@ QString GrossProfitReport::purchasePriceSql(const QString &dishName)
            QuotStr(dishName);
 }
 
-QString GrossProfitReport::shipmentSql(const QString &dateB, const QString &dateE, const QString &storeList,
-                                       const QString &dishList)
+QString GrossProfitReport::shipmentSql(const Dialect &dialect, const QString &dateB, const QString &dateE,
+                                       const QString &storeList, const QString &dishList)
 {
     return QStringLiteral("Select sourceid , itemname , Sum(qty) as SumQty From po_i") +
-           QStringLiteral(" where ShipDate >= ") + QuotDate(dateB) + QStringLiteral(" and ShipDate <= ") +
-           QuotDate(dateE) + QStringLiteral(" and ordertype = '1' ") + QStringLiteral(" and sourceid in ( ") +
-           storeList + QStringLiteral(")") + dishFilter(dishList) +
-           QStringLiteral(" Group by  sourceid , ItemName ") +
+           QStringLiteral(" where ShipDate >= ") + QuotDate(dateB, dialect) +
+           QStringLiteral(" and ShipDate <= ") + QuotDate(dateE, dialect) +
+           QStringLiteral(" and ordertype = '1' ") + QStringLiteral(" and sourceid in ( ") + storeList +
+           QStringLiteral(")") + dishFilter(dishList) + QStringLiteral(" Group by  sourceid , ItemName ") +
            QStringLiteral(" Order by  sourceid , ItemName ");
 }
 
-QString GrossProfitReport::productionSql(const QString &dateB, const QString &dateE, const QString &storeList,
-                                         const QString &dishList)
+QString GrossProfitReport::productionSql(const Dialect &dialect, const QString &dateB, const QString &dateE,
+                                         const QString &storeList, const QString &dishList)
 {
     return QStringLiteral("Select storeid , ItemName , sum(Qty) as sumQty , sum(ODQty) as sumODQty ,") +
            QStringLiteral(" sum(SaleQty) as sumSaleQty  From PRODRPT") +
-           QStringLiteral(" where ProdDate >= ") + QuotDate(dateB) + QStringLiteral(" and ProdDate <= ") +
-           QuotDate(dateE) + QStringLiteral(" AND STOREID in ( ") + storeList + QStringLiteral(")") +
-           dishFilter(dishList) + QStringLiteral(" Group by  storeid , ItemName ") +
+           QStringLiteral(" where ProdDate >= ") + QuotDate(dateB, dialect) +
+           QStringLiteral(" and ProdDate <= ") + QuotDate(dateE, dialect) +
+           QStringLiteral(" AND STOREID in ( ") + storeList + QStringLiteral(")") + dishFilter(dishList) +
+           QStringLiteral(" Group by  storeid , ItemName ") +
            QStringLiteral(" Order by  storeid , ItemName ");
 }
 
@@ -185,15 +186,16 @@ bool GrossProfitReport::QryData_StoreNetSales(const QString &dateB, const QStrin
 
         fill.start();
         // What the stores received.
-        fill.walk(shipmentSql(dateB, dateE, stores.sql, dishList), QStringLiteral("sourceid"),
-                  QStringLiteral("ItemName"), {QStringLiteral("SumQty")}, [&](int row, const double *f) {
+        fill.walk(shipmentSql(m_request.dialect, dateB, dateE, stores.sql, dishList),
+                  QStringLiteral("sourceid"), QStringLiteral("ItemName"), {QStringLiteral("SumQty")},
+                  [&](int row, const double *f) {
                       fill.put(row, cRecvQty, f[0]);
                       fill.put(row, cRecvAmt, fill.value(row, cBuyPrice) * f[0]);
                   });
 
         // What the factory shipped and what the stores scrapped and sold.
-        fill.walk(productionSql(dateB, dateE, stores.sql, dishList), QStringLiteral("StoreID"),
-                  QStringLiteral("ItemName"),
+        fill.walk(productionSql(m_request.dialect, dateB, dateE, stores.sql, dishList),
+                  QStringLiteral("StoreID"), QStringLiteral("ItemName"),
                   {QStringLiteral("SumQty"), QStringLiteral("SumODQty"), QStringLiteral("SumSaleQty")},
                   [&](int row, const double *f) {
                       const double shipped = f[0], scrapped = f[1], sold = f[2];

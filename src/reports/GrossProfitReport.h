@@ -25,10 +25,10 @@ public:
     // dishList means no dish filter. storeList is the quoted store list.
     static QString dishSql(const QString &typeList);
     static QString purchasePriceSql(const QString &dishName);
-    static QString shipmentSql(const QString &dateB, const QString &dateE, const QString &storeList,
-                               const QString &dishList);
-    static QString productionSql(const QString &dateB, const QString &dateE, const QString &storeList,
-                                 const QString &dishList);
+    static QString shipmentSql(const Dialect &dialect, const QString &dateB, const QString &dateE,
+                               const QString &storeList, const QString &dishList);
+    static QString productionSql(const Dialect &dialect, const QString &dateB, const QString &dateE,
+                                 const QString &storeList, const QString &dishList);
 
     static QString captionLine();
     static QString tableFormat();

@@ -51,18 +51,20 @@ MaterialUsageReport::MaterialUsageReport(const ReportRequest &request, const Mat
 {
 }
 
-QString MaterialUsageReport::prodQtySql(const QString &dateB, const QString &dateE, const QString &itemName)
+QString MaterialUsageReport::prodQtySql(const Dialect &dialect, const QString &dateB, const QString &dateE,
+                                        const QString &itemName)
 {
     return QStringLiteral("select sum(Qty) as ProdQty ") + QStringLiteral(" From ProdRPT ") +
            QStringLiteral(" where ItemName = ") + QuotStr(itemName) + QStringLiteral("   And ProdDate >= ") +
-           QuotDate(dateB) + QStringLiteral("   And ProdDate <= ") + QuotDate(dateE);
+           QuotDate(dateB, dialect) + QStringLiteral("   And ProdDate <= ") + QuotDate(dateE, dialect);
 }
 
-QString MaterialUsageReport::sendQtySql(const QString &dateB, const QString &dateE, const QString &itemName)
+QString MaterialUsageReport::sendQtySql(const Dialect &dialect, const QString &dateB, const QString &dateE,
+                                        const QString &itemName)
 {
     return QStringLiteral("select sum(Qty) as ProdQty ") + QStringLiteral(" From ProdPlan ") +
            QStringLiteral(" where ItemName = ") + QuotStr(itemName) + QStringLiteral("   And orderDate >= ") +
-           QuotDate(dateB) + QStringLiteral("   And orderDate <= ") + QuotDate(dateE);
+           QuotDate(dateB, dialect) + QStringLiteral("   And orderDate <= ") + QuotDate(dateE, dialect);
 }
 
 QString MaterialUsageReport::usageSql(const QString &matName)
@@ -104,12 +106,14 @@ double MaterialUsageReport::quantity(const QString &sql, const QString &label)
 
 double MaterialUsageReport::GetProdQty(const QString &dateB, const QString &dateE, const QString &itemName)
 {
-    return quantity(prodQtySql(dateB, dateE, itemName), QStringLiteral("fmHOF0318_GetProdQty"));
+    return quantity(prodQtySql(m_request.dialect, dateB, dateE, itemName),
+                    QStringLiteral("fmHOF0318_GetProdQty"));
 }
 
 double MaterialUsageReport::GetSendQty(const QString &dateB, const QString &dateE, const QString &itemName)
 {
-    return quantity(sendQtySql(dateB, dateE, itemName), QStringLiteral("fmHOF0318_GetSendQty"));
+    return quantity(sendQtySql(m_request.dialect, dateB, dateE, itemName),
+                    QStringLiteral("fmHOF0318_GetSendQty"));
 }
 
 bool MaterialUsageReport::printDocument(PreparedReport &report, const QString &dateB, const QString &dateE,

@@ -21,8 +21,10 @@ public:
 
     // The statements, piece by piece as the database has always received
     // them. Dates are database date texts.
-    static QString prodQtySql(const QString &dateB, const QString &dateE, const QString &itemName);
-    static QString sendQtySql(const QString &dateB, const QString &dateE, const QString &itemName);
+    static QString prodQtySql(const Dialect &dialect, const QString &dateB, const QString &dateE,
+                              const QString &itemName);
+    static QString sendQtySql(const Dialect &dialect, const QString &dateB, const QString &dateE,
+                              const QString &itemName);
     static QString usageSql(const QString &matName);
 
     static QString captionLine();

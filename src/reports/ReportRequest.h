@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/Dialect.h"
+
 #include <QList>
 #include <QString>
 
@@ -28,6 +30,8 @@ struct MaterialRow
 // hand it to the same builder.
 struct ReportRequest
 {
+    Dialect dialect; // the connection's, which the statements are written in
+
     QString dateBText; // txtDateB as displayed / typed
     QString dateEText; // txtDateE as displayed / typed
 

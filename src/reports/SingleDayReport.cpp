@@ -52,14 +52,15 @@ QString SingleDayReport::itemListSql(const QString &typeList)
            QStringLiteral("   AND Left(KPType, 1) <> 'R' ");
 }
 
-QString SingleDayReport::mainSql(const QString &date, const QString &storeList, const QString &itemList)
+QString SingleDayReport::mainSql(const Dialect &dialect, const QString &date, const QString &storeList,
+                                 const QString &itemList)
 {
     QString sql =
         QStringLiteral("Select  ItemName , sum(BBQty) , '' as BBAmt ,sum(Qty) ,'' as ProdAmt,  ") +
         QStringLiteral("sum(InQty)  ,  sum(OutQty) , sum(TQty) , sum(ODQty) , '' as ODAmt , sum(GQty) "
                        ", '' as GAmt ,  sum(SaleQty), '' as SaleAmt ,sum(PCQty) , ") +
         QStringLiteral("sum(PCAmt) , sum(adjustqty)   From PRODRPT") + QStringLiteral(" where ProdDate = ") +
-        QuotDate(date) + QStringLiteral(" AND STOREID in ( ") + storeList + QStringLiteral(")");
+        QuotDate(date, dialect) + QStringLiteral(" AND STOREID in ( ") + storeList + QStringLiteral(")");
     if (!itemList.isEmpty())
         sql += QStringLiteral(" AND ItemName in ") + itemList;
     sql += QStringLiteral(" Group by  itemname ");
@@ -78,14 +79,14 @@ QString SingleDayReport::priceSql(const QString &itemName)
            QuotStr(itemName);
 }
 
-QString SingleDayReport::salesSql(bool fromOrderSum, const QString &storeList, const QString &date,
-                                  const QString &itemName)
+QString SingleDayReport::salesSql(const Dialect &dialect, bool fromOrderSum, const QString &storeList,
+                                  const QString &date, const QString &itemName)
 {
     const QString head = fromOrderSum ? QStringLiteral("Select sum(Amt) as TAmt From OrderSum ")
                                       : QStringLiteral("select sum(Amt) as TAmt From OrderI ");
     return head + QStringLiteral(" Where STOREID in ( ") + storeList + QStringLiteral(")") +
-           QStringLiteral("   And OPDate = ") + QuotDate(date) + QStringLiteral("   And ItemName = ") +
-           QuotStr(itemName);
+           QStringLiteral("   And OPDate = ") + QuotDate(date, dialect) +
+           QStringLiteral("   And ItemName = ") + QuotStr(itemName);
 }
 
 QString SingleDayReport::captionLine()
@@ -144,7 +145,7 @@ bool SingleDayReport::QryData(const QString &date)
         ReportProgress progress(m_t.elaMsg);
         progress.pumpEventsNow();
 
-        const QString sql = mainSql(date, stores.sql, itemList);
+        const QString sql = mainSql(m_request.dialect, date, stores.sql, itemList);
         // A failing statement leaves the grid as it was; rows of an earlier
         // report must not pass for this day's figures.
         fg1.setRows(fg1.fixedRows());
@@ -176,7 +177,7 @@ bool SingleDayReport::QryData(const QString &date)
                 fg1.setText(r, pair[1],
                             NumberText::plain(unitPrice * NumberText::cellValue(fg1.text(r, pair[0]))));
 
-            RecordSet sales = gCnn.execute(salesSql(m_orderSum, stores.sql, date, name));
+            RecordSet sales = gCnn.execute(salesSql(m_request.dialect, m_orderSum, stores.sql, date, name));
             fg1.setText(r, kSalesAmtCol, NumberText::plain(firstValue(sales, QStringLiteral("TAmt"))));
             sales.close();
 

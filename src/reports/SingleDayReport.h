@@ -22,11 +22,12 @@ public:
     // typeList and itemList are wrapped "( ... )" lists; an empty itemList
     // means no dish filter.
     static QString itemListSql(const QString &typeList);
-    static QString mainSql(const QString &date, const QString &storeList, const QString &itemList);
+    static QString mainSql(const Dialect &dialect, const QString &date, const QString &storeList,
+                           const QString &itemList);
     static QString probeSql();
     static QString priceSql(const QString &itemName);
-    static QString salesSql(bool fromOrderSum, const QString &storeList, const QString &date,
-                            const QString &itemName);
+    static QString salesSql(const Dialect &dialect, bool fromOrderSum, const QString &storeList,
+                            const QString &date, const QString &itemName);
 
     // The export and table caption line, and the table format.
     static QString captionLine();

@@ -80,29 +80,33 @@ QString StorePeriodReport::menuSql(const QString &typeList)
            QStringLiteral("  Order By mi.TypeNo, mi.ItemNo");
 }
 
-QString StorePeriodReport::periodSql(const QString &dateB, const QString &dateE, const QString &storeList,
-                                     const QString &itemList)
+QString StorePeriodReport::periodSql(const Dialect &dialect, const QString &dateB, const QString &dateE,
+                                     const QString &storeList, const QString &itemList)
 {
     return QStringLiteral("Select storeid , ItemName , sum(Qty) as sumQty ,") +
            QStringLiteral(
                "sum(InQty)as sumInQty   ,  sum(OutQty) as sumoutQty  , sum(TQty) as sumTQty  , "
                "sum(ODQty) as sumODQty  , sum(GQty) as sumGQty  ,  sum(SaleQty) as sumSaleQty  , ") +
            QStringLiteral("sum(adjustqty)   From PRODRPT") + QStringLiteral(" where ProdDate >= ") +
-           QuotDate(dateB) + QStringLiteral("   and ProdDate <= ") + QuotDate(dateE) +
+           QuotDate(dateB, dialect) + QStringLiteral("   and ProdDate <= ") + QuotDate(dateE, dialect) +
            storeAndItemFilter(storeList, itemList) + QStringLiteral(" Group by  storeid , ItemName ") +
            QStringLiteral(" Order by  storeid , ItemName ");
 }
 
-QString StorePeriodReport::openingSql(const QString &dateB, const QString &storeList, const QString &itemList)
+QString StorePeriodReport::openingSql(const Dialect &dialect, const QString &dateB, const QString &storeList,
+                                      const QString &itemList)
 {
     return QStringLiteral("Select storeid , ItemName , bbqty From PRODRPT") +
-           QStringLiteral(" where ProdDate = ") + QuotDate(dateB) + storeAndItemFilter(storeList, itemList);
+           QStringLiteral(" where ProdDate = ") + QuotDate(dateB, dialect) +
+           storeAndItemFilter(storeList, itemList);
 }
 
-QString StorePeriodReport::closingSql(const QString &dateE, const QString &storeList, const QString &itemList)
+QString StorePeriodReport::closingSql(const Dialect &dialect, const QString &dateE, const QString &storeList,
+                                      const QString &itemList)
 {
     return QStringLiteral("Select storeid , ItemName , pcqty From PRODRPT") +
-           QStringLiteral(" where ProdDate = ") + QuotDate(dateE) + storeAndItemFilter(storeList, itemList);
+           QStringLiteral(" where ProdDate = ") + QuotDate(dateE, dialect) +
+           storeAndItemFilter(storeList, itemList);
 }
 
 QString StorePeriodReport::captionLine()
@@ -154,7 +158,7 @@ bool StorePeriodReport::QryDataStore(const QString &dateB, const QString &dateE)
             m_request.selectAllTypes ? QString() : StoreSelection::wrap(DishStoreFill::quotedNames(*menu));
 
         fill.start();
-        fill.walk(periodSql(dateB, dateE, stores.sql, itemList), QStringLiteral("StoreID"),
+        fill.walk(periodSql(m_request.dialect, dateB, dateE, stores.sql, itemList), QStringLiteral("StoreID"),
                   QStringLiteral("ItemName"),
                   {QStringLiteral("SumQty"), QStringLiteral("SumInQty"), QStringLiteral("SumOutQty"),
                    QStringLiteral("SumTQty"), QStringLiteral("SumODQty"), QStringLiteral("SumGQty"),
@@ -183,9 +187,9 @@ bool StorePeriodReport::QryDataStore(const QString &dateB, const QString &dateE)
                 fill.put(row, amtCol, fill.value(row, WorkGrid::Price) * f[0]);
             };
         };
-        fill.walk(openingSql(dateB, stores.sql, itemList), QStringLiteral("StoreID"),
+        fill.walk(openingSql(m_request.dialect, dateB, stores.sql, itemList), QStringLiteral("StoreID"),
                   QStringLiteral("ItemName"), {QStringLiteral("BBQty")}, stock(cOpenQty, cOpenAmt));
-        fill.walk(closingSql(dateE, stores.sql, itemList), QStringLiteral("StoreID"),
+        fill.walk(closingSql(m_request.dialect, dateE, stores.sql, itemList), QStringLiteral("StoreID"),
                   QStringLiteral("ItemName"), {QStringLiteral("PCQty")}, stock(cCloseQty, cCloseAmt));
 
         if (fg1.rows() < 2) {

@@ -23,10 +23,12 @@ public:
     // them. typeList and itemList are wrapped "( ... )" lists; an empty
     // itemList means no dish filter.
     static QString menuSql(const QString &typeList);
-    static QString periodSql(const QString &dateB, const QString &dateE, const QString &storeList,
-                             const QString &itemList);
-    static QString openingSql(const QString &dateB, const QString &storeList, const QString &itemList);
-    static QString closingSql(const QString &dateE, const QString &storeList, const QString &itemList);
+    static QString periodSql(const Dialect &dialect, const QString &dateB, const QString &dateE,
+                             const QString &storeList, const QString &itemList);
+    static QString openingSql(const Dialect &dialect, const QString &dateB, const QString &storeList,
+                              const QString &itemList);
+    static QString closingSql(const Dialect &dialect, const QString &dateE, const QString &storeList,
+                              const QString &itemList);
 
     static QString captionLine();
     static QString tableFormat();

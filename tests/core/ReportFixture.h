@@ -5,6 +5,7 @@
 // tst_dbsingleday and tst_dbstoreperiod (header only).
 
 #include "database/DbConnection.h"
+#include "database/Dialect.h"
 #include "foundation/GridModel.h"
 #include "foundation/StatusTarget.h"
 #include "output/PreparedReport.h"
@@ -156,10 +157,12 @@ public:
         return r;
     }
 
-    // Stores S01 and S02 marked, S03 not; the given categories marked.
+    // Stores S01 and S02 marked, S03 not; the given categories marked; the
+    // dialect of the open chain connection.
     static ReportRequest request(const QStringList &markedTypes)
     {
         ReportRequest r;
+        r.dialect = SetDBType();
         r.stores = {row(QStringLiteral("S01"), true), row(QStringLiteral("S02"), true),
                     row(QStringLiteral("S03"), false)};
         const char *names[] = {"麵食", "飯類", "飲料", "小菜", "其他"};

@@ -85,7 +85,6 @@ private slots:
         QCOMPARE(install.config.gsLogoFile, QString());
         QCOMPARE(install.config.gsPrintCheckLogo, QString());
         QCOMPARE(install.config.gsUserID, LogonName().left(20));
-        QCOMPARE(gsDateQuote, QStringLiteral("'"));
         QCOMPARE(QDir::currentPath(), QDir(install.binDir()).canonicalPath());
         QVERIFY(ui.shown.isEmpty());
     }

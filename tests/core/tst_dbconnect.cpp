@@ -125,8 +125,6 @@ void TestDbConnect::init()
     setNetworkProbeForTesting({});
     qunsetenv("HOF_DEVENV");
     qunsetenv("HOF_SQL_TRACE");
-    gsDBType.clear();
-    gsDateQuote = QStringLiteral("'");
     gsGCNT.clear();
     gsDBPwd.clear();
     gsAPID.clear();
@@ -185,8 +183,8 @@ void TestDbConnect::openAndRead()
     }
     rs.close();
 
-    SetDBType();
-    QCOMPARE(gsDBType, db.postgres() ? QStringLiteral("PG_SQL") : QStringLiteral("SQL_DB"));
+    const Dialect dialect = SetDBType();
+    QCOMPARE(dialect.gsDBType, db.postgres() ? QStringLiteral("PG_SQL") : QStringLiteral("SQL_DB"));
     QCOMPARE(readText(install.config.gsLogFile), QString());
 }
 
@@ -369,11 +367,11 @@ void TestDbConnect::jetProviderOnSqliteFile()
                        gCnn));
     QCOMPARE(gCnn.provider(), QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
     QCOMPARE(gCnn.dataSource(), db.file());
-    SetDBType();
-    QCOMPARE(gsDBType, QStringLiteral("ACCESS"));
+    const Dialect dialect = SetDBType();
+    QCOMPARE(dialect.gsDBType, QStringLiteral("ACCESS"));
     RecordSet rs = gCnn.execute(QStringLiteral("SELECT Sum(Qty) AS Total FROM PRODRPT WHERE RptDate >= ") +
-                                QuotDate(QDate(2000, 1, 31)) + QStringLiteral(" AND RptDate < ") +
-                                QuotDate(QStringLiteral("2000/02/01")));
+                                QuotDate(QDate(2000, 1, 31), dialect) + QStringLiteral(" AND RptDate < ") +
+                                QuotDate(QStringLiteral("2000/02/01"), dialect));
     QCOMPARE(rs.text(QStringLiteral("Total")), QStringLiteral("2"));
 }
 
@@ -479,13 +477,14 @@ void TestDbConnect::initGcnt()
     stored.remove(QStringLiteral("Pwd=;")).remove(QStringLiteral("Password=;"));
     storeHandOver(QStringLiteral("HQ"), stored, QStringLiteral("s3cret"));
 
-    QVERIFY(InitGCNT(install.config));
+    Dialect dialect;
+    QVERIFY(InitGCNT(install.config, dialect));
     QCOMPARE(gsAPID, QStringLiteral("HQ"));
     QCOMPARE(gsDBPwd, QStringLiteral("s3cret"));
     QCOMPARE(gsGCNT, stored + QStringLiteral(";Password=s3cret;"));
     QVERIFY(gCnn.isOpen());
     QCOMPARE(gCnn.connectionString(), gsGCNT);
-    QCOMPARE(gsDBType, db.postgres() ? QStringLiteral("PG_SQL") : QStringLiteral("SQL_DB"));
+    QCOMPARE(dialect.gsDBType, db.postgres() ? QStringLiteral("PG_SQL") : QStringLiteral("SQL_DB"));
     QCOMPARE(ui.shown.size(), 0);
     QCOMPARE(ui.exitRequests, 0);
     QCOMPARE(readText(install.config.gsLogFile), QString());
@@ -515,7 +514,8 @@ void TestDbConnect::initGcntPasswordInsertion()
     RecordingUi ui;
     ScratchDatabase db(QStringLiteral("sqlite"));
     storeHandOver(QStringLiteral("HQ"), stored.arg(db.file()), QStringLiteral("pw"));
-    QVERIFY(InitGCNT(install.config));
+    Dialect dialect;
+    QVERIFY(InitGCNT(install.config, dialect));
     QCOMPARE(gsGCNT, used.arg(db.file()));
 
     // An empty stored password still adds the password part.
@@ -523,7 +523,7 @@ void TestDbConnect::initGcntPasswordInsertion()
                                QString());
     SettingsStore::SaveSetting(QStringLiteral("ID_KIT"), QStringLiteral("ADOCntStr"), QStringLiteral("HQ"),
                                db.connectionString());
-    QVERIFY(InitGCNT(install.config));
+    QVERIFY(InitGCNT(install.config, dialect));
     QCOMPARE(gsGCNT, db.connectionString() + QStringLiteral(";Password=;"));
 }
 
@@ -536,7 +536,8 @@ void TestDbConnect::initGcntAppIdArgument()
                   QStringLiteral("a"));
     SettingsStore::SaveSetting(QStringLiteral("ID_KIT"), QStringLiteral("ADOCntStr"), QStringLiteral("BR"),
                                db.connectionString());
-    QVERIFY(InitGCNT(install.config, QStringLiteral("BR")));
+    Dialect dialect;
+    QVERIFY(InitGCNT(install.config, dialect, QStringLiteral("BR")));
     QCOMPARE(gsAPID, QStringLiteral("BR"));
     QCOMPARE(gsGCNT, db.connectionString() + QStringLiteral(";Password=;"));
     QCOMPARE(SettingsStore::GetSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID")),
@@ -550,11 +551,12 @@ void TestDbConnect::initGcntCommandTimeout()
     TestInstall install;
     RecordingUi ui;
     storeHandOver(QStringLiteral("HQ"), pgConnectionString(), QString());
-    QVERIFY(InitGCNT(install.config, QString(), QStringLiteral("5")));
+    Dialect dialect;
+    QVERIFY(InitGCNT(install.config, dialect, QString(), QStringLiteral("5")));
     QCOMPARE(gsGCNT, pgConnectionString() + QStringLiteral(";Password=;"));
     QCOMPARE(gCnn.execute(QStringLiteral("SHOW statement_timeout")).text(QStringLiteral("statement_timeout")),
              QStringLiteral("5s"));
-    QVERIFY(InitGCNT(install.config));
+    QVERIFY(InitGCNT(install.config, dialect));
     QCOMPARE(gCnn.execute(QStringLiteral("SHOW statement_timeout")).text(QStringLiteral("statement_timeout")),
              QStringLiteral("0"));
 }
@@ -565,7 +567,8 @@ void TestDbConnect::initGcntNoConnectionString()
     RecordingUi ui;
     SettingsStore::SaveSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID"),
                                QStringLiteral("HQ"));
-    QVERIFY(!InitGCNT(install.config));
+    Dialect dialect;
+    QVERIFY(!InitGCNT(install.config, dialect));
     QCOMPARE(ui.shown.size(), 1);
     QCOMPARE(ui.shown[0].kind, RecordingUi::Shown::Box);
     QCOMPARE(ui.shown[0].text, QStringLiteral("未設定連線字串!\r\n請系統管理人員檢查主選單系統設定"));
@@ -583,7 +586,8 @@ void TestDbConnect::initGcntFailsWithNetwork()
     const QString stored =
         QStringLiteral("Provider=SQLite;Data Source=") + install.root() + QStringLiteral("/no/x.db");
     storeHandOver(QStringLiteral("HQ"), stored, QStringLiteral("hidden"));
-    QVERIFY(!InitGCNT(install.config));
+    Dialect dialect;
+    QVERIFY(!InitGCNT(install.config, dialect));
     QCOMPARE(gsGCNT, stored + QStringLiteral(";Password=hidden;"));
     QCOMPARE(ui.shown.size(), 1);
     QCOMPARE(ui.shown[0].kind, RecordingUi::Shown::Box);
@@ -606,7 +610,8 @@ void TestDbConnect::initGcntFailsWithoutNetwork()
     storeHandOver(QStringLiteral("HQ"),
                   QStringLiteral("Provider=SQLOLEDB.1;Data Source=nowhere;Initial Catalog=x"),
                   QStringLiteral("pw"));
-    QVERIFY(!InitGCNT(install.config));
+    Dialect dialect;
+    QVERIFY(!InitGCNT(install.config, dialect));
     QCOMPARE(ui.shown.size(), 1);
     QCOMPARE(ui.shown[0].kind, RecordingUi::Shown::Dialog);
     const DialogMessage &d = ui.shown[0].dialog;
@@ -629,13 +634,14 @@ void TestDbConnect::initGcntDevelopmentEnvironment()
     install.writeIni(QStringLiteral("[PARAM]\nGCNT=") + db.connectionString() + QStringLiteral("\n"));
     qputenv("HOF_DEVENV", "1");
     QVERIFY(ChkDevEnv());
-    QVERIFY(InitGCNT(install.config));
+    Dialect dialect;
+    QVERIFY(InitGCNT(install.config, dialect));
     QCOMPARE(gsGCNT, db.connectionString()); // unchanged: no password added
     QCOMPARE(gsAPID, QStringLiteral("ZM"));
-    QCOMPARE(gsDBType, QStringLiteral("SQL_DB"));
+    QCOMPARE(dialect.gsDBType, QStringLiteral("SQL_DB"));
 
     install.writeIni(QStringLiteral("[PARAM]\nGCNT=Provider=SQLite;Data Source=/nowhere/x.db;Pwd=dev\n"));
-    QVERIFY(!InitGCNT(install.config));
+    QVERIFY(!InitGCNT(install.config, dialect));
     QCOMPARE(ui.shown.size(), 1);
     QCOMPARE(ui.shown[0].text,
              QStringLiteral("連線失敗!\r\nProvider=SQLite;Data Source=/nowhere/x.db;Pwd=***"));

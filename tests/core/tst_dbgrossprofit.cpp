@@ -184,7 +184,6 @@ private slots:
         QFETCH(QString, kind);
         GrossProfitChain chain(kind);
         QVERIFY(chain.ok());
-        SetDBType();
 
         Run run;
         const StatementTrace trace;
@@ -235,7 +234,6 @@ private slots:
         QFETCH(QString, kind);
         GrossProfitChain chain(kind);
         QVERIFY(chain.ok());
-        SetDBType();
         // A dish without a type code is left out by the comparison rules.
         chain.run(QStringLiteral("INSERT INTO MenuItem VALUES (1, 9, '麻醬麵', 70, NULL)"));
 
@@ -300,7 +298,6 @@ private slots:
         QFETCH(QString, message);
         GrossProfitChain chain(kind);
         QVERIFY(chain.ok());
-        SetDBType();
 
         Run run;
         // The click empties the work grid whatever happens next.
@@ -367,7 +364,6 @@ private slots:
         QFETCH(QString, kind);
         GrossProfitChain chain(kind);
         QVERIFY(chain.ok());
-        SetDBType();
 
         // Put in as it stands, this number would list every dish.
         Run run;
@@ -393,7 +389,6 @@ private slots:
         QFETCH(QString, kind);
         GrossProfitChain chain(kind);
         QVERIFY(chain.ok());
-        SetDBType();
 
         // A report click arriving while window events run during the build
         // is refused; the running build finishes undisturbed.
@@ -446,9 +441,9 @@ private slots:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("demo"));
         QVERIFY(scratch.connect());
-        SetDBType();
 
         ReportRequest request;
+        request.dialect = SetDBType();
         request.selectAllStores = request.selectAllTypes = true;
         for (RecordSet rs = gCnn.execute(SelectionLists::storeSql()); !rs.eof(); rs.moveNext())
             request.stores.append(ReportFixture::row(rs.text(0), false));

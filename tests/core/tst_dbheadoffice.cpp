@@ -95,10 +95,11 @@ void TestDbHeadOffice::statementText()
     TestInstall install;
     configure(install.config);
     RecordingUi ui;
-    gsDBType = dbType;
+    Dialect dialect;
+    dialect.gsDBType = dbType;
     QString value = QStringLiteral("kept");
-    QVERIFY(!hof::getParamValue(name, value));
-    QCOMPARE(ParamLookupSql(name), sql);
+    QVERIFY(!hof::getParamValue(dialect, name, value));
+    QCOMPARE(ParamLookupSql(dialect, name), sql);
     QCOMPARE(value, QStringLiteral("kept"));
     QCOMPARE(ui.shown.size(), 0);
     QVERIFY(QString::fromUtf8(TestInstall::readFile(install.config.gsErrFile))
@@ -113,7 +114,7 @@ void TestDbHeadOffice::getParamValue()
     RecordingUi ui;
     ScratchDatabase db(kind);
     QVERIFY(db.connect());
-    SetDBType();
+    const Dialect dialect = SetDBType();
     createParams({{QStringLiteral("storeid"), QStringLiteral("S07")},
                   {QStringLiteral("O'Neil"), QStringLiteral("quoted")},
                   {QStringLiteral("Empty"), QString()},
@@ -122,21 +123,21 @@ void TestDbHeadOffice::getParamValue()
     QString value = QStringLiteral("kept");
     // PostgreSQL compares upper-cased names; the others by their own rules
     // (SQLite's = is case-sensitive).
-    QCOMPARE(hof::getParamValue(QStringLiteral("StoreID"), value), db.postgres());
+    QCOMPARE(hof::getParamValue(dialect, QStringLiteral("StoreID"), value), db.postgres());
     QCOMPARE(value, db.postgres() ? QStringLiteral("S07") : QStringLiteral("kept"));
 
     value = QStringLiteral("kept");
-    QVERIFY(hof::getParamValue(QStringLiteral("O'Neil"), value));
+    QVERIFY(hof::getParamValue(dialect, QStringLiteral("O'Neil"), value));
     QCOMPARE(value, QStringLiteral("quoted"));
 
     value = QStringLiteral("kept");
-    QVERIFY(!hof::getParamValue(QStringLiteral("Empty"), value));
+    QVERIFY(!hof::getParamValue(dialect, QStringLiteral("Empty"), value));
     QCOMPARE(value, QString());
     value = QStringLiteral("kept");
-    QVERIFY(!hof::getParamValue(QStringLiteral("Nothing"), value));
+    QVERIFY(!hof::getParamValue(dialect, QStringLiteral("Nothing"), value));
     QCOMPARE(value, QString());
     value = QStringLiteral("kept");
-    QVERIFY(!hof::getParamValue(QStringLiteral("NoSuchRow"), value));
+    QVERIFY(!hof::getParamValue(dialect, QStringLiteral("NoSuchRow"), value));
     QCOMPARE(value, QStringLiteral("kept"));
 
     QCOMPARE(ui.shown.size(), 0);
@@ -151,7 +152,7 @@ void TestDbHeadOffice::initHofSettings()
     RecordingUi ui;
     ScratchDatabase db(kind);
     QVERIFY(db.connect());
-    SetDBType();
+    const Dialect dialect = SetDBType();
     createParams({{QStringLiteral("StoreID"), QStringLiteral("S01")},
                   {QStringLiteral("InputCustCount"), QStringLiteral("y")},
                   {QStringLiteral("ShowTableTime"), QStringLiteral("n")},
@@ -163,7 +164,7 @@ void TestDbHeadOffice::initHofSettings()
     install.config.gsLogoFile = QStringLiteral("config.bmp");
 
     HeadOfficeSettings settings;
-    InitHOF(install.config, settings);
+    InitHOF(install.config, dialect, settings);
     QCOMPARE(settings.gsYesterday, QStringLiteral("2000/02/29"));
     QCOMPARE(settings.gsYesterdayYMD, QStringLiteral("20000229"));
     QCOMPARE(settings.gsStoreID, QStringLiteral("S01"));
@@ -185,13 +186,13 @@ void TestDbHeadOffice::initHofFallbacks()
     RecordingUi ui;
     ScratchDatabase db(kind);
     QVERIFY(db.connect());
-    SetDBType();
+    const Dialect dialect = SetDBType();
     createParams({{QStringLiteral("ShowTableTime"), QString()}, {QStringLiteral("ProdAPP"), QVariant()}});
     install.config.gsLogoFile = QStringLiteral("config.bmp");
     install.config.gsCalendar = QStringLiteral("CC/MM/DD");
 
     HeadOfficeSettings settings;
-    InitHOF(install.config, settings);
+    InitHOF(install.config, dialect, settings);
     QCOMPARE(settings.gsYesterday, QStringLiteral("89/02/29"));
     QCOMPARE(settings.gsYesterdayYMD, QStringLiteral("20000229"));
     QCOMPARE(settings.gsStoreID, QStringLiteral("CUST01"));
@@ -213,11 +214,11 @@ void TestDbHeadOffice::initHofWithoutTable()
     RecordingUi ui;
     ScratchDatabase db(kind);
     QVERIFY(db.connect());
-    SetDBType();
+    const Dialect dialect = SetDBType();
     install.config.gsLogoFile = QStringLiteral("config.bmp");
 
     HeadOfficeSettings settings;
-    InitHOF(install.config, settings);
+    InitHOF(install.config, dialect, settings);
     const QString err = QString::fromUtf8(TestInstall::readFile(install.config.gsErrFile));
     QCOMPARE(err.count(QStringLiteral("**記錄時間 - ")), 8);
     QCOMPARE(err.count(QStringLiteral("處理程序: (getParamValue)\r\n")), 8);

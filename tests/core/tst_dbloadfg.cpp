@@ -52,7 +52,6 @@ class TestDbLoadFG : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
     void cleanup();
 
     void fieldTexts_data() { addDatabaseRows(); }
@@ -66,12 +65,6 @@ private slots:
     void failingStatement_data() { addDatabaseRows(); }
     void failingStatement();
 };
-
-void TestDbLoadFG::init()
-{
-    // Each test's installation has no calendar code: dates show as YYYY/MM/DD.
-    gsDateQuote = QStringLiteral("'");
-}
 
 void TestDbLoadFG::cleanup()
 {

@@ -92,10 +92,11 @@ MaterialRow material(const char *no, const char *name, const char *unit, bool ma
     return m;
 }
 
-// M02 and M04 marked.
+// M02 and M04 marked; the dialect of the open chain connection.
 ReportRequest baseRequest()
 {
     ReportRequest r;
+    r.dialect = SetDBType();
     r.qryDateBText = QStringLiteral("2024/03/04");
     r.qryDateEText = QStringLiteral("2024/03/05");
     r.materials = {material("M01", "麵粉", "公斤", false), material("M02", "牛肉", "公斤", true),
@@ -184,7 +185,6 @@ private slots:
         QFETCH(QStringList, expected);
         MaterialChain chain(kind);
         QVERIFY(chain.ok());
-        SetDBType();
 
         Run run;
         ReportRequest request = baseRequest();
@@ -221,7 +221,6 @@ private slots:
         QFETCH(QString, kind);
         MaterialChain chain(kind);
         QVERIFY(chain.ok());
-        SetDBType();
 
         Run run;
         ReportRequest request = baseRequest();
@@ -240,7 +239,6 @@ private slots:
         QFETCH(QString, kind);
         MaterialChain chain(kind);
         QVERIFY(chain.ok());
-        SetDBType();
 
         Run run;
         ReportRequest request = baseRequest();
@@ -283,7 +281,6 @@ private slots:
         QFETCH(QString, periodLine);
         MaterialChain chain(QStringLiteral("sqlite"));
         QVERIFY(chain.ok());
-        SetDBType();
 
         Run run;
         ReportRequest request = baseRequest();
@@ -332,7 +329,6 @@ private slots:
         QFETCH(QString, label);
         MaterialChain chain(kind);
         QVERIFY(chain.ok());
-        SetDBType();
         chain.run(QStringLiteral("DROP TABLE ") + dropped);
 
         Run run;

@@ -76,7 +76,6 @@ private slots:
         QFETCH(QString, kind);
         ReportFixture chain(kind);
         QVERIFY(chain.ok());
-        SetDBType();
 
         Run run;
         ReportRequest request =
@@ -145,7 +144,6 @@ private slots:
         QFETCH(QString, kind);
         ReportFixture chain(kind, false);
         QVERIFY(chain.ok());
-        SetDBType();
 
         Run run;
         ReportRequest request =
@@ -168,7 +166,6 @@ private slots:
         QFETCH(QString, kind);
         ReportFixture chain(kind);
         QVERIFY(chain.ok());
-        SetDBType();
 
         // No category marked but all of them chosen: no dish filter at all,
         // so dishes of any KPType and dishes missing from the menu appear.
@@ -201,7 +198,6 @@ private slots:
         QFETCH(QString, kind);
         ReportFixture chain(kind);
         QVERIFY(chain.ok());
-        SetDBType();
 
         // Every line and the total are hidden: the table has its caption only.
         Run run;
@@ -251,7 +247,6 @@ private slots:
         QFETCH(QString, message);
         ReportFixture chain(kind);
         QVERIFY(chain.ok());
-        SetDBType();
 
         Run run;
         ReportRequest request = ReportFixture::request({QStringLiteral("1")});
@@ -306,7 +301,6 @@ private slots:
         QFETCH(QString, kind);
         ReportFixture chain(kind);
         QVERIFY(chain.ok());
-        SetDBType();
         chain.run(QStringLiteral("DROP TABLE PRODRPT"));
 
         // The work grid still holds an earlier report's rows.
@@ -331,7 +325,6 @@ private slots:
         QFETCH(QString, kind);
         ReportFixture chain(kind);
         QVERIFY(chain.ok());
-        SetDBType();
         chain.run(QStringLiteral("DROP TABLE MenuItem"));
 
         // The day's figures load, then the first price look-up fails.

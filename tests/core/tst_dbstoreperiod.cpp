@@ -163,7 +163,6 @@ private slots:
         QFETCH(QString, kind);
         ReportFixture chain(kind);
         QVERIFY(chain.ok());
-        SetDBType();
 
         Run run;
         ReportRequest request = baseRequest();
@@ -225,7 +224,6 @@ private slots:
         QFETCH(QString, kind);
         ReportFixture chain(kind);
         QVERIFY(chain.ok());
-        SetDBType();
 
         // The single-day report leaves its 17 columns and hidden lines in
         // the work grid; the period report starts from its own layout.
@@ -247,7 +245,6 @@ private slots:
         QFETCH(QString, kind);
         ReportFixture chain(kind);
         QVERIFY(chain.ok());
-        SetDBType();
 
         // Every category row is taken; K and R dishes are still left out,
         // empty and "NI" ones are listed; figures of dishes without a line
@@ -290,7 +287,6 @@ private slots:
         QFETCH(QString, kind);
         ReportFixture chain(kind);
         QVERIFY(chain.ok());
-        SetDBType();
 
         // Not rejected: the range sums stay empty, the opening figures come
         // from the begin day and the closing ones from the end day.
@@ -360,7 +356,6 @@ private slots:
         QFETCH(QString, message);
         ReportFixture chain(kind);
         QVERIFY(chain.ok());
-        SetDBType();
 
         Run run;
         // The click empties the work grid whatever happens next.
@@ -420,7 +415,6 @@ private slots:
         QFETCH(QString, kind);
         ReportFixture chain(kind);
         QVERIFY(chain.ok());
-        SetDBType();
 
         // Window events run during a build; a report click arriving then is
         // refused and the running build finishes undisturbed.
@@ -460,7 +454,6 @@ private slots:
         QFETCH(QString, kind);
         ReportFixture chain(kind);
         QVERIFY(chain.ok());
-        SetDBType();
 
         // Put in as it stands, this number would list every dish.
         Run run;

@@ -1,9 +1,9 @@
 #include "database/DbConnection.h"
 #include "database/Dialect.h"
 #include "database/SqliteSupport.h"
-#include "foundation/Globals.h"
 
 #include "RecordingUi.h"
+#include "TestDialect.h"
 #include "TestEnv.h"
 
 #include <QTest>
@@ -17,8 +17,7 @@ class TestDialect : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
-
+    void dialectBeforeConnection();
     void setDBType_data();
     void setDBType();
     void setDBTypeKindOverrides();
@@ -36,13 +35,15 @@ private slots:
     void sqliteDateTypes();
 };
 
-void TestDialect::init()
+void TestDialect::dialectBeforeConnection()
 {
-    gsDBType.clear();
-    gsDateQuote = QStringLiteral("'");
-    gsNowFunc.clear();
-    gsWildcard.clear();
-    gsIdentitySQL.clear();
+    // Dates are quoted with apostrophes before any connection is open.
+    const Dialect none;
+    QCOMPARE(none.gsDateQuote, QStringLiteral("'"));
+    QVERIFY(none.gsDBType.isEmpty());
+    QVERIFY(none.gsNowFunc.isEmpty());
+    QVERIFY(none.gsWildcard.isEmpty());
+    QVERIFY(none.gsIdentitySQL.isEmpty());
 }
 
 void TestDialect::setDBType_data()
@@ -104,32 +105,30 @@ void TestDialect::setDBType()
 
     DbConnection conn;
     conn.setConnectionString(connection);
-    SetDBType(conn);
-    QCOMPARE(gsDBType, dbType);
-    QCOMPARE(gsNowFunc, nowFunc);
-    QCOMPARE(gsDateQuote, dateQuote);
-    QCOMPARE(gsWildcard, QStringLiteral("%"));
-    QCOMPARE(gsIdentitySQL, identity);
+    const Dialect dialect = SetDBType(conn);
+    QCOMPARE(dialect.gsDBType, dbType);
+    QCOMPARE(dialect.gsNowFunc, nowFunc);
+    QCOMPARE(dialect.gsDateQuote, dateQuote);
+    QCOMPARE(dialect.gsWildcard, QStringLiteral("%"));
+    QCOMPARE(dialect.gsIdentitySQL, identity);
 }
 
 void TestDialect::setDBTypeKindOverrides()
 {
     DbConnection conn;
     conn.setConnectionString(QStringLiteral("Provider=SQLOLEDB;Data Source=s"));
-    SetDBType(conn, QStringLiteral("MSDAORA"));
-    QCOMPARE(gsDBType, QStringLiteral("ORACLE"));
-    SetDBType(conn, QStringLiteral("msdaora")); // compared exactly
-    QCOMPARE(gsDBType, QStringLiteral("SQL_DB"));
+    QCOMPARE(SetDBType(conn, QStringLiteral("MSDAORA")).gsDBType, QStringLiteral("ORACLE"));
+    // compared exactly
+    QCOMPARE(SetDBType(conn, QStringLiteral("msdaora")).gsDBType, QStringLiteral("SQL_DB"));
 }
 
 void TestDialect::setDBTypeFallsBackToGCnn()
 {
     const QString saved = gCnn.connectionString();
     gCnn.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb"));
-    SetDBType();
-    QCOMPARE(gsDBType, QStringLiteral("ACCESS"));
-    SetDBType(DbConnection()); // no connection string: gCnn's
-    QCOMPARE(gsDateQuote, QStringLiteral("#"));
+    QCOMPARE(SetDBType().gsDBType, QStringLiteral("ACCESS"));
+    // no connection string: gCnn's
+    QCOMPARE(SetDBType(DbConnection()).gsDateQuote, QStringLiteral("#"));
     gCnn.setConnectionString(saved);
 }
 
@@ -199,8 +198,7 @@ void TestDialect::quotDate()
     QFETCH(QString, kind);
     QFETCH(QString, expected);
     test::RecordingUi ui;
-    gsDateQuote = dateQuote;
-    QCOMPARE(QuotDate(value, kind), expected);
+    QCOMPARE(QuotDate(value, test::sqlServerDialect(dateQuote), kind), expected);
     QCOMPARE(ui.shown.size(), 0);
 }
 

@@ -1,9 +1,10 @@
 #include "application/BatchOptions.h"
-#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
 #include "reports/GrossProfitReport.h"
 #include "reports/StoreSelection.h"
 #include "reports/WorkGrid.h"
+
+#include "TestDialect.h"
 
 #include <QtTest>
 
@@ -15,12 +16,6 @@ class tst_GrossProfitStatements : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        gsDateQuote = QStringLiteral("'");
-        gsDBType = QStringLiteral("MS_SQL");
-    }
-
     void dishes()
     {
         QCOMPARE(
@@ -77,17 +72,17 @@ private slots:
         QFETCH(QString, b);
         QFETCH(QString, e);
         QFETCH(QString, filter);
-        gsDateQuote = dateQuote;
+        const Dialect dialect = test::sqlServerDialect(dateQuote);
         const QString stores = QStringLiteral("'S01','S''2'");
         const QString dateB = QStringLiteral("2024/01/01");
         const QString dateE = QStringLiteral("2024/01/31");
         QCOMPARE(
-            GrossProfitReport::shipmentSql(dateB, dateE, stores, dishList),
+            GrossProfitReport::shipmentSql(dialect, dateB, dateE, stores, dishList),
             QStringLiteral("Select sourceid , itemname , Sum(qty) as SumQty From po_i where ShipDate >= ") +
                 b + QStringLiteral(" and ShipDate <= ") + e +
                 QStringLiteral(" and ordertype = '1'  and sourceid in ( 'S01','S''2')") + filter +
                 QStringLiteral(" Group by  sourceid , ItemName  Order by  sourceid , ItemName "));
-        QCOMPARE(GrossProfitReport::productionSql(dateB, dateE, stores, dishList),
+        QCOMPARE(GrossProfitReport::productionSql(dialect, dateB, dateE, stores, dishList),
                  QStringLiteral("Select storeid , ItemName , sum(Qty) as sumQty , sum(ODQty) as sumODQty , "
                                 "sum(SaleQty) as sumSaleQty  From PRODRPT where ProdDate >= ") +
                      b + QStringLiteral(" and ProdDate <= ") + e +

@@ -1,6 +1,7 @@
 #include "application/BatchOptions.h"
-#include "foundation/Globals.h"
 #include "reports/MaterialUsageReport.h"
+
+#include "TestDialect.h"
 
 #include <QtTest>
 
@@ -12,12 +13,6 @@ class tst_MaterialStatements : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        gsDateQuote = QStringLiteral("'");
-        gsDBType = QStringLiteral("MS_SQL");
-    }
-
     void quantities_data()
     {
         QTest::addColumn<bool>("send");
@@ -46,8 +41,8 @@ private slots:
         QFETCH(QString, item);
         QFETCH(QString, expected);
         const QString b = QStringLiteral("2024/03/04"), e = QStringLiteral("2024/03/05");
-        QCOMPARE(send ? MaterialUsageReport::sendQtySql(b, e, item)
-                      : MaterialUsageReport::prodQtySql(b, e, item),
+        QCOMPARE(send ? MaterialUsageReport::sendQtySql(test::sqlServerDialect(), b, e, item)
+                      : MaterialUsageReport::prodQtySql(test::sqlServerDialect(), b, e, item),
                  expected);
     }
 

@@ -1,10 +1,11 @@
-#include "foundation/Globals.h"
 #include "reports/SingleDayReport.h"
 #include "reports/StorePeriodReport.h"
 #include "reports/StoreSelection.h"
 #include "reports/WorkGrid.h"
 
 #include "foundation/GridModel.h"
+
+#include "TestDialect.h"
 
 #include <QtTest>
 
@@ -27,12 +28,6 @@ class tst_ReportStatements : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        gsDateQuote = QStringLiteral("'");
-        gsDBType = QStringLiteral("MS_SQL");
-    }
-
     void singleDayItemList()
     {
         QCOMPARE(SingleDayReport::itemListSql(QStringLiteral("( '1','02' )")),
@@ -74,10 +69,10 @@ private slots:
         QFETCH(QString, dateQuote);
         QFETCH(QString, itemList);
         QFETCH(QString, expected);
-        gsDateQuote = dateQuote;
-        QCOMPARE(
-            SingleDayReport::mainSql(QStringLiteral("2024/01/31"), QStringLiteral("'S01','S02'"), itemList),
-            expected);
+        const Dialect dialect = test::sqlServerDialect(dateQuote);
+        QCOMPARE(SingleDayReport::mainSql(dialect, QStringLiteral("2024/01/31"),
+                                          QStringLiteral("'S01','S02'"), itemList),
+                 expected);
     }
 
     void singleDayPerItem()
@@ -86,11 +81,11 @@ private slots:
         QCOMPARE(SingleDayReport::priceSql(QStringLiteral(" O'Neil  ")),
                  QStringLiteral("Select Price1 from menuitem  Where ItemName = 'O''Neil'"));
         QCOMPARE(
-            SingleDayReport::salesSql(true, QStringLiteral("'S01'"), QStringLiteral("2024/01/31"),
-                                      QStringLiteral("炒飯")),
+            SingleDayReport::salesSql(test::sqlServerDialect(), true, QStringLiteral("'S01'"),
+                                      QStringLiteral("2024/01/31"), QStringLiteral("炒飯")),
             QStringLiteral("Select sum(Amt) as TAmt From OrderSum  Where STOREID in ( 'S01')   And OPDate = "
                            "'2024/01/31 00:00:00'   And ItemName = '炒飯'"));
-        QCOMPARE(SingleDayReport::salesSql(false, QStringLiteral("'S01','S''2'"),
+        QCOMPARE(SingleDayReport::salesSql(test::sqlServerDialect(), false, QStringLiteral("'S01','S''2'"),
                                            QStringLiteral("2024/01/31"), QStringLiteral("炒飯")),
                  QStringLiteral("select sum(Amt) as TAmt From OrderI  Where STOREID in ( 'S01','S''2')   And "
                                 "OPDate = '2024/01/31 00:00:00'   And ItemName = '炒飯'"));
@@ -123,18 +118,18 @@ private slots:
         const QString b = QStringLiteral("2024/01/01");
         const QString e = QStringLiteral("2024/01/31");
         QCOMPARE(
-            StorePeriodReport::periodSql(b, e, stores, itemList),
+            StorePeriodReport::periodSql(test::sqlServerDialect(), b, e, stores, itemList),
             QStringLiteral("Select storeid , ItemName , sum(Qty) as sumQty ,sum(InQty)as sumInQty   ,  "
                            "sum(OutQty) as sumoutQty  , sum(TQty) as sumTQty  , sum(ODQty) as sumODQty  , "
                            "sum(GQty) as sumGQty  ,  sum(SaleQty) as sumSaleQty  , sum(adjustqty)   From "
                            "PRODRPT where ProdDate >= '2024/01/01 00:00:00'   and ProdDate <= '2024/01/31 "
                            "00:00:00'") +
                 filter + QStringLiteral(" Group by  storeid , ItemName  Order by  storeid , ItemName "));
-        QCOMPARE(StorePeriodReport::openingSql(b, stores, itemList),
+        QCOMPARE(StorePeriodReport::openingSql(test::sqlServerDialect(), b, stores, itemList),
                  QStringLiteral("Select storeid , ItemName , bbqty From PRODRPT where ProdDate = '2024/01/01 "
                                 "00:00:00'") +
                      filter);
-        QCOMPARE(StorePeriodReport::closingSql(e, stores, itemList),
+        QCOMPARE(StorePeriodReport::closingSql(test::sqlServerDialect(), e, stores, itemList),
                  QStringLiteral("Select storeid , ItemName , pcqty From PRODRPT where ProdDate = '2024/01/31 "
                                 "00:00:00'") +
                      filter);

@@ -45,10 +45,7 @@ QString sqliteConnectionString(const QString &file)
 
 bool openChain(const QString &file)
 {
-    if (!ConnectADO(sqliteConnectionString(file), gCnn))
-        return false;
-    SetDBType();
-    return true;
+    return ConnectADO(sqliteConnectionString(file), gCnn);
 }
 
 void createEmptyFile(const QString &path)
@@ -240,7 +237,7 @@ void tst_fmHOF0318::cleanup()
 
 std::unique_ptr<fmHOF0318> tst_fmHOF0318::loadWindow()
 {
-    auto w = std::make_unique<fmHOF0318>(m_settings);
+    auto w = std::make_unique<fmHOF0318>(m_settings, SetDBType()); // the open chain's dialect
     w->setDatePicker([](QString &) { return false; });
     w->Form_Load();
     return w;
@@ -271,7 +268,7 @@ void tst_fmHOF0318::layoutInTwips()
     if (Twips::screenDpi() != 96)
         QSKIP("The expected pixels are worked out for 96 dots per inch");
     RecordingUi ui;
-    fmHOF0318 w(m_settings);
+    fmHOF0318 w(m_settings, Dialect());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // 10905 x 8160 twips at 15 twips a pixel.
@@ -303,7 +300,7 @@ void tst_fmHOF0318::layoutInTwips()
 void tst_fmHOF0318::looks()
 {
     RecordingUi ui;
-    fmHOF0318 w(m_settings);
+    fmHOF0318 w(m_settings, Dialect());
     QCOMPARE(w.windowTitle(), QStringLiteral("fmHOF0318"));
     QCOMPARE(w.font().family(), QStringLiteral("細明體"));
     QCOMPARE(w.font().pointSizeF(), 11.25);
@@ -819,6 +816,7 @@ void tst_fmHOF0318::reportRequestFromControls()
     w->optByODQty()->setChecked(true);
 
     const ReportRequest r = w->reportRequest();
+    QCOMPARE(r.dialect.gsDBType, QStringLiteral("SQL_DB")); // the one the window was made with
     QCOMPARE(r.dateBText, QStringLiteral("20240301"));
     QCOMPARE(r.dateEText, QStringLiteral("2024/03/04"));
     QCOMPARE(r.stores.size(), 3);

@@ -76,8 +76,8 @@ bool calendarPick(QString &picked)
 
 } // namespace
 
-fmHOF0318::fmHOF0318(const HeadOfficeSettings &settings, QWidget *parent)
-    : QWidget(parent), m_settings(settings)
+fmHOF0318::fmHOF0318(const HeadOfficeSettings &settings, const Dialect &dialect, QWidget *parent)
+    : QWidget(parent), m_settings(settings), m_dialect(dialect)
 {
     setObjectName(QStringLiteral("fmHOF0318"));
     setWindowTitle(QStringLiteral("fmHOF0318"));
@@ -387,7 +387,7 @@ void fmHOF0318::InitForm()
 {
     try {
         QString custApp;
-        getParamValue(QStringLiteral("CustApp"), custApp);
+        getParamValue(m_dialect, QStringLiteral("CustApp"), custApp);
         m_custApp = custApp.toUpper();
 
         m_lblHead[2]->setText(QStringLiteral("營業日:") + m_settings.gsYesterday);
@@ -461,6 +461,7 @@ void fmHOF0318::saveChoice(const QString &key, const QString &value)
 ReportRequest fmHOF0318::reportRequest() const
 {
     ReportRequest request;
+    request.dialect = m_dialect;
     request.dateBText = m_txtDateB->text();
     request.dateEText = m_txtDateE->text();
     const GridModel *store = fgStore();

@@ -41,7 +41,10 @@ class fmHOF0318 : public QWidget
 {
     Q_OBJECT
 public:
-    explicit fmHOF0318(const HeadOfficeSettings &settings, QWidget *parent = nullptr);
+    // settings: the head-office settings, which outlive the window;
+    // dialect: the chain connection's, which the window's statements and
+    // reports are written in.
+    fmHOF0318(const HeadOfficeSettings &settings, const Dialect &dialect, QWidget *parent = nullptr);
     ~fmHOF0318() override;
 
     // The load steps: header tool tips, the user and the version in the
@@ -133,6 +136,7 @@ private:
 
     bool m_loaded = false;
     const HeadOfficeSettings &m_settings;
+    Dialect m_dialect;
     QString m_custApp;
     DatePicker m_datePicker;
 
