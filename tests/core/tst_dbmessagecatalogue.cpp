@@ -505,7 +505,7 @@ private slots:
         RecordingUi ui;
         writeFile(install.binDir() + QStringLiteral("/IDMSG.MDB"), bytes);
         const JetReadLimits limits;
-        const qint64 ownMegabytes = residentMegabytes();
+        [[maybe_unused]] const qint64 ownMegabytes = residentMegabytes();
         QElapsedTimer timer;
         timer.start();
         bool opened = true;
@@ -525,8 +525,14 @@ private slots:
         // The reader's memory counts the pages it shares with this process.
         const qint64 took = readerTookMegabytes(ui.shown[0].text);
         qInfo("reported in %lld ms; the reader took %lld MB", ms, took);
+#if !defined(__SANITIZE_ADDRESS__)
+        // Under AddressSanitizer the resident size also holds its shadow
+        // memory and the quarantine of freed blocks, neither of which counts
+        // against the reader's address-space limit: the bound is checked in
+        // the normal build only.
         QVERIFY2(took <= ownMegabytes + limits.memoryBytes / (1024 * 1024) + 64,
                  qPrintable(QString::number(took) + QStringLiteral(" MB; ") + ui.shown[0].text));
+#endif
         QCOMPARE(LocalMsg(QStringLiteral("ProgStopRun")), QString());
     }
 
