@@ -340,13 +340,15 @@ int main(int argc, char **argv)
     // The main window's lists, as its set-up loads them; every row chosen.
     ReportRequest request;
     request.dialect = SetDBType();
+    request.dateStyle = DateStyle::of(config);
     {
         GridModel fgStore, fgType;
-        LoadFG(fgStore,
+        LoadFG(request.dateStyle, fgStore,
                QStringLiteral("SELECT StoreID  FROM STORE Where StoreID <> ''   and zoneno <> 'XXX'  "
                               "Order By ListNo"));
         fgType.setFormatString(QStringLiteral("類別編號|類別說明"));
-        LoadFG(fgType, QStringLiteral("Select TypeNo , TypeName From MenuType Order by TypeNo "));
+        LoadFG(request.dateStyle, fgType,
+               QStringLiteral("Select TypeNo , TypeName From MenuType Order by TypeNo "));
         for (int r = 1; r < fgStore.rows(); ++r)
             request.stores.append(SelectionRow{fgStore.text(r, 0), QString(), true});
         for (int r = 1; r < fgType.rows(); ++r)

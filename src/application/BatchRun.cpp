@@ -89,7 +89,7 @@ bool isMaterialUsage(BatchOptions::Report report)
 bool fillMaterials(const BatchOptions &options, ReportRequest &request, QString *error)
 {
     GridModel fgMat;
-    SelectionLists::loadMaterials(fgMat);
+    SelectionLists::loadMaterials(request.dateStyle, fgMat);
     request.qryDateBText = request.dateBText;
     request.qryDateEText = request.dateEText;
     for (int r = fgMat.fixedRows(); r < fgMat.rows(); ++r)
@@ -119,7 +119,8 @@ bool BatchRun::fillRequest(const LocalConfig &config, const BatchOptions &option
                            const GridModel &fgType, ReportRequest &request, QString *error)
 {
     // Both date fields start with yesterday, as the window's do.
-    const QString yesterday = DateFieldText(QVariant(currentDate().addDays(-1)));
+    request.dateStyle = DateStyle::of(config);
+    const QString yesterday = DateFieldText(request.dateStyle, QVariant(currentDate().addDays(-1)));
     request.dateBText = options.beginText.value_or(yesterday);
     request.dateEText = options.endText.value_or(yesterday);
 
@@ -274,11 +275,12 @@ int BatchRun::produce(Program &program, const BatchOptions &opts, const std::opt
     const auto failed = [failuresBefore] { return ReportedFailureCount() != failuresBefore; };
 
     // The lists as the main window loads them.
+    const DateStyle dateStyle = DateStyle::of(program.config);
     GridModel fgStore;
     fgStore.setFormatString(QStringLiteral("分店"));
-    SelectionLists::loadStores(fgStore);
+    SelectionLists::loadStores(dateStyle, fgStore);
     GridModel fgType;
-    SelectionLists::loadTypes(fgType);
+    SelectionLists::loadTypes(dateStyle, fgType);
 
     ReportRequest request;
     request.dialect = program.dialect;

@@ -256,7 +256,8 @@ bool GrossProfitReport::produce()
         m_t.elaMsg, QStringLiteral("fmHOF0318_cmdPrintSaleNet_Click"),
         [this] { WorkGrid::setUpFg4(m_t.grid); },
         [this] {
-            return QryData_StoreNetSales(DBDateSave(m_request.dateBText), DBDateSave(m_request.dateEText));
+            return QryData_StoreNetSales(DBDateSave(m_request.dateStyle, m_request.dateBText),
+                                         DBDateSave(m_request.dateStyle, m_request.dateEText));
         },
         [this](PreparedReport &report) { printDocument(report); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/Dialect.h"
+#include "foundation/DateStyle.h"
 
 #include <QList>
 #include <QString>
@@ -30,7 +31,8 @@ struct MaterialRow
 // hand it to the same builder.
 struct ReportRequest
 {
-    Dialect dialect; // the connection's, which the statements are written in
+    Dialect dialect;     // the connection's, which the statements are written in
+    DateStyle dateStyle; // the installation's, which the date texts are in
 
     QString dateBText; // txtDateB as displayed / typed
     QString dateEText; // txtDateE as displayed / typed

@@ -33,21 +33,21 @@ QString SelectionLists::materialHeader()
     return QStringLiteral("編號|類別|主料|計量單位|單價|備註說明");
 }
 
-void SelectionLists::loadStores(GridModel &fgStore)
+void SelectionLists::loadStores(const DateStyle &style, GridModel &fgStore)
 {
-    LoadFG(fgStore, storeSql());
+    LoadFG(style, fgStore, storeSql());
 }
 
-void SelectionLists::loadTypes(GridModel &fgType)
+void SelectionLists::loadTypes(const DateStyle &style, GridModel &fgType)
 {
     fgType.setFormatString(typeHeader());
-    LoadFG(fgType, typeSql());
+    LoadFG(style, fgType, typeSql());
 }
 
-void SelectionLists::loadMaterials(GridModel &fgMat)
+void SelectionLists::loadMaterials(const DateStyle &style, GridModel &fgMat)
 {
     fgMat.setFormatString(materialHeader());
-    LoadFG(fgMat, materialSql());
+    LoadFG(style, fgMat, materialSql());
 }
 
 } // namespace hof

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/DateStyle.h"
+
 #include <QString>
 
 namespace hof {
@@ -20,10 +22,11 @@ public:
     static QString materialHeader();
 
     // Each list loaded from its statement (LoadFG, which reports its own
-    // failures), the header captions set first where the list has them.
-    static void loadStores(GridModel &fgStore);
-    static void loadTypes(GridModel &fgType);
-    static void loadMaterials(GridModel &fgMat);
+    // failures), the header captions set first where the list has them;
+    // date fields in style.
+    static void loadStores(const DateStyle &style, GridModel &fgStore);
+    static void loadTypes(const DateStyle &style, GridModel &fgType);
+    static void loadMaterials(const DateStyle &style, GridModel &fgMat);
 };
 
 } // namespace hof

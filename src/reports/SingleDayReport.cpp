@@ -149,7 +149,7 @@ bool SingleDayReport::QryData(const QString &date)
         // A failing statement leaves the grid as it was; rows of an earlier
         // report must not pass for this day's figures.
         fg1.setRows(fg1.fixedRows());
-        LoadFG(fg1, sql);
+        LoadFG(m_request.dateStyle, fg1, sql);
         if (fg1.rows() < 2) {
             m_t.elaMsg.setCaption(QStringLiteral("當日無資料"));
             return false;
@@ -256,7 +256,7 @@ bool SingleDayReport::produce()
 {
     return RunStoreReport(
         m_t.elaMsg, QStringLiteral("fmHOF0318_cmdPrint_Click"), {},
-        [this] { return QryData(DBDateSave(m_request.dateEText)); },
+        [this] { return QryData(DBDateSave(m_request.dateStyle, m_request.dateEText)); },
         [this](PreparedReport &report) { printDocument(report); });
 }
 

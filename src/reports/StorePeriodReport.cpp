@@ -247,7 +247,10 @@ bool StorePeriodReport::produce()
 {
     return RunStoreReport(
         m_t.elaMsg, QStringLiteral("fmHOF0318_cmdPrintStore_Click"), [this] { WorkGrid::setUpFg1(m_t.grid); },
-        [this] { return QryDataStore(DBDateSave(m_request.dateBText), DBDateSave(m_request.dateEText)); },
+        [this] {
+            return QryDataStore(DBDateSave(m_request.dateStyle, m_request.dateBText),
+                                DBDateSave(m_request.dateStyle, m_request.dateEText));
+        },
         [this](PreparedReport &report) { printDocument(report); });
 }
 

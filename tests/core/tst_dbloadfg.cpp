@@ -82,7 +82,7 @@ void TestDbLoadFG::fieldTexts()
 
     GridModel grid;
     grid.setFormatString(QStringLiteral("a|b|c|d|e|f|g|h|i|j|k|l")); // more columns than fields
-    QVERIFY(LoadFG(grid, QStringLiteral("SELECT * FROM Items ORDER BY ItemID")));
+    QVERIFY(LoadFG(DateStyle(), grid, QStringLiteral("SELECT * FROM Items ORDER BY ItemID")));
     QCOMPARE(grid.cols(), 10);
     QCOMPARE(grid.rows(), 4);
     QCOMPARE(grid.text(0, 0), QStringLiteral("a")); // the heading row stays
@@ -113,12 +113,13 @@ void TestDbLoadFG::rocCalendarAndExpressions()
     ScratchDatabase db(kind);
     QVERIFY(db.connect());
     createItems(db);
-    install.config.gsCalendar = QStringLiteral("CC/MM/DD");
+    const DateStyle roc(QStringLiteral("CC/MM/DD"), QStringLiteral("/"));
 
     GridModel grid;
-    QVERIFY(LoadFG(grid, QStringLiteral("SELECT Max(RptDate) AS LastDay, Max(FileDate) AS FILEDATE, "
-                                        "Count(*) AS N, Sum(Price) AS Total, Left(ItemName, 1) AS Initial "
-                                        "FROM Items WHERE ItemID = 'A01' GROUP BY ItemName")));
+    QVERIFY(LoadFG(roc, grid,
+                   QStringLiteral("SELECT Max(RptDate) AS LastDay, Max(FileDate) AS FILEDATE, "
+                                  "Count(*) AS N, Sum(Price) AS Total, Left(ItemName, 1) AS Initial "
+                                  "FROM Items WHERE ItemID = 'A01' GROUP BY ItemName")));
     QCOMPARE(grid.cols(), 5);
     QCOMPARE(rowCells(grid, 1),
              (QStringList{QStringLiteral("94/03/12"), QStringLiteral("2005/03/12 13:45:07"),
@@ -137,7 +138,7 @@ void TestDbLoadFG::emptyResult()
     GridModel grid;
     grid.setFormatString(QStringLiteral("x|y|z|w"));
     grid.addRow({QStringLiteral("old")});
-    QVERIFY(!LoadFG(grid, QStringLiteral("SELECT ItemID FROM Items WHERE ItemID = 'none'")));
+    QVERIFY(!LoadFG(DateStyle(), grid, QStringLiteral("SELECT ItemID FROM Items WHERE ItemID = 'none'")));
     QCOMPARE(grid.rows(), 1);
     QCOMPARE(grid.cols(), 4);
     QVERIFY(grid.redraw());
@@ -156,11 +157,11 @@ void TestDbLoadFG::appendKeepsRows()
     GridModel grid;
     grid.setFormatString(QStringLiteral("id|name"));
     grid.addRow({QStringLiteral("old"), QStringLiteral("row")});
-    QVERIFY(LoadFG(grid, QStringLiteral("SELECT ItemID, Qty FROM Items WHERE Qty > 0"), true));
+    QVERIFY(LoadFG(DateStyle(), grid, QStringLiteral("SELECT ItemID, Qty FROM Items WHERE Qty > 0"), true));
     QCOMPARE(grid.rows(), 3);
     QCOMPARE(rowCells(grid, 1), (QStringList{QStringLiteral("old"), QStringLiteral("row")}));
     QCOMPARE(rowCells(grid, 2), (QStringList{QStringLiteral("A01"), QStringLiteral("12")}));
-    QVERIFY(LoadFG(grid, QStringLiteral("SELECT ItemID, Qty FROM Items WHERE Qty > 0")));
+    QVERIFY(LoadFG(DateStyle(), grid, QStringLiteral("SELECT ItemID, Qty FROM Items WHERE Qty > 0")));
     QCOMPARE(grid.rows(), 2);
 }
 
@@ -177,7 +178,7 @@ void TestDbLoadFG::failingStatement()
     const QString sql =
         QStringLiteral("SELECT Left(x, 1) FROM NoSuchTable\r\nWHERE d = ") +
         (db.postgres() ? QStringLiteral("'2005/03/12'") : QStringLiteral("#2005/03/12 00:00:00#"));
-    QVERIFY(!LoadFG(grid, sql));
+    QVERIFY(!LoadFG(DateStyle(), grid, sql));
     QVERIFY(grid.redraw());
     QCOMPARE(ui.shown.size(), 1);
     QCOMPARE(ui.shown[0].icon, MsgIcon::Exclamation);

@@ -237,7 +237,8 @@ void tst_fmHOF0318::cleanup()
 
 std::unique_ptr<fmHOF0318> tst_fmHOF0318::loadWindow()
 {
-    auto w = std::make_unique<fmHOF0318>(m_settings, SetDBType()); // the open chain's dialect
+    auto w =
+        std::make_unique<fmHOF0318>(m_install->config, m_settings, SetDBType()); // the open chain's dialect
     w->setDatePicker([](QString &) { return false; });
     w->Form_Load();
     return w;
@@ -268,7 +269,7 @@ void tst_fmHOF0318::layoutInTwips()
     if (Twips::screenDpi() != 96)
         QSKIP("The expected pixels are worked out for 96 dots per inch");
     RecordingUi ui;
-    fmHOF0318 w(m_settings, Dialect());
+    fmHOF0318 w(m_install->config, m_settings, Dialect());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // 10905 x 8160 twips at 15 twips a pixel.
@@ -300,7 +301,7 @@ void tst_fmHOF0318::layoutInTwips()
 void tst_fmHOF0318::looks()
 {
     RecordingUi ui;
-    fmHOF0318 w(m_settings, Dialect());
+    fmHOF0318 w(m_install->config, m_settings, Dialect());
     QCOMPARE(w.windowTitle(), QStringLiteral("fmHOF0318"));
     QCOMPARE(w.font().family(), QStringLiteral("細明體"));
     QCOMPARE(w.font().pointSizeF(), 11.25);

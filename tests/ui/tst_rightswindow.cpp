@@ -69,7 +69,7 @@ private slots:
         SettingsStore::SaveSetting(sys, id, QStringLiteral("UserID"), QStringLiteral("U01"));
 
         const HeadOfficeSettings settings;
-        fmHOF0318 window(settings, Dialect());
+        fmHOF0318 window(install.config, settings, Dialect());
         QString msg;
         QVERIFY2(SetRight(QStringLiteral("HOF0318"), msg, bmHOF0318::controlHider(&window)), qPrintable(msg));
         QCOMPARE(ui.shown.size(), 0);

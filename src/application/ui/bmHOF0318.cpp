@@ -70,7 +70,7 @@ int bmHOF0318::Main(QApplication &app, Program &program, UiService *service)
 
     try {
         // 7. The main window; its load step fills the lists and shows it.
-        g_mainWindow = new fmHOF0318(program.settings, program.dialect);
+        g_mainWindow = new fmHOF0318(program.config, program.settings, program.dialect);
         g_mainWindow->setAttribute(Qt::WA_DeleteOnClose);
     } catch (...) {
         ReportError(QStringLiteral("sub_Main"));

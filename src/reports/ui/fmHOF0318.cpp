@@ -7,6 +7,7 @@
 #include "foundation/ErrorReport.h"
 #include "foundation/Globals.h"
 #include "foundation/GridModel.h"
+#include "foundation/LocalConfig.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/StatusMessage.h"
 #include "foundation/Twips.h"
@@ -60,14 +61,9 @@ QString versionText()
     return QStringLiteral("%1.%2.%3").arg(HOF_VERSION_MAJOR).arg(HOF_VERSION_MINOR).arg(HOF_VERSION_PATCH);
 }
 
-QString settingsSection()
+bool calendarPick(const DateStyle &style, QString &picked)
 {
-    return ReportConfig().programId();
-}
-
-bool calendarPick(QString &picked)
-{
-    frmFgDate *calendar = frmFgDate::instance();
+    frmFgDate *calendar = frmFgDate::instance(style);
     if (!calendar->PickDate())
         return false;
     picked = calendar->DATEPICKED;
@@ -76,8 +72,10 @@ bool calendarPick(QString &picked)
 
 } // namespace
 
-fmHOF0318::fmHOF0318(const HeadOfficeSettings &settings, const Dialect &dialect, QWidget *parent)
-    : QWidget(parent), m_settings(settings), m_dialect(dialect)
+fmHOF0318::fmHOF0318(const LocalConfig &config, const HeadOfficeSettings &settings, const Dialect &dialect,
+                     QWidget *parent)
+    : QWidget(parent), m_dateStyle(DateStyle::of(config)), m_programId(config.programId()),
+      m_settings(settings), m_dialect(dialect)
 {
     setObjectName(QStringLiteral("fmHOF0318"));
     setWindowTitle(QStringLiteral("fmHOF0318"));
@@ -106,7 +104,7 @@ fmHOF0318::fmHOF0318(const HeadOfficeSettings &settings, const Dialect &dialect,
     buildStatusStrip();
     connectSignals();
 
-    m_datePicker = &calendarPick;
+    setDatePicker({});
 }
 
 fmHOF0318::~fmHOF0318()
@@ -315,8 +313,8 @@ void fmHOF0318::connectSignals()
     connect(m_tabPage, &QTabWidget::currentChanged, this, [this] { m_elaMsg->setCaption(QString()); });
     connect(m_elaMsg, &StatusPanel::clicked, this, [this] { m_elaMsg->setCaption(QString()); });
 
-    m_qryDateGuard =
-        std::make_unique<QryDateGuard>(this, m_txtQryDateB, m_txtQryDateE, m_tabPage, m_elaSBar, m_elaMsg);
+    m_qryDateGuard = std::make_unique<QryDateGuard>(m_dateStyle, this, m_txtQryDateB, m_txtQryDateE,
+                                                    m_tabPage, m_elaSBar, m_elaMsg);
 }
 
 GridModel *fmHOF0318::fgStore() const
@@ -351,7 +349,9 @@ GridModel *fmHOF0318::fg4() const
 
 void fmHOF0318::setDatePicker(DatePicker picker)
 {
-    m_datePicker = picker ? std::move(picker) : DatePicker(&calendarPick);
+    if (!picker)
+        picker = [style = m_dateStyle](QString &picked) { return calendarPick(style, picked); };
+    m_datePicker = std::move(picker);
 }
 
 QList<QPushButton *> fmHOF0318::reportButtons() const
@@ -370,7 +370,7 @@ void fmHOF0318::Form_Load()
             m_lblHead[0]->setToolTip(QStringLiteral("檔案日期:") +
                                      program.lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
         m_lblHead[1]->setToolTip(QStringLiteral("V") + versionText());
-        m_lblHead[2]->setText(DBDateDisp(currentDate()));
+        m_lblHead[2]->setText(DBDateDisp(m_dateStyle, currentDate()));
         m_lblStatus->setText(gsUserID);
         m_lblStatus->setToolTip(gCnn.dataSource());
         m_elaMsg->setCaption(QStringLiteral("V.") + versionText());
@@ -392,18 +392,18 @@ void fmHOF0318::InitForm()
 
         m_lblHead[2]->setText(QStringLiteral("營業日:") + m_settings.gsYesterday);
 
-        const QString yesterday = DateFieldText(currentDate().addDays(-1));
+        const QString yesterday = DateFieldText(m_dateStyle, currentDate().addDays(-1));
         m_txtDateB->setText(yesterday);
         m_txtDateE->setText(yesterday);
         m_txtQryDateB->setText(yesterday);
         m_txtQryDateE->setText(yesterday);
 
         GridModel &store = *fgStore();
-        SelectionLists::loadStores(store);
+        SelectionLists::loadStores(m_dateStyle, store);
         store.setListBoxSelection(true);
 
         GridModel &type = *fgType();
-        SelectionLists::loadTypes(type);
+        SelectionLists::loadTypes(m_dateStyle, type);
 
         m_tabPage->setCurrentIndex(0);
 
@@ -416,7 +416,7 @@ void fmHOF0318::InitForm()
             mat.setFixedAlignment(c, Qt::AlignCenter);
             mat.setColAlignment(c, (c == 4 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         }
-        SelectionLists::loadMaterials(mat);
+        SelectionLists::loadMaterials(m_dateStyle, mat);
         mat.autoSize(0, 5, m_fgMat->font());
 
         WorkGrid::setUpFg1(*fg1());
@@ -436,7 +436,7 @@ void fmHOF0318::InitForm()
 
 void fmHOF0318::applySavedChoices()
 {
-    const QString section = settingsSection();
+    const QString &section = m_programId;
     const auto ticked = [&](const QString &key) {
         return SettingsStore::GetSetting(kSettingsApp, section, key).trimmed().toInt() == 1;
     };
@@ -453,7 +453,7 @@ void fmHOF0318::saveChoice(const QString &key, const QString &value)
 {
     // A choice that cannot be remembered is not worth interrupting the user.
     try {
-        SettingsStore::SaveSetting(kSettingsApp, settingsSection(), key, value);
+        SettingsStore::SaveSetting(kSettingsApp, m_programId, key, value);
     } catch (...) {
     }
 }
@@ -462,6 +462,7 @@ ReportRequest fmHOF0318::reportRequest() const
 {
     ReportRequest request;
     request.dialect = m_dialect;
+    request.dateStyle = m_dateStyle;
     request.dateBText = m_txtDateB->text();
     request.dateEText = m_txtDateE->text();
     const GridModel *store = fgStore();

@@ -22,6 +22,7 @@ class QTabWidget;
 namespace hof {
 
 class GridModel;
+struct LocalConfig;
 class GridView;
 class QryDateGuard;
 class StatusPanel;
@@ -41,10 +42,13 @@ class fmHOF0318 : public QWidget
 {
     Q_OBJECT
 public:
+    // config: the local configuration, read for the date style and the
+    // program id (the section of the saved choices);
     // settings: the head-office settings, which outlive the window;
     // dialect: the chain connection's, which the window's statements and
     // reports are written in.
-    fmHOF0318(const HeadOfficeSettings &settings, const Dialect &dialect, QWidget *parent = nullptr);
+    fmHOF0318(const LocalConfig &config, const HeadOfficeSettings &settings, const Dialect &dialect,
+              QWidget *parent = nullptr);
     ~fmHOF0318() override;
 
     // The load steps: header tool tips, the user and the version in the
@@ -135,6 +139,8 @@ private:
     void runStoreReport(const QString &label, const StoreReportRun &run);
 
     bool m_loaded = false;
+    const DateStyle m_dateStyle;
+    const QString m_programId;
     const HeadOfficeSettings &m_settings;
     Dialect m_dialect;
     QString m_custApp;
