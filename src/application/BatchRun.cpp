@@ -120,6 +120,7 @@ bool BatchRun::fillRequest(const LocalConfig &config, const BatchOptions &option
 {
     // Both date fields start with yesterday, as the window's do.
     request.dateStyle = DateStyle::of(config);
+    request.letterhead = Letterhead::of(config);
     const QString yesterday = DateFieldText(request.dateStyle, QVariant(currentDate().addDays(-1)));
     request.dateBText = options.beginText.value_or(yesterday);
     request.dateEText = options.endText.value_or(yesterday);
@@ -334,7 +335,8 @@ int BatchRun::produce(Program &program, const BatchOptions &opts, const std::opt
         // The exports report their own failures (on standard error here).
         if (!options->csvFile.isEmpty() && !ReportExport::cmdSaveDoc(preview, options->csvFile))
             return BatchOptions::kRefused;
-        if (!options->xlsFile.isEmpty() && !ReportExport::cmdSaveXLS(preview, options->xlsFile))
+        if (!options->xlsFile.isEmpty() &&
+            !ReportExport::cmdSaveXLS(preview, options->xlsFile, program.config.gsAppPath))
             return BatchOptions::kRefused;
         if (!options->xlsxFile.isEmpty() && !ReportExport::Save2XLSX(preview.fgList(), options->xlsxFile))
             return BatchOptions::kRefused;

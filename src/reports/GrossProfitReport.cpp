@@ -238,7 +238,7 @@ void GrossProfitReport::printDocument(PreparedReport &report)
     const GridModel &fg4 = m_t.grid;
     ReportDocument &doc = report.document();
 
-    StoreReportDocument::begin(report, header(), m_t.txtStoreList,
+    StoreReportDocument::begin(report, m_request.letterhead, header(), m_t.txtStoreList,
                                QStringLiteral("日期：") + m_request.dateBText + QLatin1Char('-') +
                                    m_request.dateEText);
     const QString format = tableFormat();

@@ -207,6 +207,7 @@ bool MaterialUsageReport::PrintMatUse(const QString &dateB, const QString &dateE
     try {
         PreviewHost &host = previewHost();
         PreparedReport &report = host.loadPreview();
+        report.setLetterhead(m_request.letterhead);
         report.fvHeader = title;
         report.fvProgID = appTitle() + suffix;
         report.ResetPage(10);

@@ -218,7 +218,8 @@ void SingleDayReport::printDocument(PreparedReport &report)
     ReportDocument &doc = report.document();
     const QColor yellow = vbColor(0x0000FFFF);
 
-    StoreReportDocument::begin(report, m_t.txtStoreList, QStringLiteral("盤點日期：") + m_request.dateEText);
+    StoreReportDocument::begin(report, m_request.letterhead, m_t.txtStoreList,
+                               QStringLiteral("盤點日期：") + m_request.dateEText);
     const QString format = tableFormat();
     const QString caption = captionLine();
     StoreReportDocument::openTable(report, format, caption);

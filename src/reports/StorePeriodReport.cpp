@@ -224,7 +224,7 @@ void StorePeriodReport::printDocument(PreparedReport &report)
     const GridModel &fg1 = m_t.grid;
     ReportDocument &doc = report.document();
 
-    StoreReportDocument::begin(report, m_t.txtStoreList,
+    StoreReportDocument::begin(report, m_request.letterhead, m_t.txtStoreList,
                                QStringLiteral("日期：") + m_request.dateBText + QLatin1Char('-') +
                                    m_request.dateEText);
     const QString format = tableFormat();

@@ -888,7 +888,7 @@ void tst_fmHOF0318::materialUsageWaitCursorAndEarlierPreview()
 {
     gCnn.close();
     QVERIFY(openChain(m_chainDb));
-    frmPrint::installPreviewHost();
+    frmPrint::installPreviewHost(m_install->config.programId());
     auto restoreHost = qScopeGuard([] { setPreviewHost(nullptr); });
     MaterialProbeUi ui;
     auto w = loadWindow();

@@ -74,8 +74,8 @@ bool calendarPick(const DateStyle &style, QString &picked)
 
 fmHOF0318::fmHOF0318(const LocalConfig &config, const HeadOfficeSettings &settings, const Dialect &dialect,
                      QWidget *parent)
-    : QWidget(parent), m_dateStyle(DateStyle::of(config)), m_programId(config.programId()),
-      m_settings(settings), m_dialect(dialect)
+    : QWidget(parent), m_dateStyle(DateStyle::of(config)), m_letterhead(Letterhead::of(config)),
+      m_programId(config.programId()), m_settings(settings), m_dialect(dialect)
 {
     setObjectName(QStringLiteral("fmHOF0318"));
     setWindowTitle(QStringLiteral("fmHOF0318"));
@@ -463,6 +463,7 @@ ReportRequest fmHOF0318::reportRequest() const
     ReportRequest request;
     request.dialect = m_dialect;
     request.dateStyle = m_dateStyle;
+    request.letterhead = m_letterhead;
     request.dateBText = m_txtDateB->text();
     request.dateEText = m_txtDateE->text();
     const GridModel *store = fgStore();

@@ -42,8 +42,9 @@ class fmHOF0318 : public QWidget
 {
     Q_OBJECT
 public:
-    // config: the local configuration, read for the date style and the
-    // program id (the section of the saved choices);
+    // config: the local configuration, read for the date style, the
+    // reports' letterhead and the program id (the section of the saved
+    // choices);
     // settings: the head-office settings, which outlive the window;
     // dialect: the chain connection's, which the window's statements and
     // reports are written in.
@@ -140,6 +141,7 @@ private:
 
     bool m_loaded = false;
     const DateStyle m_dateStyle;
+    const Letterhead m_letterhead;
     const QString m_programId;
     const HeadOfficeSettings &m_settings;
     Dialect m_dialect;
