@@ -56,6 +56,13 @@ using namespace hof;
 
 namespace {
 
+// The chain connection the benchmark's builds read, under the program's name.
+DbConnection &chain()
+{
+    static DbConnection connection{QStringLiteral("gCnn")};
+    return connection;
+}
+
 // The chain's size; --chain SxIxD picks another (300x500x31 is the large chain
 // the memory target is set on).
 int kStores = 100;
@@ -100,7 +107,7 @@ void resetPeak()
 // Every record read and every field taken as text, as a builder at least does.
 qint64 drain(const QString &sql, QStringList *firstColumn = nullptr)
 {
-    RecordSet rs = gCnn.execute(sql);
+    RecordSet rs = chain().execute(sql);
     qint64 n = 0;
     const int fields = rs.fieldCount();
     while (!rs.eof()) {
@@ -142,7 +149,7 @@ void print(const char *what, double ms)
 // connections took to open (the first round).
 double atOnce(const QStringList &sqls, double *openMs)
 {
-    const QString source = gCnn.database().connectionName();
+    const QString source = chain().database().connectionName();
     double ms = 1e18;
     for (int round = 0; round < kRepeats; ++round) {
         const auto n = std::ptrdiff_t(sqls.size());
@@ -239,7 +246,7 @@ void printBuild(const char *what, double floor, const std::function<bool()> &bui
 QString quotedMenu(const QString &menuSql, QStringList *names = nullptr)
 {
     QStringList quoted;
-    RecordSet rs = gCnn.execute(menuSql);
+    RecordSet rs = chain().execute(menuSql);
     while (!rs.eof()) {
         const QString name = rs.text(QStringLiteral("ItemName"));
         quoted.append(QuotStr(name));
@@ -334,19 +341,19 @@ int main(int argc, char **argv)
     if (!connect.isEmpty())
         path = ConnectionString::masked(connect);
     if (!ConnectADO(connect.isEmpty() ? QStringLiteral("Provider=SQLite;Data Source=") + path : connect,
-                    gCnn))
+                    chain()))
         return 1;
 
     // The main window's lists, as its set-up loads them; every row chosen.
     ReportRequest request;
-    request.dialect = SetDBType();
+    request.dialect = SetDBType(chain());
     {
         GridModel fgStore, fgType;
-        LoadFG(fgStore,
+        LoadFG(chain(), fgStore,
                QStringLiteral("SELECT StoreID  FROM STORE Where StoreID <> ''   and zoneno <> 'XXX'  "
                               "Order By ListNo"));
         fgType.setFormatString(QStringLiteral("類別編號|類別說明"));
-        LoadFG(fgType, QStringLiteral("Select TypeNo , TypeName From MenuType Order by TypeNo "));
+        LoadFG(chain(), fgType, QStringLiteral("Select TypeNo , TypeName From MenuType Order by TypeNo "));
         for (int r = 1; r < fgStore.rows(); ++r)
             request.stores.append(SelectionRow{fgStore.text(r, 0), QString(), true});
         for (int r = 1; r < fgType.rows(); ++r)
@@ -391,7 +398,7 @@ int main(int argc, char **argv)
             }
         });
 
-        SingleDayReport report(request, ReportTargets{fg1, status, txtStoreList});
+        SingleDayReport report(chain(), request, ReportTargets{fg1, status, txtStoreList});
         printBuild(
             "build (QryData), as a batch run", floor, [&] { return report.QryData(dateE); },
             [&] { report.printDocument(preview); }, preview, fg1);
@@ -413,7 +420,7 @@ int main(int argc, char **argv)
         });
         printSerialAndAtOnce(independent, "period, opening and closing statements");
 
-        StorePeriodReport report(request, ReportTargets{fg1, status, txtStoreList});
+        StorePeriodReport report(chain(), request, ReportTargets{fg1, status, txtStoreList});
         printBuild(
             "build (QryDataStore), as a batch run", floor,
             [&] {
@@ -443,7 +450,7 @@ int main(int argc, char **argv)
         printSerialAndAtOnce(independent, "shipment and production statements");
 
         GridModel fg4;
-        GrossProfitReport report(request, ReportTargets{fg4, status, txtStoreList});
+        GrossProfitReport report(chain(), request, ReportTargets{fg4, status, txtStoreList});
         printBuild(
             "build (QryData_StoreNetSales), as a batch run", floor,
             [&] {
@@ -452,6 +459,6 @@ int main(int argc, char **argv)
             },
             [&] { report.printDocument(preview); }, preview, fg4);
     }
-    gCnn.close();
+    chain().close();
     return 0;
 }

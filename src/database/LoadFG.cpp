@@ -31,7 +31,7 @@ QString FieldText(const RecordSet &rs, int index)
     return rs.text(index);
 }
 
-bool LoadFG(GridModel &grid, const QString &pvSQL, bool append)
+bool LoadFG(const DbConnection &conn, GridModel &grid, const QString &pvSQL, bool append)
 {
     bool result = false;
     RecordSet rs;
@@ -48,7 +48,7 @@ bool LoadFG(GridModel &grid, const QString &pvSQL, bool append)
             grid.setRow(1);
     };
     try {
-        rs = gCnn.execute(pvSQL);
+        rs = conn.execute(pvSQL);
         redrawOff = true;
         grid.setRedraw(false);
         if (!append)

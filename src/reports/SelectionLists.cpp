@@ -33,21 +33,21 @@ QString SelectionLists::materialHeader()
     return QStringLiteral("編號|類別|主料|計量單位|單價|備註說明");
 }
 
-void SelectionLists::loadStores(GridModel &fgStore)
+void SelectionLists::loadStores(const DbConnection &chain, GridModel &fgStore)
 {
-    LoadFG(fgStore, storeSql());
+    LoadFG(chain, fgStore, storeSql());
 }
 
-void SelectionLists::loadTypes(GridModel &fgType)
+void SelectionLists::loadTypes(const DbConnection &chain, GridModel &fgType)
 {
     fgType.setFormatString(typeHeader());
-    LoadFG(fgType, typeSql());
+    LoadFG(chain, fgType, typeSql());
 }
 
-void SelectionLists::loadMaterials(GridModel &fgMat)
+void SelectionLists::loadMaterials(const DbConnection &chain, GridModel &fgMat)
 {
     fgMat.setFormatString(materialHeader());
-    LoadFG(fgMat, materialSql());
+    LoadFG(chain, fgMat, materialSql());
 }
 
 } // namespace hof

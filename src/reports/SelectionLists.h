@@ -4,6 +4,7 @@
 
 namespace hof {
 
+class DbConnection;
 class GridModel;
 
 // The main window's selection lists: the statements that fill them and the
@@ -19,11 +20,11 @@ public:
     static QString materialSql();
     static QString materialHeader();
 
-    // Each list loaded from its statement (LoadFG, which reports its own
+    // Each list loaded from its statement on the chain connection (LoadFG, which reports its own
     // failures), the header captions set first where the list has them.
-    static void loadStores(GridModel &fgStore);
-    static void loadTypes(GridModel &fgType);
-    static void loadMaterials(GridModel &fgMat);
+    static void loadStores(const DbConnection &chain, GridModel &fgStore);
+    static void loadTypes(const DbConnection &chain, GridModel &fgType);
+    static void loadMaterials(const DbConnection &chain, GridModel &fgMat);
 };
 
 } // namespace hof
