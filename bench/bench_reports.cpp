@@ -20,7 +20,6 @@
 #include "database/DbConnection.h"
 #include "database/DbSetup.h"
 #include "database/Dialect.h"
-#include "database/LoadFG.h"
 #include "database/RecordSet.h"
 #include "demo/DemoChain.h"
 #include "foundation/ErrorReport.h"
@@ -33,6 +32,7 @@
 #include "reports/DishStoreFill.h"
 #include "reports/GrossProfitReport.h"
 #include "reports/ReportProgress.h"
+#include "reports/SelectionLists.h"
 #include "reports/SingleDayReport.h"
 #include "reports/StorePeriodReport.h"
 #include "reports/StoreSelection.h"
@@ -349,11 +349,8 @@ int main(int argc, char **argv)
     request.dialect = SetDBType(chain());
     {
         GridModel fgStore, fgType;
-        LoadFG(chain(), fgStore,
-               QStringLiteral("SELECT StoreID  FROM STORE Where StoreID <> ''   and zoneno <> 'XXX'  "
-                              "Order By ListNo"));
-        fgType.setFormatString(QStringLiteral("類別編號|類別說明"));
-        LoadFG(chain(), fgType, QStringLiteral("Select TypeNo , TypeName From MenuType Order by TypeNo "));
+        SelectionLists::loadStores(chain(), fgStore);
+        SelectionLists::loadTypes(chain(), fgType);
         for (int r = 1; r < fgStore.rows(); ++r)
             request.stores.append(SelectionRow{fgStore.text(r, 0), QString(), true});
         for (int r = 1; r < fgType.rows(); ++r)
