@@ -20,7 +20,6 @@
 #include "database/DbConnection.h"
 #include "database/DbSetup.h"
 #include "database/Dialect.h"
-#include "database/LoadFG.h"
 #include "database/RecordSet.h"
 #include "demo/DemoChain.h"
 #include "foundation/ErrorReport.h"
@@ -33,6 +32,7 @@
 #include "reports/DishStoreFill.h"
 #include "reports/GrossProfitReport.h"
 #include "reports/ReportProgress.h"
+#include "reports/SelectionLists.h"
 #include "reports/SingleDayReport.h"
 #include "reports/StorePeriodReport.h"
 #include "reports/StoreSelection.h"
@@ -55,6 +55,13 @@
 using namespace hof;
 
 namespace {
+
+// The chain connection the benchmark's builds read, under the program's name.
+DbConnection &chain()
+{
+    static DbConnection connection{QStringLiteral("gCnn")};
+    return connection;
+}
 
 // The chain's size; --chain SxIxD picks another (300x500x31 is the large chain
 // the memory target is set on).
@@ -100,7 +107,7 @@ void resetPeak()
 // Every record read and every field taken as text, as a builder at least does.
 qint64 drain(const QString &sql, QStringList *firstColumn = nullptr)
 {
-    RecordSet rs = gCnn.execute(sql);
+    RecordSet rs = chain().execute(sql);
     qint64 n = 0;
     const int fields = rs.fieldCount();
     while (!rs.eof()) {
@@ -142,7 +149,7 @@ void print(const char *what, double ms)
 // connections took to open (the first round).
 double atOnce(const QStringList &sqls, double *openMs)
 {
-    const QString source = gCnn.database().connectionName();
+    const QString source = chain().database().connectionName();
     double ms = 1e18;
     for (int round = 0; round < kRepeats; ++round) {
         const auto n = std::ptrdiff_t(sqls.size());
@@ -239,7 +246,7 @@ void printBuild(const char *what, double floor, const std::function<bool()> &bui
 QString quotedMenu(const QString &menuSql, QStringList *names = nullptr)
 {
     QStringList quoted;
-    RecordSet rs = gCnn.execute(menuSql);
+    RecordSet rs = chain().execute(menuSql);
     while (!rs.eof()) {
         const QString name = rs.text(QStringLiteral("ItemName"));
         quoted.append(QuotStr(name));
@@ -334,21 +341,17 @@ int main(int argc, char **argv)
     if (!connect.isEmpty())
         path = ConnectionString::masked(connect);
     if (!ConnectADO(connect.isEmpty() ? QStringLiteral("Provider=SQLite;Data Source=") + path : connect,
-                    gCnn))
+                    chain()))
         return 1;
 
     // The main window's lists, as its set-up loads them; every row chosen.
     ReportRequest request;
-    request.dialect = SetDBType();
+    request.dialect = SetDBType(chain());
     request.dateStyle = DateStyle::of(config);
     {
         GridModel fgStore, fgType;
-        LoadFG(request.dateStyle, fgStore,
-               QStringLiteral("SELECT StoreID  FROM STORE Where StoreID <> ''   and zoneno <> 'XXX'  "
-                              "Order By ListNo"));
-        fgType.setFormatString(QStringLiteral("類別編號|類別說明"));
-        LoadFG(request.dateStyle, fgType,
-               QStringLiteral("Select TypeNo , TypeName From MenuType Order by TypeNo "));
+        SelectionLists::loadStores(chain(), request.dateStyle, fgStore);
+        SelectionLists::loadTypes(chain(), request.dateStyle, fgType);
         for (int r = 1; r < fgStore.rows(); ++r)
             request.stores.append(SelectionRow{fgStore.text(r, 0), QString(), true});
         for (int r = 1; r < fgType.rows(); ++r)
@@ -393,7 +396,7 @@ int main(int argc, char **argv)
             }
         });
 
-        SingleDayReport report(request, ReportTargets{fg1, status, txtStoreList});
+        SingleDayReport report(chain(), request, ReportTargets{fg1, status, txtStoreList});
         printBuild(
             "build (QryData), as a batch run", floor, [&] { return report.QryData(dateE); },
             [&] { report.printDocument(preview); }, preview, fg1);
@@ -415,7 +418,7 @@ int main(int argc, char **argv)
         });
         printSerialAndAtOnce(independent, "period, opening and closing statements");
 
-        StorePeriodReport report(request, ReportTargets{fg1, status, txtStoreList});
+        StorePeriodReport report(chain(), request, ReportTargets{fg1, status, txtStoreList});
         printBuild(
             "build (QryDataStore), as a batch run", floor,
             [&] {
@@ -445,7 +448,7 @@ int main(int argc, char **argv)
         printSerialAndAtOnce(independent, "shipment and production statements");
 
         GridModel fg4;
-        GrossProfitReport report(request, ReportTargets{fg4, status, txtStoreList});
+        GrossProfitReport report(chain(), request, ReportTargets{fg4, status, txtStoreList});
         printBuild(
             "build (QryData_StoreNetSales), as a batch run", floor,
             [&] {
@@ -454,6 +457,6 @@ int main(int argc, char **argv)
             },
             [&] { report.printDocument(preview); }, preview, fg4);
     }
-    gCnn.close();
+    chain().close();
     return 0;
 }

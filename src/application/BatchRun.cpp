@@ -14,7 +14,6 @@
 #include "foundation/ControlText.h"
 #include "foundation/DateText.h"
 #include "foundation/ErrorReport.h"
-#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
 #include "foundation/PlainFile.h"
 #include "foundation/SettingsStore.h"
@@ -86,10 +85,11 @@ bool isMaterialUsage(BatchOptions::Report report)
 
 // The material page as the window loads it, with the material options
 // applied; its dates are the same --begin and --end.
-bool fillMaterials(const BatchOptions &options, ReportRequest &request, QString *error)
+bool fillMaterials(const DbConnection &chain, const BatchOptions &options, ReportRequest &request,
+                   QString *error)
 {
     GridModel fgMat;
-    SelectionLists::loadMaterials(request.dateStyle, fgMat);
+    SelectionLists::loadMaterials(chain, request.dateStyle, fgMat);
     request.qryDateBText = request.dateBText;
     request.qryDateEText = request.dateEText;
     for (int r = fgMat.fixedRows(); r < fgMat.rows(); ++r)
@@ -229,7 +229,7 @@ int BatchRun::run(Program &program, const QStringList &arguments)
         identity = RightsIdentity{menu.value_or(QString()), options->group, options->user};
     }
 
-    RunDeadline deadline(options->timeoutSeconds, gCnn.name());
+    RunDeadline deadline(options->timeoutSeconds, program.gCnn.name());
     DeadlineConsoleUi console(deadline);
     UiService *previousUi = setUiService(&console);
     const int status = produce(program, *options, connect, identity, deadline);
@@ -255,7 +255,9 @@ int BatchRun::produce(Program &program, const BatchOptions &opts, const std::opt
     // The same rights check as the window program, without a window.
     const QString progId = program.config.programId();
     QString msg;
-    const bool allowed = identity ? SetRight(progId, msg, HideControl(), *identity) : SetRight(progId, msg);
+    Session &session = program.session;
+    const bool allowed =
+        identity ? SetRight(session, progId, msg, HideControl(), *identity) : SetRight(session, progId, msg);
     if (!allowed) {
         msg = msg + QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
         ui().messageBox(msg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
@@ -263,9 +265,9 @@ int BatchRun::produce(Program &program, const BatchOptions &opts, const std::opt
     }
     // A batch run exists to print a report, so the print right governs it
     // as it governs the window's print button.
-    if (gsPFlag != QLatin1String("Y")) {
-        msg = QStringLiteral("沒有列印權限: 群組 ") + gsGrpID + QStringLiteral(" 的 ") + progId.toUpper() +
-              QStringLiteral(" 列印權限 (PFlag) 不是 Y, 批次報表不產生。");
+    if (session.gsPFlag != QLatin1String("Y")) {
+        msg = QStringLiteral("沒有列印權限: 群組 ") + session.gsGrpID + QStringLiteral(" 的 ") +
+              progId.toUpper() + QStringLiteral(" 列印權限 (PFlag) 不是 Y, 批次報表不產生。");
         ui().messageBox(msg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
         return BatchOptions::kRefused;
     }
@@ -279,14 +281,14 @@ int BatchRun::produce(Program &program, const BatchOptions &opts, const std::opt
     const DateStyle dateStyle = DateStyle::of(program.config);
     GridModel fgStore;
     fgStore.setFormatString(QStringLiteral("分店"));
-    SelectionLists::loadStores(dateStyle, fgStore);
+    SelectionLists::loadStores(program.gCnn, dateStyle, fgStore);
     GridModel fgType;
-    SelectionLists::loadTypes(dateStyle, fgType);
+    SelectionLists::loadTypes(program.gCnn, dateStyle, fgType);
 
     ReportRequest request;
     request.dialect = program.dialect;
     if (!fillRequest(program.config, *options, fgStore, fgType, request, &error) ||
-        (isMaterialUsage(options->report) && !fillMaterials(*options, request, &error))) {
+        (isMaterialUsage(options->report) && !fillMaterials(program.gCnn, *options, request, &error))) {
         printTo(stderr, QStringLiteral("HOF0318: ") + error);
         // An id missing from a list that failed to load is no usage error.
         return failed() ? BatchOptions::kRefused : BatchOptions::kUsage;
@@ -302,19 +304,19 @@ int BatchRun::produce(Program &program, const BatchOptions &opts, const std::opt
 
     bool produced = false;
     if (options->report == BatchOptions::Report::SingleDay) {
-        produced = SingleDayReport(request, targets).produce();
+        produced = SingleDayReport(program.gCnn, request, targets).produce();
     } else if (options->report == BatchOptions::Report::StorePeriod) {
-        produced = StorePeriodReport(request, targets).produce();
+        produced = StorePeriodReport(program.gCnn, request, targets).produce();
     } else if (isMaterialUsage(options->report)) {
         GridModel fg3;
         fg3.setFormatString(QStringLiteral("ItemName|UQty1|ProdQty|ItemUseQty"));
-        MaterialUsageReport report(request, MaterialTargets{fg3, elaMsg, {}});
+        MaterialUsageReport report(program.gCnn, request, MaterialTargets{fg3, elaMsg, {}});
         produced = options->report == BatchOptions::Report::ProductionUsage ? report.produceByProduction()
                                                                             : report.produceByDistribution();
     } else {
         // The window offers this report only to installations set up for it.
         QString custApp;
-        getParamValue(program.dialect, QStringLiteral("CustApp"), custApp);
+        getParamValue(program.gCnn, program.dialect, QStringLiteral("CustApp"), custApp);
         if (custApp.toUpper() != QLatin1String("RT")) {
             printTo(stderr,
                     QStringLiteral("HOF0318: 分店產銷毛利表 is not offered here (CustApp is not RT)"));
@@ -322,7 +324,8 @@ int BatchRun::produce(Program &program, const BatchOptions &opts, const std::opt
         }
         GridModel fg4;
         WorkGrid::setUpFg4(fg4);
-        produced = GrossProfitReport(request, ReportTargets{fg4, elaMsg, txtStoreList}).produce();
+        produced =
+            GrossProfitReport(program.gCnn, request, ReportTargets{fg4, elaMsg, txtStoreList}).produce();
     }
     // A build cut short by the time limit may still have looked whole.
     if (!produced || deadline.passed() || failed())

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "database/ChainContext.h"
+#include "database/DbConnection.h"
 #include "database/Dialect.h"
 #include "database/HeadOfficeSettings.h"
+#include "database/Session.h"
 #include "foundation/LocalConfig.h"
 
 namespace hof {
@@ -17,8 +20,13 @@ public:
     Program &operator=(const Program &) = delete;
 
     LocalConfig config;
-    Dialect dialect;             // set by start-up once the chain connection is open
-    HeadOfficeSettings settings; // filled by InitHOF
+    Session session;                           // the user and the connection set-up; the rights check's flags
+    DbConnection gCnn{QStringLiteral("gCnn")}; // the chain connection, opened by start-up
+    Dialect dialect;                           // set by start-up once the chain connection is open
+    HeadOfficeSettings settings;               // filled by InitHOF
+
+    // The parts the working window reads, as one bundle.
+    ChainContext chain() { return ChainContext{config, session, gCnn, dialect, settings}; }
 };
 
 } // namespace hof

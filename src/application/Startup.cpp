@@ -8,7 +8,6 @@
 #include "database/MessageCatalogue.h"
 #include "foundation/Config.h"
 #include "foundation/ErrorReport.h"
-#include "foundation/Globals.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/UiService.h"
 
@@ -38,7 +37,7 @@ bool Startup::PrepareProgram(Program &program, const QString &connectOverride)
     }
 
     InitGlobal(config, QStringLiteral("IDPARAM.INI"));
-    gsUserID = config.gsUserID;
+    program.session.gsUserID = config.gsUserID;
 
     // A catalogue that cannot be opened has shown its own box; its texts are
     // then empty for the run.
@@ -46,26 +45,26 @@ bool Startup::PrepareProgram(Program &program, const QString &connectOverride)
 
     bool connected = false;
     if (connectOverride.isEmpty()) {
-        connected = InitGCNT(config, program.dialect);
+        connected = InitGCNT(config, program.session, program.gCnn, program.dialect);
     } else {
         // Only the chain connection is replaced; the rights are still those
         // of the application id the menu program handed over.
-        gsAPID =
+        program.session.gsAPID =
             SettingsStore::GetSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID"));
-        gsGCNT = connectOverride;
-        connected = ConnectADO(gsGCNT, gCnn);
+        program.session.gsGCNT = connectOverride;
+        connected = ConnectADO(program.session.gsGCNT, program.gCnn);
         if (connected) {
-            program.dialect = SetDBType();
+            program.dialect = SetDBType(program.gCnn);
         } else {
-            ShowConnectFailure(gsGCNT);
+            ShowConnectFailure(program.session.gsGCNT);
             ui().exitProgram(1);
             return false;
         }
     }
-    if (!connected || !gCnn.isOpen())
+    if (!connected || !program.gCnn.isOpen())
         return false;
 
-    InitHOF(config, program.dialect, program.settings);
+    InitHOF(config, program.gCnn, program.dialect, program.settings);
     return true;
 }
 

@@ -12,7 +12,7 @@ struct LocalConfig;
 //   2. the program folder becomes the current folder
 //   3. InitGlobal with "IDPARAM.INI"
 //   4. InitMsgDB: the message catalogue
-//   5. InitGCNT: the shared connection gCnn and the dialect
+//   5. InitGCNT: the chain connection and the dialect
 //   6. InitHOF: business date and head-office settings
 //   7. the main window is created                    — bmHOF0318 only
 //   8. SetRight: the user's rights               — bmHOF0318 / batch run

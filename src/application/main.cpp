@@ -73,7 +73,7 @@ int main(int argc, char **argv)
         // grids and fonts would only be torn down piece by piece on the way
         // out. The connection is closed properly for the server's sake, the
         // buffered streams are flushed, and the process ends.
-        hof::gCnn.close();
+        program.gCnn.close();
         std::fflush(nullptr);
         std::_Exit(code);
     }

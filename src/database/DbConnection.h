@@ -62,7 +62,4 @@ private:
     int m_commandTimeout = 0;
 };
 
-// The shared connection to the chain database, opened by InitGCNT.
-inline DbConnection gCnn{QStringLiteral("gCnn")};
-
 } // namespace hof

@@ -2,10 +2,10 @@
 
 #include "database/ConnectionString.h"
 #include "database/Dialect.h"
+#include "database/Session.h"
 #include "database/StatementCanceller.h"
 #include "foundation/Config.h"
 #include "foundation/ErrorReport.h"
-#include "foundation/Globals.h"
 #include "foundation/NumberText.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/TextCodec.h"
@@ -164,33 +164,37 @@ void ShowConnectFailure(const QString &cnstr)
     ui().messageBox(msg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
 }
 
-bool InitGCNT(const LocalConfig &config, Dialect &dialect, const QString &appId, const QVariant &cmdTimeout)
+bool InitGCNT(const LocalConfig &config, Session &session, DbConnection &chain, Dialect &dialect,
+              const QString &appId, const QVariant &cmdTimeout)
 {
     bool result = false;
     try {
         if (ChkDevEnv()) {
-            gsGCNT = ReadIni(config.gsIniFile, QStringLiteral("PARAM"), QStringLiteral("GCNT"));
-            if (!ConnectADO(gsGCNT, gCnn)) {
-                ui().messageBox(QStringLiteral("連線失敗!") + kCrLf + ConnectionString::masked(gsGCNT),
+            session.gsGCNT = ReadIni(config.gsIniFile, QStringLiteral("PARAM"), QStringLiteral("GCNT"));
+            if (!ConnectADO(session.gsGCNT, chain)) {
+                ui().messageBox(QStringLiteral("連線失敗!") + kCrLf +
+                                    ConnectionString::masked(session.gsGCNT),
                                 MsgButtons::Ok, MsgIcon::None, appTitle());
                 ui().exitProgram(1);
                 return result;
             }
-            dialect = SetDBType();
+            dialect = SetDBType(chain);
             result = true;
-            gsAPID = QStringLiteral("ZM");
+            session.gsAPID = QStringLiteral("ZM");
             return result;
         }
 
-        gsAPID = appId.isEmpty() ? SettingsStore::GetSetting(QStringLiteral("SYS"), QStringLiteral("ID"),
-                                                             QStringLiteral("APID"))
-                                 : appId;
-        gsGCNT = SettingsStore::GetSetting(QStringLiteral("ID_KIT"), QStringLiteral("ADOCntStr"), gsAPID);
-        gsDBPwd =
-            Encrypt(SettingsStore::GetSetting(QStringLiteral("ID_KIT"), QStringLiteral("DBPWD"), gsAPID),
-                    PwdKey(config));
+        session.gsAPID = appId.isEmpty()
+                             ? SettingsStore::GetSetting(QStringLiteral("SYS"), QStringLiteral("ID"),
+                                                         QStringLiteral("APID"))
+                             : appId;
+        session.gsGCNT =
+            SettingsStore::GetSetting(QStringLiteral("ID_KIT"), QStringLiteral("ADOCntStr"), session.gsAPID);
+        session.gsDBPwd = Encrypt(
+            SettingsStore::GetSetting(QStringLiteral("ID_KIT"), QStringLiteral("DBPWD"), session.gsAPID),
+            PwdKey(config));
 
-        if (gsGCNT.isEmpty()) {
+        if (session.gsGCNT.isEmpty()) {
             const QString msg = QStringLiteral("未設定連線字串!") + kCrLf +
                                 QStringLiteral("請系統管理人員檢查主選單系統設定");
             ui().messageBox(msg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
@@ -198,30 +202,30 @@ bool InitGCNT(const LocalConfig &config, Dialect &dialect, const QString &appId,
             return result;
         }
 
-        if (gsGCNT.contains(QLatin1String("Password="), Qt::CaseInsensitive)) {
+        if (session.gsGCNT.contains(QLatin1String("Password="), Qt::CaseInsensitive)) {
             // A stored password wins over the scrambled one.
-        } else if (gsGCNT.indexOf(QLatin1String(".Jet."), 0, Qt::CaseInsensitive) > 0) {
-            gsGCNT = gsGCNT + QStringLiteral(";Jet OLEDB:Database Password=") +
-                     ConnectionString::quotedValue(gsDBPwd) + QStringLiteral(";");
+        } else if (session.gsGCNT.indexOf(QLatin1String(".Jet."), 0, Qt::CaseInsensitive) > 0) {
+            session.gsGCNT = session.gsGCNT + QStringLiteral(";Jet OLEDB:Database Password=") +
+                             ConnectionString::quotedValue(session.gsDBPwd) + QStringLiteral(";");
         } else {
             // Quoted when needed: a password holding ";" must neither be cut
             // short nor add pairs of its own.
-            gsGCNT = gsGCNT + QStringLiteral(";Password=") + ConnectionString::quotedValue(gsDBPwd) +
-                     QStringLiteral(";");
+            session.gsGCNT = session.gsGCNT + QStringLiteral(";Password=") +
+                             ConnectionString::quotedValue(session.gsDBPwd) + QStringLiteral(";");
         }
 
         int timeout = 0;
         if (cmdTimeout.isValid() && !cmdTimeout.isNull())
             timeout = int(NumberText::cellValue(cmdTimeout.toString()));
 
-        if (ConnectADO(gsGCNT, gCnn, timeout)) {
-            dialect = SetDBType();
+        if (ConnectADO(session.gsGCNT, chain, timeout)) {
+            dialect = SetDBType(chain);
             result = true;
             return result;
         }
 
         if (NetworkAlive()) {
-            ShowConnectFailure(gsGCNT);
+            ShowConnectFailure(session.gsGCNT);
         } else {
             DialogMessage dialog;
             dialog.message = QStringLiteral("連線失敗!") + kCrLf +

@@ -10,14 +10,17 @@
 
 namespace hof {
 
-// Opens the shared connection gCnn from the values the suite's menu program
-// left in the per-user settings store, learns the dialect, and ends the
-// program with the right message when no connection can be made; dialect
-// receives the connection's dialect when it opens. appId
+struct Session;
+
+// Opens the chain connection (into chain) from the values the suite's menu
+// program left in the per-user settings store, keeping the application id,
+// the connection string and the database password in session, learns the
+// dialect, and ends the program with the right message when no connection
+// can be made; dialect receives the connection's dialect when it opens. appId
 // replaces the stored "SYS"/"ID"/"APID" for this run; cmdTimeout (seconds, a
 // number or a text holding one) is the statement time limit, 0 for none.
-bool InitGCNT(const LocalConfig &config, Dialect &dialect, const QString &appId = QString(),
-              const QVariant &cmdTimeout = QVariant());
+bool InitGCNT(const LocalConfig &config, Session &session, DbConnection &chain, Dialect &dialect,
+              const QString &appId = QString(), const QVariant &cmdTimeout = QVariant());
 
 // "連線失敗!" and the connection string, its password masked, in a box.
 void ShowConnectFailure(const QString &cnstr);

@@ -47,8 +47,7 @@ Dialect SetDBType(const DbConnection &conn, const QString &kind)
 {
     Dialect dialect;
     try {
-        const DbConnection &c = conn.connectionString().isEmpty() ? gCnn : conn;
-        QString code = ProviderCode(c.provider(), c.connectionString());
+        QString code = ProviderCode(conn.provider(), conn.connectionString());
         if (!kind.isEmpty())
             code = kind;
         const DialectRow *row = kRows;

@@ -23,10 +23,10 @@ struct Dialect
 };
 
 // The dialect of a connection, from its provider name and connection string
-// (gCnn's when the given connection has no connection string). A kind code
+// (the generic one when it has no connection string). A kind code
 // ("SQLOLED", "MSDAORA", "MSDASQL", "MICROSO", "POSTGRE") replaces the one
 // derived from the provider.
-Dialect SetDBType(const DbConnection &conn = gCnn, const QString &kind = QString());
+Dialect SetDBType(const DbConnection &conn, const QString &kind = QString());
 
 // The seven-letter provider code SetDBType derives from a connection.
 QString ProviderCode(const QString &providerName, const QString &connectionString);

@@ -6,7 +6,6 @@
 #include "foundation/Config.h"
 #include "foundation/DateText.h"
 #include "foundation/ErrorReport.h"
-#include "foundation/Globals.h"
 
 namespace hof {
 
@@ -20,11 +19,11 @@ QString ParamLookupSql(const Dialect &dialect, const QString &name)
     return sql;
 }
 
-bool getParamValue(const Dialect &dialect, const QString &name, QString &value)
+bool getParamValue(const DbConnection &chain, const Dialect &dialect, const QString &name, QString &value)
 {
     bool result = false;
     try {
-        RecordSet rs = gCnn.execute(ParamLookupSql(dialect, name));
+        RecordSet rs = chain.execute(ParamLookupSql(dialect, name));
         if (!rs.eof()) {
             value = rs.text(QStringLiteral("ParamValue"));
             result = !value.isEmpty();
@@ -37,7 +36,8 @@ bool getParamValue(const Dialect &dialect, const QString &name, QString &value)
     }
 }
 
-void InitHOF(LocalConfig &config, const Dialect &dialect, HeadOfficeSettings &settings)
+void InitHOF(LocalConfig &config, const DbConnection &chain, const Dialect &dialect,
+             HeadOfficeSettings &settings)
 {
     try {
         const QDate yesterday = currentDate().addDays(-1);
@@ -49,26 +49,26 @@ void InitHOF(LocalConfig &config, const Dialect &dialect, HeadOfficeSettings &se
                                    : FormatDatePattern(yesterday, config.gsCalendar);
         settings.gsYesterdayYMD = FormatDatePattern(yesterday, QStringLiteral("YYYYMMDD"));
 
-        if (!getParamValue(dialect, QStringLiteral("StoreID"), settings.gsStoreID))
+        if (!getParamValue(chain, dialect, QStringLiteral("StoreID"), settings.gsStoreID))
             settings.gsStoreID = config.gsCustName;
-        if (!getParamValue(dialect, QStringLiteral("InputCustCount"), settings.gsInputCustCount))
+        if (!getParamValue(chain, dialect, QStringLiteral("InputCustCount"), settings.gsInputCustCount))
             settings.gsInputCustCount = QStringLiteral("N");
-        if (!getParamValue(dialect, QStringLiteral("ShowTableTime"), settings.gsShowTableTime))
+        if (!getParamValue(chain, dialect, QStringLiteral("ShowTableTime"), settings.gsShowTableTime))
             settings.gsShowTableTime = QStringLiteral("N");
-        if (!getParamValue(dialect, QStringLiteral("SlipRemark"), settings.gsSlipRemark))
+        if (!getParamValue(chain, dialect, QStringLiteral("SlipRemark"), settings.gsSlipRemark))
             settings.gsSlipRemark = config.gsCorpName;
         QString logo;
-        if (getParamValue(dialect, QStringLiteral("LogoFile"), logo))
+        if (getParamValue(chain, dialect, QStringLiteral("LogoFile"), logo))
             config.gsLogoFile = DataFolderPrefix(config) + logo;
-        if (getParamValue(dialect, QStringLiteral("ProdAPP"), settings.gsProdAPP))
+        if (getParamValue(chain, dialect, QStringLiteral("ProdAPP"), settings.gsProdAPP))
             settings.gsProdAPP = settings.gsProdAPP.toUpper();
         else
             settings.gsProdAPP = QStringLiteral("N");
-        if (getParamValue(dialect, QStringLiteral("PrintRptSum"), settings.gsPrintRptSum))
+        if (getParamValue(chain, dialect, QStringLiteral("PrintRptSum"), settings.gsPrintRptSum))
             settings.gsPrintRptSum = settings.gsPrintRptSum.toUpper();
         else
             settings.gsPrintRptSum = QStringLiteral("N");
-        if (getParamValue(dialect, QStringLiteral("UseNatecCard"), settings.gsUseNatecCard))
+        if (getParamValue(chain, dialect, QStringLiteral("UseNatecCard"), settings.gsUseNatecCard))
             settings.gsUseNatecCard = settings.gsUseNatecCard.toUpper();
         else
             settings.gsUseNatecCard = QStringLiteral("N");

@@ -31,7 +31,8 @@ QString FieldText(const DateStyle &style, const RecordSet &rs, int index)
     return rs.text(index);
 }
 
-bool LoadFG(const DateStyle &style, GridModel &grid, const QString &pvSQL, bool append)
+bool LoadFG(const DbConnection &conn, const DateStyle &style, GridModel &grid, const QString &pvSQL,
+            bool append)
 {
     bool result = false;
     RecordSet rs;
@@ -48,7 +49,7 @@ bool LoadFG(const DateStyle &style, GridModel &grid, const QString &pvSQL, bool 
             grid.setRow(1);
     };
     try {
-        rs = gCnn.execute(pvSQL);
+        rs = conn.execute(pvSQL);
         redrawOff = true;
         grid.setRedraw(false);
         if (!append)

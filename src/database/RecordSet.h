@@ -15,7 +15,7 @@ namespace hof {
 // A forward-only record set: the result of one statement, read record by
 // record. Opened by DbConnection::execute, positioned on the first record:
 //
-//     RecordSet rs = gCnn.execute(sql);
+//     RecordSet rs = program.gCnn.execute(sql);
 //     while (!rs.eof()) {
 //         const QString id = rs.text(QStringLiteral("StoreID"));
 //         rs.moveNext();

@@ -7,7 +7,6 @@
 #include "database/MessageCatalogue.h"
 #include "database/RecordSet.h"
 #include "foundation/ErrorReport.h"
-#include "foundation/Globals.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/UiService.h"
 
@@ -50,23 +49,23 @@ QString RightLookupSql(const QString &grpId, const QString &apId, const QString 
 
 namespace {
 
-bool checkRights(const QString &progId, QString &msg, const HideControl &hideControl,
+bool checkRights(Session &session, const QString &progId, QString &msg, const HideControl &hideControl,
                  const RightsIdentity *given)
 {
     bool result = false;
     try {
         msg.clear();
-        gsMenuCntStr =
+        session.gsMenuCntStr =
             given ? given->menuCntStr : SettingsStore::GetSetting(kSys, kId, QStringLiteral("IDMENUCNTSTR"));
 
         if (ChkDevEnv()) {
-            gsGrpID = QStringLiteral("IDKIT");
-            gsUserID = QStringLiteral("IDKIT");
-            gsMenuCntStr = DevMenuConnectionString();
-            gsAFlag = QStringLiteral("Y");
-            gsDFlag = QStringLiteral("Y");
-            gsUFlag = QStringLiteral("Y");
-            gsPFlag = QStringLiteral("Y");
+            session.gsGrpID = QStringLiteral("IDKIT");
+            session.gsUserID = QStringLiteral("IDKIT");
+            session.gsMenuCntStr = DevMenuConnectionString();
+            session.gsAFlag = QStringLiteral("Y");
+            session.gsDFlag = QStringLiteral("Y");
+            session.gsUFlag = QStringLiteral("Y");
+            session.gsPFlag = QStringLiteral("Y");
             result = true;
             return result;
         }
@@ -74,11 +73,11 @@ bool checkRights(const QString &progId, QString &msg, const HideControl &hideCon
         if (given) {
             // An unattended run names itself; a hand-over waiting for the
             // next start from the menu stays where it is.
-            gsGrpID = given->grpId;
-            gsUserID = given->userId;
+            session.gsGrpID = given->grpId;
+            session.gsUserID = given->userId;
         } else {
-            gsGrpID = SettingsStore::GetSetting(kSys, kId, QStringLiteral("GrpID"));
-            gsUserID = SettingsStore::GetSetting(kSys, kId, QStringLiteral("UserID"));
+            session.gsGrpID = SettingsStore::GetSetting(kSys, kId, QStringLiteral("GrpID"));
+            session.gsUserID = SettingsStore::GetSetting(kSys, kId, QStringLiteral("UserID"));
 
             // Only the first start after the menu program handed them over
             // finds them.
@@ -91,26 +90,26 @@ bool checkRights(const QString &progId, QString &msg, const HideControl &hideCon
         }
 
         MenuConnection menu;
-        if (!ConnectADO(gsMenuCntStr, menu.conn)) {
+        if (!ConnectADO(session.gsMenuCntStr, menu.conn)) {
             // The connection string may carry a password: it is shown masked.
-            msg =
-                IDMSG(QStringLiteral("Connect_IDMENU_Fail")) + kCrLf + ConnectionString::masked(gsMenuCntStr);
+            msg = IDMSG(QStringLiteral("Connect_IDMENU_Fail")) + kCrLf +
+                  ConnectionString::masked(session.gsMenuCntStr);
             ui().messageBox(msg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
             return result;
         }
 
         {
-            RecordSet rs = menu.conn.execute(UserLookupSql(gsUserID));
+            RecordSet rs = menu.conn.execute(UserLookupSql(session.gsUserID));
             if (rs.eof()) {
                 msg = LocalMsg(QStringLiteral("ErrorNoUserRec"));
                 return result;
             }
-            gsUserPWD = rs.text(QStringLiteral("UserPWD"));
+            session.gsUserPWD = rs.text(QStringLiteral("UserPWD"));
         }
 
         QString qFlag;
         {
-            RecordSet rs = menu.conn.execute(RightLookupSql(gsGrpID, gsAPID, progId));
+            RecordSet rs = menu.conn.execute(RightLookupSql(session.gsGrpID, session.gsAPID, progId));
             if (rs.eof()) {
                 msg = LocalMsg(QStringLiteral("ErrorNoRightRec"));
                 return result;
@@ -119,11 +118,11 @@ bool checkRights(const QString &progId, QString &msg, const HideControl &hideCon
                 msg = LocalMsg(QStringLiteral("ErrorNoRunRight"));
                 return result;
             }
-            gsAFlag = rs.text(QStringLiteral("AFlag"));
-            gsDFlag = rs.text(QStringLiteral("DFlag"));
-            gsUFlag = rs.text(QStringLiteral("UFlag"));
+            session.gsAFlag = rs.text(QStringLiteral("AFlag"));
+            session.gsDFlag = rs.text(QStringLiteral("DFlag"));
+            session.gsUFlag = rs.text(QStringLiteral("UFlag"));
             qFlag = rs.text(QStringLiteral("QFlag"));
-            gsPFlag = rs.text(QStringLiteral("PFlag"));
+            session.gsPFlag = rs.text(QStringLiteral("PFlag"));
         }
 
         if (hideControl) {
@@ -132,11 +131,11 @@ bool checkRights(const QString &progId, QString &msg, const HideControl &hideCon
                 const QString &flag;
                 QStringList controls;
             } buttons[] = {
-                {gsAFlag, {QStringLiteral("cmdAddnew")}},
+                {session.gsAFlag, {QStringLiteral("cmdAddnew")}},
                 {qFlag, {QStringLiteral("cmdQuery"), QStringLiteral("cmdBrowse")}},
-                {gsUFlag, {QStringLiteral("cmdUpdate")}},
-                {gsDFlag, {QStringLiteral("cmdDelete")}},
-                {gsPFlag, {QStringLiteral("cmdPrint")}},
+                {session.gsUFlag, {QStringLiteral("cmdUpdate")}},
+                {session.gsDFlag, {QStringLiteral("cmdDelete")}},
+                {session.gsPFlag, {QStringLiteral("cmdPrint")}},
             };
             for (const auto &b : buttons) {
                 if (b.flag == QLatin1String("Y"))
@@ -160,15 +159,15 @@ bool checkRights(const QString &progId, QString &msg, const HideControl &hideCon
 
 } // namespace
 
-bool SetRight(const QString &progId, QString &msg, const HideControl &hideControl)
+bool SetRight(Session &session, const QString &progId, QString &msg, const HideControl &hideControl)
 {
-    return checkRights(progId, msg, hideControl, nullptr);
+    return checkRights(session, progId, msg, hideControl, nullptr);
 }
 
-bool SetRight(const QString &progId, QString &msg, const HideControl &hideControl,
+bool SetRight(Session &session, const QString &progId, QString &msg, const HideControl &hideControl,
               const RightsIdentity &identity)
 {
-    return checkRights(progId, msg, hideControl, &identity);
+    return checkRights(session, progId, msg, hideControl, &identity);
 }
 
 } // namespace hof

@@ -1,7 +1,6 @@
 #include "foundation/Config.h"
 
 #include "foundation/ErrorReport.h"
-#include "foundation/Globals.h"
 #include "foundation/IniFile.h"
 
 #include <QDir>

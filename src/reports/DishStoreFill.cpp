@@ -3,7 +3,6 @@
 #include "database/DbConnection.h"
 #include "database/Dialect.h"
 #include "database/RecordSet.h"
-#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
 #include "foundation/NumberText.h"
 #include "foundation/StatusMessage.h"
@@ -14,15 +13,16 @@
 
 namespace hof {
 
-DishStoreFill::DishStoreFill(GridModel &grid, int keyColumn, StatusTarget &elaMsg, int statements)
-    : m_grid(grid), m_keyColumn(keyColumn), m_elaMsg(elaMsg), m_statements(statements)
+DishStoreFill::DishStoreFill(const DbConnection &chain, GridModel &grid, int keyColumn, StatusTarget &elaMsg,
+                             int statements)
+    : m_chain(chain), m_grid(grid), m_keyColumn(keyColumn), m_elaMsg(elaMsg), m_statements(statements)
 {
 }
 
-std::optional<QList<MenuDish>> DishStoreFill::readMenu(const QString &menuSql)
+std::optional<QList<MenuDish>> DishStoreFill::readMenu(const DbConnection &chain, const QString &menuSql)
 {
     QList<MenuDish> menu;
-    RecordSet rs = gCnn.execute(menuSql);
+    RecordSet rs = chain.execute(menuSql);
     if (rs.eof()) {
         rs.close();
         ui().dialogMessage(InfoDialog(QStringLiteral("所選擇的類別無菜式")));
@@ -75,7 +75,7 @@ void DishStoreFill::walk(const QString &sql, const QString &storeField, const QS
     // Each statement brings at most about one record per row.
     const qint64 rows = m_grid.rows() - 1;
     const qint64 phase = m_walked++;
-    RecordSet rs = gCnn.execute(sql);
+    RecordSet rs = m_chain.execute(sql);
     const int fStore = rs.indexOf(storeField), fDish = rs.indexOf(dishField);
     std::vector<int> fields;
     for (const QString &name : figureFields)

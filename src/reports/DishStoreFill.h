@@ -11,6 +11,7 @@
 
 namespace hof {
 
+class DbConnection;
 class GridModel;
 class StatusTarget;
 
@@ -29,13 +30,14 @@ struct MenuDish
 class DishStoreFill
 {
 public:
-    // `statements` is how many record walks follow; the progress fill runs
-    // through them in equal parts.
-    DishStoreFill(GridModel &grid, int keyColumn, StatusTarget &elaMsg, int statements);
+    // The walks' statements run on chain; `statements` is how many record
+    // walks follow; the progress fill runs through them in equal parts.
+    DishStoreFill(const DbConnection &chain, GridModel &grid, int keyColumn, StatusTarget &elaMsg,
+                  int statements);
 
-    // The dishes of the menu statement, in its order; none: the message box
-    // "所選擇的類別無菜式" and no value.
-    static std::optional<QList<MenuDish>> readMenu(const QString &menuSql);
+    // The dishes of the menu statement on chain, in its order; none: the
+    // message box "所選擇的類別無菜式" and no value.
+    static std::optional<QList<MenuDish>> readMenu(const DbConnection &chain, const QString &menuSql);
     // The dishes quoted for an "in ( )" list.
     static QString quotedNames(const QList<MenuDish> &menu);
 
@@ -62,6 +64,7 @@ public:
     void addTotalRow(int labelColumn, const QList<int> &summed) const;
 
 private:
+    const DbConnection &m_chain;
     GridModel &m_grid;
     int m_keyColumn;
     StatusTarget &m_elaMsg;

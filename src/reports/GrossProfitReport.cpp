@@ -5,7 +5,6 @@
 #include "database/RecordSet.h"
 #include "foundation/DateText.h"
 #include "foundation/ErrorReport.h"
-#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
 #include "foundation/NumberText.h"
 #include "foundation/StatusMessage.h"
@@ -78,8 +77,9 @@ QString dishFilter(const QString &dishList)
 
 } // namespace
 
-GrossProfitReport::GrossProfitReport(const ReportRequest &request, const ReportTargets &targets)
-    : m_request(request), m_t(targets)
+GrossProfitReport::GrossProfitReport(const DbConnection &chain, const ReportRequest &request,
+                                     const ReportTargets &targets)
+    : m_chain(chain), m_request(request), m_t(targets)
 {
 }
 
@@ -147,10 +147,10 @@ bool GrossProfitReport::QryData_StoreNetSales(const QString &dateB, const QStrin
         // One row per dish and store, dishes in menu order, stores in grid
         // order, each with its selling and purchase price.
         const std::optional<QList<MenuDish>> menu =
-            DishStoreFill::readMenu(dishSql(StoreSelection::wrap(types)));
+            DishStoreFill::readMenu(m_chain, dishSql(StoreSelection::wrap(types)));
         if (!menu)
             return false;
-        DishStoreFill fill(fg4, WorkGrid::Fg4Key, m_t.elaMsg, 2);
+        DishStoreFill fill(m_chain, fg4, WorkGrid::Fg4Key, m_t.elaMsg, 2);
         // The purchase prices are looked up once the dish records are all
         // read: some drivers lose an open result when the connection runs
         // another statement.
@@ -159,7 +159,7 @@ bool GrossProfitReport::QryData_StoreNetSales(const QString &dateB, const QStrin
         for (const MenuDish &dish : *menu) {
             double buyPrice = 0;
             {
-                RecordSet price = gCnn.execute(purchasePriceSql(dish.name));
+                RecordSet price = m_chain.execute(purchasePriceSql(dish.name));
                 if (!price.eof())
                     buyPrice = NumberText::cellValue(price.text(QStringLiteral("MatPrice")));
             }

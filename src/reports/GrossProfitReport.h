@@ -7,6 +7,8 @@
 
 namespace hof {
 
+class DbConnection;
+
 class PreparedReport;
 
 // The store production-sales gross-profit report: every dish of the chosen
@@ -18,7 +20,8 @@ class PreparedReport;
 class GrossProfitReport
 {
 public:
-    GrossProfitReport(const ReportRequest &request, const ReportTargets &targets);
+    // The report's statements run on chain, which outlives the builder.
+    GrossProfitReport(const DbConnection &chain, const ReportRequest &request, const ReportTargets &targets);
 
     // The statements, piece by piece as the database has always received
     // them. typeList and dishList are wrapped "( ... )" lists; an empty
@@ -49,6 +52,7 @@ public:
     void printDocument(PreparedReport &report);
 
 private:
+    const DbConnection &m_chain;
     const ReportRequest &m_request;
     ReportTargets m_t;
 };

@@ -6,7 +6,6 @@
 #include "database/RecordSet.h"
 #include "foundation/DateText.h"
 #include "foundation/ErrorReport.h"
-#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
 #include "foundation/NumberText.h"
 #include "foundation/StatusMessage.h"
@@ -46,8 +45,9 @@ std::optional<QDate> dayOf(const QString &databaseDate)
 
 } // namespace
 
-MaterialUsageReport::MaterialUsageReport(const ReportRequest &request, const MaterialTargets &targets)
-    : m_request(request), m_t(targets)
+MaterialUsageReport::MaterialUsageReport(const DbConnection &chain, const ReportRequest &request,
+                                         const MaterialTargets &targets)
+    : m_chain(chain), m_request(request), m_t(targets)
 {
 }
 
@@ -92,7 +92,7 @@ QString MaterialUsageReport::detailFormat()
 double MaterialUsageReport::quantity(const QString &sql, const QString &label)
 {
     try {
-        RecordSet rs = gCnn.execute(sql);
+        RecordSet rs = m_chain.execute(sql);
         double qty = 0;
         if (!rs.eof())
             qty = rs.number(0);
@@ -154,7 +154,7 @@ bool MaterialUsageReport::printDocument(PreparedReport &report, const QString &d
         double total = 0;
         // A failed usage statement leaves the grid as it was; the material
         // then counts as one without items rather than with another's.
-        if (!LoadFG(m_request.dateStyle, fg3, usageSql(material.matName)))
+        if (!LoadFG(m_chain, m_request.dateStyle, fg3, usageSql(material.matName)))
             fg3.setRows(fg3.fixedRows());
         // A statement that failed (reported already) makes every figure
         // from here on a guess: a total of 0 printed as if measured would

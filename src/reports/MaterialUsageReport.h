@@ -7,6 +7,8 @@
 
 namespace hof {
 
+class DbConnection;
+
 class PreparedReport;
 
 // The material usage analyses of the "用料分析" page: for every listed
@@ -17,7 +19,9 @@ class PreparedReport;
 class MaterialUsageReport
 {
 public:
-    MaterialUsageReport(const ReportRequest &request, const MaterialTargets &targets);
+    // The report's statements run on chain, which outlives the builder.
+    MaterialUsageReport(const DbConnection &chain, const ReportRequest &request,
+                        const MaterialTargets &targets);
 
     // The statements, piece by piece as the database has always received
     // them. Dates are database date texts.
@@ -55,6 +59,7 @@ private:
     bool printDocument(PreparedReport &report, const QString &dateB, const QString &dateE,
                        const QString &title, const QString &mode);
 
+    const DbConnection &m_chain;
     const ReportRequest &m_request;
     MaterialTargets m_t;
 };

@@ -6,6 +6,7 @@
 
 namespace hof {
 
+class DbConnection;
 class GridModel;
 
 // The main window's selection lists: the statements that fill them and the
@@ -21,12 +22,12 @@ public:
     static QString materialSql();
     static QString materialHeader();
 
-    // Each list loaded from its statement (LoadFG, which reports its own
-    // failures), the header captions set first where the list has them;
-    // date fields in style.
-    static void loadStores(const DateStyle &style, GridModel &fgStore);
-    static void loadTypes(const DateStyle &style, GridModel &fgType);
-    static void loadMaterials(const DateStyle &style, GridModel &fgMat);
+    // Each list loaded from its statement on the chain connection (LoadFG,
+    // which reports its own failures), the header captions set first where
+    // the list has them; date fields in style.
+    static void loadStores(const DbConnection &chain, const DateStyle &style, GridModel &fgStore);
+    static void loadTypes(const DbConnection &chain, const DateStyle &style, GridModel &fgType);
+    static void loadMaterials(const DbConnection &chain, const DateStyle &style, GridModel &fgMat);
 };
 
 } // namespace hof

@@ -10,7 +10,6 @@
 #include "database/RecordSet.h"
 #include "foundation/DateText.h"
 #include "foundation/ErrorReport.h"
-#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
 #include "foundation/NumberText.h"
 #include "foundation/StatusMessage.h"
@@ -39,8 +38,9 @@ double firstValue(RecordSet &rs, const QString &field)
 
 } // namespace
 
-SingleDayReport::SingleDayReport(const ReportRequest &request, const ReportTargets &targets)
-    : m_request(request), m_t(targets)
+SingleDayReport::SingleDayReport(const DbConnection &chain, const ReportRequest &request,
+                                 const ReportTargets &targets)
+    : m_chain(chain), m_request(request), m_t(targets)
 {
 }
 
@@ -121,7 +121,7 @@ bool SingleDayReport::QryData(const QString &date)
                                 MsgIcon::None, appTitle());
                 return false;
             }
-            RecordSet rs = gCnn.execute(itemListSql(StoreSelection::wrap(types)));
+            RecordSet rs = m_chain.execute(itemListSql(StoreSelection::wrap(types)));
             QString items;
             bool any = false;
             while (!rs.eof()) {
@@ -149,7 +149,7 @@ bool SingleDayReport::QryData(const QString &date)
         // A failing statement leaves the grid as it was; rows of an earlier
         // report must not pass for this day's figures.
         fg1.setRows(fg1.fixedRows());
-        LoadFG(m_request.dateStyle, fg1, sql);
+        LoadFG(m_chain, m_request.dateStyle, fg1, sql);
         if (fg1.rows() < 2) {
             m_t.elaMsg.setCaption(QStringLiteral("當日無資料"));
             return false;
@@ -158,7 +158,7 @@ bool SingleDayReport::QryData(const QString &date)
         // Without OrderSum the sales come from the order lines themselves.
         m_orderSum = false;
         try {
-            gCnn.execute(probeSql()).close();
+            m_chain.execute(probeSql()).close();
             m_orderSum = true;
         } catch (...) {
         }
@@ -170,14 +170,15 @@ bool SingleDayReport::QryData(const QString &date)
         for (int r = 1; r <= dataRows; ++r) {
             const QString name = fg1.text(r, kItemNameCol);
 
-            RecordSet price = gCnn.execute(priceSql(name));
+            RecordSet price = m_chain.execute(priceSql(name));
             const double unitPrice = firstValue(price, QStringLiteral("Price1"));
             price.close();
             for (const auto &pair : kPricedCols)
                 fg1.setText(r, pair[1],
                             NumberText::plain(unitPrice * NumberText::cellValue(fg1.text(r, pair[0]))));
 
-            RecordSet sales = gCnn.execute(salesSql(m_request.dialect, m_orderSum, stores.sql, date, name));
+            RecordSet sales =
+                m_chain.execute(salesSql(m_request.dialect, m_orderSum, stores.sql, date, name));
             fg1.setText(r, kSalesAmtCol, NumberText::plain(firstValue(sales, QStringLiteral("TAmt"))));
             sales.close();
 

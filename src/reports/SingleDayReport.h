@@ -7,6 +7,8 @@
 
 namespace hof {
 
+class DbConnection;
+
 class PreparedReport;
 
 // The single-day store report "分店進銷存日報表": one line per dish for one
@@ -16,7 +18,8 @@ class PreparedReport;
 class SingleDayReport
 {
 public:
-    SingleDayReport(const ReportRequest &request, const ReportTargets &targets);
+    // The report's statements run on chain, which outlives the builder.
+    SingleDayReport(const DbConnection &chain, const ReportRequest &request, const ReportTargets &targets);
 
     // The statements, piece by piece as the database has always received them.
     // typeList and itemList are wrapped "( ... )" lists; an empty itemList
@@ -49,6 +52,7 @@ public:
     bool usedOrderSum() const { return m_orderSum; }
 
 private:
+    const DbConnection &m_chain;
     const ReportRequest &m_request;
     ReportTargets m_t;
     bool m_orderSum = false;

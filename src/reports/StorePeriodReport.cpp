@@ -10,7 +10,6 @@
 #include "database/RecordSet.h"
 #include "foundation/DateText.h"
 #include "foundation/ErrorReport.h"
-#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
 #include "foundation/NumberText.h"
 #include "foundation/StatusMessage.h"
@@ -65,8 +64,9 @@ QString storeAndItemFilter(const QString &storeList, const QString &itemList)
 
 } // namespace
 
-StorePeriodReport::StorePeriodReport(const ReportRequest &request, const ReportTargets &targets)
-    : m_request(request), m_t(targets)
+StorePeriodReport::StorePeriodReport(const DbConnection &chain, const ReportRequest &request,
+                                     const ReportTargets &targets)
+    : m_chain(chain), m_request(request), m_t(targets)
 {
 }
 
@@ -137,10 +137,10 @@ bool StorePeriodReport::QryDataStore(const QString &dateB, const QString &dateE)
 
         // One row per dish and store, dishes in menu order, stores in grid order.
         const std::optional<QList<MenuDish>> menu =
-            DishStoreFill::readMenu(menuSql(StoreSelection::wrap(types)));
+            DishStoreFill::readMenu(m_chain, menuSql(StoreSelection::wrap(types)));
         if (!menu)
             return false;
-        DishStoreFill fill(fg1, WorkGrid::Key, m_t.elaMsg, 3);
+        DishStoreFill fill(m_chain, fg1, WorkGrid::Key, m_t.elaMsg, 3);
         fill.reserveRows(menu->size() * stores.ids.size());
         QStringList cells;
         for (const MenuDish &dish : *menu) {

@@ -7,6 +7,8 @@
 
 namespace hof {
 
+class DbConnection;
+
 class PreparedReport;
 
 // The per-store period report: every dish of the chosen categories for every
@@ -17,7 +19,8 @@ class PreparedReport;
 class StorePeriodReport
 {
 public:
-    StorePeriodReport(const ReportRequest &request, const ReportTargets &targets);
+    // The report's statements run on chain, which outlives the builder.
+    StorePeriodReport(const DbConnection &chain, const ReportRequest &request, const ReportTargets &targets);
 
     // The statements, piece by piece as the database has always received
     // them. typeList and itemList are wrapped "( ... )" lists; an empty
@@ -48,6 +51,7 @@ public:
     void printDocument(PreparedReport &report);
 
 private:
+    const DbConnection &m_chain;
     const ReportRequest &m_request;
     ReportTargets m_t;
 };

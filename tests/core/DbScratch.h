@@ -19,6 +19,15 @@
 
 namespace hof::test {
 
+// The chain connection of a database test, under the program's connection
+// name: opened on the test's scratch database as start-up opens the
+// program's own, and handed to whatever the test runs. One per test program.
+inline DbConnection &chain()
+{
+    static DbConnection connection{QStringLiteral("gCnn")};
+    return connection;
+}
+
 inline QString pgConnectionString(const QString &database = QString(), int port = 0)
 {
     const PgInfo pg = pgInfo();
@@ -91,7 +100,7 @@ public:
 
     ~ScratchDatabase()
     {
-        gCnn.close();
+        chain().close();
         if (m_postgres && m_admin.isOpen()) {
             try {
                 m_admin.execute(QStringLiteral("DROP SCHEMA ") + m_schema + QStringLiteral(" CASCADE"));
@@ -106,8 +115,9 @@ public:
     const QString &file() const { return m_file; }
     const QString &schema() const { return m_schema; }
 
-    // Opens conn (gCnn by default) on the scratch database.
-    bool connect(DbConnection &conn = gCnn) const
+    // Opens conn (the test's chain connection by default) on the scratch
+    // database.
+    bool connect(DbConnection &conn = chain()) const
     {
         if (!ConnectADO(m_connectionString, conn))
             return false;
@@ -115,7 +125,7 @@ public:
         return true;
     }
     // Points an open connection at the scratch schema.
-    void useSchema(DbConnection &conn = gCnn) const
+    void useSchema(DbConnection &conn = chain()) const
     {
         if (m_postgres)
             conn.execute(QStringLiteral("SET search_path TO ") + m_schema);

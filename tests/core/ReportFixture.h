@@ -146,7 +146,7 @@ public:
 
     bool ok() const { return m_ok; }
     ScratchDatabase &db() { return m_db; }
-    void run(const QString &sql) { gCnn.execute(sql); }
+    void run(const QString &sql) { test::chain().execute(sql); }
 
     static SelectionRow row(const QString &id, bool marked, const QString &name = QString())
     {
@@ -162,7 +162,7 @@ public:
     static ReportRequest request(const QStringList &markedTypes)
     {
         ReportRequest r;
-        r.dialect = SetDBType();
+        r.dialect = SetDBType(test::chain());
         r.stores = {row(QStringLiteral("S01"), true), row(QStringLiteral("S02"), true),
                     row(QStringLiteral("S03"), false)};
         const char *names[] = {"麵食", "飯類", "飲料", "小菜", "其他"};

@@ -1,7 +1,6 @@
 #include "database/ConnectionString.h"
 #include "database/DbSetup.h"
 #include "foundation/Failure.h"
-#include "foundation/Globals.h"
 
 #include "RecordingUi.h"
 #include "TestEnv.h"

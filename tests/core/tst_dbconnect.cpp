@@ -3,10 +3,10 @@
 #include "database/DbConnection.h"
 #include "database/DbSetup.h"
 #include "database/Dialect.h"
+#include "database/Session.h"
 #include "database/StatementCanceller.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/Failure.h"
-#include "foundation/Globals.h"
 #include "foundation/SettingsStore.h"
 
 #include "DbScratch.h"
@@ -125,14 +125,11 @@ void TestDbConnect::init()
     setNetworkProbeForTesting({});
     qunsetenv("HOF_DEVENV");
     qunsetenv("HOF_SQL_TRACE");
-    gsGCNT.clear();
-    gsDBPwd.clear();
-    gsAPID.clear();
 }
 
 void TestDbConnect::cleanup()
 {
-    gCnn.close();
+    test::chain().close();
     setConnectRetryPauseForTesting(-1);
     setNetworkProbeForTesting({});
 }
@@ -143,19 +140,20 @@ void TestDbConnect::openAndRead()
     TestInstall install;
     ScratchDatabase db(kind);
     QVERIFY(db.connect());
-    QVERIFY(gCnn.isOpen());
-    QCOMPARE(gCnn.name(), QStringLiteral("gCnn"));
-    QCOMPARE(gCnn.database().connectionName(), QStringLiteral("gCnn"));
+    QVERIFY(test::chain().isOpen());
+    QCOMPARE(test::chain().name(), QStringLiteral("gCnn"));
+    QCOMPARE(test::chain().database().connectionName(), QStringLiteral("gCnn"));
     QVERIFY(!QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection)));
 
-    gCnn.execute(
+    test::chain().execute(
         QStringLiteral("CREATE TABLE Store (StoreID VARCHAR(10), StoreName VARCHAR(40), Qty INTEGER)"));
-    RecordSet ins = gCnn.execute(QStringLiteral(
+    RecordSet ins = test::chain().execute(QStringLiteral(
         "INSERT INTO Store (StoreID, StoreName, Qty) VALUES ('S01', '台北店', 3), ('S02', NULL, 4)"));
     QCOMPARE(ins.rowsAffected(), 2);
     QVERIFY(ins.eof());
 
-    RecordSet rs = gCnn.execute(QStringLiteral("SELECT StoreID, StoreName, Qty FROM Store ORDER BY StoreID"));
+    RecordSet rs =
+        test::chain().execute(QStringLiteral("SELECT StoreID, StoreName, Qty FROM Store ORDER BY StoreID"));
     QVERIFY(!rs.eof());
     QCOMPARE(rs.fieldCount(), 3);
     // PostgreSQL names the fields in lower case; lookups ignore the case.
@@ -183,7 +181,7 @@ void TestDbConnect::openAndRead()
     }
     rs.close();
 
-    const Dialect dialect = SetDBType();
+    const Dialect dialect = SetDBType(test::chain());
     QCOMPARE(dialect.gsDBType, db.postgres() ? QStringLiteral("PG_SQL") : QStringLiteral("SQL_DB"));
     QCOMPARE(readText(install.config.gsLogFile), QString());
 }
@@ -195,14 +193,14 @@ void TestDbConnect::failingStatement()
     ScratchDatabase db(kind);
     QVERIFY(db.connect());
     try {
-        gCnn.execute(QStringLiteral("SELECT * FROM NoSuchTable"));
+        test::chain().execute(QStringLiteral("SELECT * FROM NoSuchTable"));
         QFAIL("statement ran");
     } catch (const Failure &f) {
         QVERIFY2(f.description().contains(QLatin1String("nosuchtable"), Qt::CaseInsensitive),
                  qPrintable(f.description()));
     }
     // The connection stays usable.
-    RecordSet rs = gCnn.execute(QStringLiteral("SELECT 1 AS One"));
+    RecordSet rs = test::chain().execute(QStringLiteral("SELECT 1 AS One"));
     QCOMPARE(rs.text(QStringLiteral("one")), QStringLiteral("1"));
 
     DbConnection closed;
@@ -223,15 +221,15 @@ void TestDbConnect::statementTrace()
     const QString trace = install.root() + QStringLiteral("/trace.txt");
     qputenv("HOF_SQL_TRACE", QFile::encodeName(trace));
     const QString sql = QStringLiteral("SELECT Left('abc', 2) AS A,\r\n '#x' AS B\nFROM (SELECT 1 AS z) t");
-    RecordSet rs = gCnn.execute(sql);
+    RecordSet rs = test::chain().execute(sql);
     QCOMPARE(rs.text(QStringLiteral("a")), QStringLiteral("ab"));
     rs.close();
     try {
-        gCnn.execute(QStringLiteral("SELECT * FROM NoSuchTable"));
+        test::chain().execute(QStringLiteral("SELECT * FROM NoSuchTable"));
     } catch (const Failure &) {
     }
     qunsetenv("HOF_SQL_TRACE");
-    gCnn.execute(QStringLiteral("SELECT 2"));
+    test::chain().execute(QStringLiteral("SELECT 2"));
 
     const QStringList lines = readText(trace).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
@@ -262,7 +260,7 @@ void TestDbConnect::timeLimitEndsStatement()
             : QStringLiteral("SELECT pg_sleep(60)");
 
     const auto limit = StatementCanceller::Clock::now() + std::chrono::milliseconds(1500);
-    StatementCanceller::watch(gCnn.name(), limit);
+    StatementCanceller::watch(test::chain().name(), limit);
     auto forget = qScopeGuard([] { StatementCanceller::forget(); });
     // What the batch run's deadline does at the limit.
     std::thread canceller([limit] {
@@ -273,7 +271,7 @@ void TestDbConnect::timeLimitEndsStatement()
     timer.start();
     bool ended = false;
     try {
-        gCnn.execute(longStatement);
+        test::chain().execute(longStatement);
     } catch (const Failure &) {
         ended = true;
     }
@@ -284,14 +282,14 @@ void TestDbConnect::timeLimitEndsStatement()
     QVERIFY2(ms >= 1300 && ms < 3500, qPrintable(QString::number(ms)));
 
     try {
-        gCnn.execute(QStringLiteral("SELECT 1"));
+        test::chain().execute(QStringLiteral("SELECT 1"));
         QFAIL("a statement started after the limit");
     } catch (const Failure &f) {
         QCOMPARE(f.number(), -2147217871);
     }
     QVERIFY(StatementCanceller::limitPassed());
     // Nor is the connection opened again, and no attempt is retried.
-    DbConnection reopened(gCnn.name());
+    DbConnection reopened(test::chain().name());
     QVERIFY(!db.connect(reopened));
     QVERIFY(!readText(install.config.gsLogFile).contains(QLatin1String("Retry count")));
 
@@ -306,7 +304,7 @@ void TestDbConnect::sqliteLeftFunction()
     TestInstall install;
     ScratchDatabase db(QStringLiteral("sqlite"));
     QVERIFY(db.connect());
-    RecordSet rs = gCnn.execute(
+    RecordSet rs = test::chain().execute(
         QStringLiteral("SELECT Left('台北市中山區', 2) AS a, left(NULL, 2) AS b, LEFT('abc', NULL) AS c, "
                        "Left('ab', 5) AS d, Left('abc', 0) AS e, Left(12345, 3) AS f, Left('abc', -1) AS g"));
     QCOMPARE(rs.text(QStringLiteral("a")), QStringLiteral("台北"));
@@ -319,12 +317,12 @@ void TestDbConnect::sqliteLeftFunction()
     rs.close();
 
     // LEFT JOIN still reads as a join next to the function.
-    gCnn.execute(QStringLiteral("CREATE TABLE A (k TEXT)"));
-    gCnn.execute(QStringLiteral("CREATE TABLE B (k TEXT, v TEXT)"));
-    gCnn.execute(QStringLiteral("INSERT INTO A VALUES ('x1'), ('y2')"));
-    gCnn.execute(QStringLiteral("INSERT INTO B VALUES ('x', 'found')"));
-    RecordSet j =
-        gCnn.execute(QStringLiteral("SELECT A.k, B.v FROM A LEFT JOIN B ON Left(A.k, 1) = B.k ORDER BY A.k"));
+    test::chain().execute(QStringLiteral("CREATE TABLE A (k TEXT)"));
+    test::chain().execute(QStringLiteral("CREATE TABLE B (k TEXT, v TEXT)"));
+    test::chain().execute(QStringLiteral("INSERT INTO A VALUES ('x1'), ('y2')"));
+    test::chain().execute(QStringLiteral("INSERT INTO B VALUES ('x', 'found')"));
+    RecordSet j = test::chain().execute(
+        QStringLiteral("SELECT A.k, B.v FROM A LEFT JOIN B ON Left(A.k, 1) = B.k ORDER BY A.k"));
     QCOMPARE(j.text(QStringLiteral("v")), QStringLiteral("found"));
     j.moveNext();
     QVERIFY(j.isNull(QStringLiteral("v")));
@@ -364,14 +362,15 @@ void TestDbConnect::jetProviderOnSqliteFile()
     }
     QVERIFY(ConnectADO(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + db.file() +
                            QStringLiteral(";Jet OLEDB:Database Password=;"),
-                       gCnn));
-    QCOMPARE(gCnn.provider(), QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
-    QCOMPARE(gCnn.dataSource(), db.file());
-    const Dialect dialect = SetDBType();
+                       test::chain()));
+    QCOMPARE(test::chain().provider(), QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
+    QCOMPARE(test::chain().dataSource(), db.file());
+    const Dialect dialect = SetDBType(test::chain());
     QCOMPARE(dialect.gsDBType, QStringLiteral("ACCESS"));
-    RecordSet rs = gCnn.execute(QStringLiteral("SELECT Sum(Qty) AS Total FROM PRODRPT WHERE RptDate >= ") +
-                                QuotDate(QDate(2000, 1, 31), dialect) + QStringLiteral(" AND RptDate < ") +
-                                QuotDate(QStringLiteral("2000/02/01"), dialect));
+    RecordSet rs =
+        test::chain().execute(QStringLiteral("SELECT Sum(Qty) AS Total FROM PRODRPT WHERE RptDate >= ") +
+                              QuotDate(QDate(2000, 1, 31), dialect) + QStringLiteral(" AND RptDate < ") +
+                              QuotDate(QStringLiteral("2000/02/01"), dialect));
     QCOMPARE(rs.text(QStringLiteral("Total")), QStringLiteral("2"));
 }
 
@@ -477,13 +476,14 @@ void TestDbConnect::initGcnt()
     stored.remove(QStringLiteral("Pwd=;")).remove(QStringLiteral("Password=;"));
     storeHandOver(QStringLiteral("HQ"), stored, QStringLiteral("s3cret"));
 
+    Session session;
     Dialect dialect;
-    QVERIFY(InitGCNT(install.config, dialect));
-    QCOMPARE(gsAPID, QStringLiteral("HQ"));
-    QCOMPARE(gsDBPwd, QStringLiteral("s3cret"));
-    QCOMPARE(gsGCNT, stored + QStringLiteral(";Password=s3cret;"));
-    QVERIFY(gCnn.isOpen());
-    QCOMPARE(gCnn.connectionString(), gsGCNT);
+    QVERIFY(InitGCNT(install.config, session, test::chain(), dialect));
+    QCOMPARE(session.gsAPID, QStringLiteral("HQ"));
+    QCOMPARE(session.gsDBPwd, QStringLiteral("s3cret"));
+    QCOMPARE(session.gsGCNT, stored + QStringLiteral(";Password=s3cret;"));
+    QVERIFY(test::chain().isOpen());
+    QCOMPARE(test::chain().connectionString(), session.gsGCNT);
     QCOMPARE(dialect.gsDBType, db.postgres() ? QStringLiteral("PG_SQL") : QStringLiteral("SQL_DB"));
     QCOMPARE(ui.shown.size(), 0);
     QCOMPARE(ui.exitRequests, 0);
@@ -514,17 +514,18 @@ void TestDbConnect::initGcntPasswordInsertion()
     RecordingUi ui;
     ScratchDatabase db(QStringLiteral("sqlite"));
     storeHandOver(QStringLiteral("HQ"), stored.arg(db.file()), QStringLiteral("pw"));
+    Session session;
     Dialect dialect;
-    QVERIFY(InitGCNT(install.config, dialect));
-    QCOMPARE(gsGCNT, used.arg(db.file()));
+    QVERIFY(InitGCNT(install.config, session, test::chain(), dialect));
+    QCOMPARE(session.gsGCNT, used.arg(db.file()));
 
     // An empty stored password still adds the password part.
     SettingsStore::SaveSetting(QStringLiteral("ID_KIT"), QStringLiteral("DBPWD"), QStringLiteral("HQ"),
                                QString());
     SettingsStore::SaveSetting(QStringLiteral("ID_KIT"), QStringLiteral("ADOCntStr"), QStringLiteral("HQ"),
                                db.connectionString());
-    QVERIFY(InitGCNT(install.config, dialect));
-    QCOMPARE(gsGCNT, db.connectionString() + QStringLiteral(";Password=;"));
+    QVERIFY(InitGCNT(install.config, session, test::chain(), dialect));
+    QCOMPARE(session.gsGCNT, db.connectionString() + QStringLiteral(";Password=;"));
 }
 
 void TestDbConnect::initGcntAppIdArgument()
@@ -536,10 +537,11 @@ void TestDbConnect::initGcntAppIdArgument()
                   QStringLiteral("a"));
     SettingsStore::SaveSetting(QStringLiteral("ID_KIT"), QStringLiteral("ADOCntStr"), QStringLiteral("BR"),
                                db.connectionString());
+    Session session;
     Dialect dialect;
-    QVERIFY(InitGCNT(install.config, dialect, QStringLiteral("BR")));
-    QCOMPARE(gsAPID, QStringLiteral("BR"));
-    QCOMPARE(gsGCNT, db.connectionString() + QStringLiteral(";Password=;"));
+    QVERIFY(InitGCNT(install.config, session, test::chain(), dialect, QStringLiteral("BR")));
+    QCOMPARE(session.gsAPID, QStringLiteral("BR"));
+    QCOMPARE(session.gsGCNT, db.connectionString() + QStringLiteral(";Password=;"));
     QCOMPARE(SettingsStore::GetSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID")),
              QStringLiteral("HQ"));
 }
@@ -551,13 +553,18 @@ void TestDbConnect::initGcntCommandTimeout()
     TestInstall install;
     RecordingUi ui;
     storeHandOver(QStringLiteral("HQ"), pgConnectionString(), QString());
+    Session session;
     Dialect dialect;
-    QVERIFY(InitGCNT(install.config, dialect, QString(), QStringLiteral("5")));
-    QCOMPARE(gsGCNT, pgConnectionString() + QStringLiteral(";Password=;"));
-    QCOMPARE(gCnn.execute(QStringLiteral("SHOW statement_timeout")).text(QStringLiteral("statement_timeout")),
+    QVERIFY(InitGCNT(install.config, session, test::chain(), dialect, QString(), QStringLiteral("5")));
+    QCOMPARE(session.gsGCNT, pgConnectionString() + QStringLiteral(";Password=;"));
+    QCOMPARE(test::chain()
+                 .execute(QStringLiteral("SHOW statement_timeout"))
+                 .text(QStringLiteral("statement_timeout")),
              QStringLiteral("5s"));
-    QVERIFY(InitGCNT(install.config, dialect));
-    QCOMPARE(gCnn.execute(QStringLiteral("SHOW statement_timeout")).text(QStringLiteral("statement_timeout")),
+    QVERIFY(InitGCNT(install.config, session, test::chain(), dialect));
+    QCOMPARE(test::chain()
+                 .execute(QStringLiteral("SHOW statement_timeout"))
+                 .text(QStringLiteral("statement_timeout")),
              QStringLiteral("0"));
 }
 
@@ -567,8 +574,9 @@ void TestDbConnect::initGcntNoConnectionString()
     RecordingUi ui;
     SettingsStore::SaveSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID"),
                                QStringLiteral("HQ"));
+    Session session;
     Dialect dialect;
-    QVERIFY(!InitGCNT(install.config, dialect));
+    QVERIFY(!InitGCNT(install.config, session, test::chain(), dialect));
     QCOMPARE(ui.shown.size(), 1);
     QCOMPARE(ui.shown[0].kind, RecordingUi::Shown::Box);
     QCOMPARE(ui.shown[0].text, QStringLiteral("未設定連線字串!\r\n請系統管理人員檢查主選單系統設定"));
@@ -586,9 +594,10 @@ void TestDbConnect::initGcntFailsWithNetwork()
     const QString stored =
         QStringLiteral("Provider=SQLite;Data Source=") + install.root() + QStringLiteral("/no/x.db");
     storeHandOver(QStringLiteral("HQ"), stored, QStringLiteral("hidden"));
+    Session session;
     Dialect dialect;
-    QVERIFY(!InitGCNT(install.config, dialect));
-    QCOMPARE(gsGCNT, stored + QStringLiteral(";Password=hidden;"));
+    QVERIFY(!InitGCNT(install.config, session, test::chain(), dialect));
+    QCOMPARE(session.gsGCNT, stored + QStringLiteral(";Password=hidden;"));
     QCOMPARE(ui.shown.size(), 1);
     QCOMPARE(ui.shown[0].kind, RecordingUi::Shown::Box);
     QCOMPARE(ui.shown[0].text,
@@ -610,8 +619,9 @@ void TestDbConnect::initGcntFailsWithoutNetwork()
     storeHandOver(QStringLiteral("HQ"),
                   QStringLiteral("Provider=SQLOLEDB.1;Data Source=nowhere;Initial Catalog=x"),
                   QStringLiteral("pw"));
+    Session session;
     Dialect dialect;
-    QVERIFY(!InitGCNT(install.config, dialect));
+    QVERIFY(!InitGCNT(install.config, session, test::chain(), dialect));
     QCOMPARE(ui.shown.size(), 1);
     QCOMPARE(ui.shown[0].kind, RecordingUi::Shown::Dialog);
     const DialogMessage &d = ui.shown[0].dialog;
@@ -634,14 +644,15 @@ void TestDbConnect::initGcntDevelopmentEnvironment()
     install.writeIni(QStringLiteral("[PARAM]\nGCNT=") + db.connectionString() + QStringLiteral("\n"));
     qputenv("HOF_DEVENV", "1");
     QVERIFY(ChkDevEnv());
+    Session session;
     Dialect dialect;
-    QVERIFY(InitGCNT(install.config, dialect));
-    QCOMPARE(gsGCNT, db.connectionString()); // unchanged: no password added
-    QCOMPARE(gsAPID, QStringLiteral("ZM"));
+    QVERIFY(InitGCNT(install.config, session, test::chain(), dialect));
+    QCOMPARE(session.gsGCNT, db.connectionString()); // unchanged: no password added
+    QCOMPARE(session.gsAPID, QStringLiteral("ZM"));
     QCOMPARE(dialect.gsDBType, QStringLiteral("SQL_DB"));
 
     install.writeIni(QStringLiteral("[PARAM]\nGCNT=Provider=SQLite;Data Source=/nowhere/x.db;Pwd=dev\n"));
-    QVERIFY(!InitGCNT(install.config, dialect));
+    QVERIFY(!InitGCNT(install.config, session, test::chain(), dialect));
     QCOMPARE(ui.shown.size(), 1);
     QCOMPARE(ui.shown[0].text,
              QStringLiteral("連線失敗!\r\nProvider=SQLite;Data Source=/nowhere/x.db;Pwd=***"));

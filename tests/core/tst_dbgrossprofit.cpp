@@ -6,7 +6,6 @@
 #include "database/Dialect.h"
 #include "database/RecordSet.h"
 #include "demo/DemoChain.h"
-#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
 #include "foundation/NumberText.h"
 #include "reports/GrossProfitReport.h"
@@ -112,7 +111,7 @@ struct Run
 
     bool click(const ReportRequest &request)
     {
-        GrossProfitReport report(request, ReportTargets{fg4, status, txtStoreList});
+        GrossProfitReport report(test::chain(), request, ReportTargets{fg4, status, txtStoreList});
         return report.produce();
     }
     QStringList exportLines() const { return gridLines(host.preview.fgList()); }
@@ -414,7 +413,10 @@ private slots:
             secondResults += run.click(baseRequest()) ? 10 : 1;
             ReportRequest other = baseRequest();
             secondResults +=
-                StorePeriodReport(other, ReportTargets{fg1, run.status, run.txtStoreList}).produce() ? 10 : 1;
+                StorePeriodReport(test::chain(), other, ReportTargets{fg1, run.status, run.txtStoreList})
+                        .produce()
+                    ? 10
+                    : 1;
         };
         QVERIFY(run.click(baseRequest()));
         QCOMPARE(secondResults, 2);
@@ -443,11 +445,11 @@ private slots:
         QVERIFY(scratch.connect());
 
         ReportRequest request;
-        request.dialect = SetDBType();
+        request.dialect = SetDBType(test::chain());
         request.selectAllStores = request.selectAllTypes = true;
-        for (RecordSet rs = gCnn.execute(SelectionLists::storeSql()); !rs.eof(); rs.moveNext())
+        for (RecordSet rs = test::chain().execute(SelectionLists::storeSql()); !rs.eof(); rs.moveNext())
             request.stores.append(ReportFixture::row(rs.text(0), false));
-        for (RecordSet rs = gCnn.execute(SelectionLists::typeSql()); !rs.eof(); rs.moveNext())
+        for (RecordSet rs = test::chain().execute(SelectionLists::typeSql()); !rs.eof(); rs.moveNext())
             request.types.append(ReportFixture::row(rs.text(0), false));
         request.dateBText = QStringLiteral("2024/03/05");
         request.dateEText = QStringLiteral("2024/03/10");

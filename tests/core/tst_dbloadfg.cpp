@@ -2,7 +2,6 @@
 #include "database/DbConnection.h"
 #include "database/Dialect.h"
 #include "database/LoadFG.h"
-#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
 
 #include "DbScratch.h"
@@ -21,20 +20,22 @@ namespace {
 void createItems(const ScratchDatabase &db)
 {
     const QString ts = db.timestampType();
-    gCnn.execute(QStringLiteral("CREATE TABLE Items (ItemID VARCHAR(10), ItemName VARCHAR(40), Qty INTEGER, "
-                                "Big BIGINT, Price NUMERIC(18,2), Rate DOUBLE PRECISION, RptDate DATE, "
-                                "FileDate ") +
-                 ts + QStringLiteral(", updDATE ") + ts + QStringLiteral(", OtherTime ") + ts +
-                 QStringLiteral(")"));
+    test::chain().execute(
+        QStringLiteral("CREATE TABLE Items (ItemID VARCHAR(10), ItemName VARCHAR(40), Qty INTEGER, "
+                       "Big BIGINT, Price NUMERIC(18,2), Rate DOUBLE PRECISION, RptDate DATE, "
+                       "FileDate ") +
+        ts + QStringLiteral(", updDATE ") + ts + QStringLiteral(", OtherTime ") + ts + QStringLiteral(")"));
     const QString d1 =
         db.postgres() ? QStringLiteral("'2005/03/12'") : QStringLiteral("'2005/03/12 00:00:00'");
-    gCnn.execute(
+    test::chain().execute(
         QStringLiteral("INSERT INTO Items VALUES ('A01', 'Tab\there', 12, 9007199254740993, 12.50, 0.1, ") +
         d1 + QStringLiteral(", '2005/03/12 13:45:07', '2005/03/13 08:00:00', '2005/03/14 23:59:59')"));
-    gCnn.execute(QStringLiteral("INSERT INTO Items VALUES ('A02', NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
-                                "NULL, NULL)"));
-    gCnn.execute(QStringLiteral("INSERT INTO Items VALUES ('A03', '炒飯', -3, 0, 1234567890123.40, 1e20, ") +
-                 d1 + QStringLiteral(", NULL, NULL, NULL)"));
+    test::chain().execute(
+        QStringLiteral("INSERT INTO Items VALUES ('A02', NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+                       "NULL, NULL)"));
+    test::chain().execute(
+        QStringLiteral("INSERT INTO Items VALUES ('A03', '炒飯', -3, 0, 1234567890123.40, 1e20, ") + d1 +
+        QStringLiteral(", NULL, NULL, NULL)"));
 }
 
 QStringList rowCells(const GridModel &grid, int row)
@@ -68,7 +69,7 @@ private slots:
 
 void TestDbLoadFG::cleanup()
 {
-    gCnn.close();
+    test::chain().close();
 }
 
 void TestDbLoadFG::fieldTexts()
@@ -82,7 +83,7 @@ void TestDbLoadFG::fieldTexts()
 
     GridModel grid;
     grid.setFormatString(QStringLiteral("a|b|c|d|e|f|g|h|i|j|k|l")); // more columns than fields
-    QVERIFY(LoadFG(DateStyle(), grid, QStringLiteral("SELECT * FROM Items ORDER BY ItemID")));
+    QVERIFY(LoadFG(test::chain(), DateStyle(), grid, QStringLiteral("SELECT * FROM Items ORDER BY ItemID")));
     QCOMPARE(grid.cols(), 10);
     QCOMPARE(grid.rows(), 4);
     QCOMPARE(grid.text(0, 0), QStringLiteral("a")); // the heading row stays
@@ -116,7 +117,7 @@ void TestDbLoadFG::rocCalendarAndExpressions()
     const DateStyle roc(QStringLiteral("CC/MM/DD"), QStringLiteral("/"));
 
     GridModel grid;
-    QVERIFY(LoadFG(roc, grid,
+    QVERIFY(LoadFG(test::chain(), roc, grid,
                    QStringLiteral("SELECT Max(RptDate) AS LastDay, Max(FileDate) AS FILEDATE, "
                                   "Count(*) AS N, Sum(Price) AS Total, Left(ItemName, 1) AS Initial "
                                   "FROM Items WHERE ItemID = 'A01' GROUP BY ItemName")));
@@ -138,7 +139,8 @@ void TestDbLoadFG::emptyResult()
     GridModel grid;
     grid.setFormatString(QStringLiteral("x|y|z|w"));
     grid.addRow({QStringLiteral("old")});
-    QVERIFY(!LoadFG(DateStyle(), grid, QStringLiteral("SELECT ItemID FROM Items WHERE ItemID = 'none'")));
+    QVERIFY(!LoadFG(test::chain(), DateStyle(), grid,
+                    QStringLiteral("SELECT ItemID FROM Items WHERE ItemID = 'none'")));
     QCOMPARE(grid.rows(), 1);
     QCOMPARE(grid.cols(), 4);
     QVERIFY(grid.redraw());
@@ -157,11 +159,13 @@ void TestDbLoadFG::appendKeepsRows()
     GridModel grid;
     grid.setFormatString(QStringLiteral("id|name"));
     grid.addRow({QStringLiteral("old"), QStringLiteral("row")});
-    QVERIFY(LoadFG(DateStyle(), grid, QStringLiteral("SELECT ItemID, Qty FROM Items WHERE Qty > 0"), true));
+    QVERIFY(LoadFG(test::chain(), DateStyle(), grid,
+                   QStringLiteral("SELECT ItemID, Qty FROM Items WHERE Qty > 0"), true));
     QCOMPARE(grid.rows(), 3);
     QCOMPARE(rowCells(grid, 1), (QStringList{QStringLiteral("old"), QStringLiteral("row")}));
     QCOMPARE(rowCells(grid, 2), (QStringList{QStringLiteral("A01"), QStringLiteral("12")}));
-    QVERIFY(LoadFG(DateStyle(), grid, QStringLiteral("SELECT ItemID, Qty FROM Items WHERE Qty > 0")));
+    QVERIFY(LoadFG(test::chain(), DateStyle(), grid,
+                   QStringLiteral("SELECT ItemID, Qty FROM Items WHERE Qty > 0")));
     QCOMPARE(grid.rows(), 2);
 }
 
@@ -178,7 +182,7 @@ void TestDbLoadFG::failingStatement()
     const QString sql =
         QStringLiteral("SELECT Left(x, 1) FROM NoSuchTable\r\nWHERE d = ") +
         (db.postgres() ? QStringLiteral("'2005/03/12'") : QStringLiteral("#2005/03/12 00:00:00#"));
-    QVERIFY(!LoadFG(DateStyle(), grid, sql));
+    QVERIFY(!LoadFG(test::chain(), DateStyle(), grid, sql));
     QVERIFY(grid.redraw());
     QCOMPARE(ui.shown.size(), 1);
     QCOMPARE(ui.shown[0].icon, MsgIcon::Exclamation);

@@ -4,7 +4,6 @@
 // hence QTEST_MAIN.
 
 #include "database/Dialect.h"
-#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
 #include "reports/MaterialUsageReport.h"
 
@@ -68,7 +67,7 @@ public:
     }
 
     bool ok() const { return m_ok; }
-    void run(const QString &sql) { gCnn.execute(sql); }
+    void run(const QString &sql) { test::chain().execute(sql); }
 
 private:
     void insert(const char *table, const char *const (&v)[4])
@@ -96,7 +95,7 @@ MaterialRow material(const char *no, const char *name, const char *unit, bool ma
 ReportRequest baseRequest()
 {
     ReportRequest r;
-    r.dialect = SetDBType();
+    r.dialect = SetDBType(test::chain());
     r.qryDateBText = QStringLiteral("2024/03/04");
     r.qryDateEText = QStringLiteral("2024/03/05");
     r.materials = {material("M01", "麵粉", "公斤", false), material("M02", "牛肉", "公斤", true),
@@ -122,8 +121,9 @@ struct Run
 
     bool click(const ReportRequest &request, bool send)
     {
-        MaterialUsageReport report(
-            request, MaterialTargets{fg3, status, [this](bool on) { windowStates.append(on); }});
+        MaterialUsageReport report(test::chain(), request, MaterialTargets{fg3, status, [this](bool on) {
+                                                                               windowStates.append(on);
+                                                                           }});
         return send ? report.produceByDistribution() : report.produceByProduction();
     }
     QStringList exportLines() const { return gridLines(host.preview.fgList()); }

@@ -7,7 +7,6 @@
 #include "demo/MenuDemoData.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/Failure.h"
-#include "foundation/Globals.h"
 #include "foundation/TextCodec.h"
 
 #include "JetDamage.h"

@@ -7,7 +7,6 @@
 #include "database/RightsCheck.h"
 #include "demo/MenuDemoData.h"
 #include "foundation/Failure.h"
-#include "foundation/Globals.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/TextCodec.h"
 
@@ -69,6 +68,7 @@ class tst_DbRights : public QObject
         QString menu;
         QString connectionName = QStringLiteral("menu-fixture");
         QStringList hidden;
+        Session session; // the application id ZM; what the check learns
         HideControl hide = [this](const QString &name) { hidden.append(name); };
 
         Fixture(const tst_DbRights &test, const QString &kind)
@@ -77,7 +77,7 @@ class tst_DbRights : public QObject
             MenuDemoData::writeMessageCatalogue(install.binDir() + QStringLiteral("/IDMSG.MDB"),
                                                 MenuDemoData::standardMessages());
             InitMsgDB(install.config);
-            gsAPID = QStringLiteral("ZM");
+            session.gsAPID = QStringLiteral("ZM");
             QSqlDatabase db;
             if (kind == QLatin1String("sqlite")) {
                 const QString file = install.datDir() + QStringLiteral("/menu.db");
@@ -190,7 +190,7 @@ private slots:
         r.aFlag = QStringLiteral("N");
         f.addRight(r);
         QString msg = QStringLiteral("left over");
-        QCOMPARE(SetRight(QStringLiteral("HOF0318"), msg, f.hide), mayRun);
+        QCOMPARE(SetRight(f.session, QStringLiteral("HOF0318"), msg, f.hide), mayRun);
         QCOMPARE(f.ui.shown.size(), 0);
         if (!mayRun) {
             QCOMPARE(msg, msgText(QStringLiteral("ErrorNoRunRight")));
@@ -198,11 +198,11 @@ private slots:
             return;
         }
         QCOMPARE(msg, QString());
-        QCOMPARE(gsPFlag, pFlag.toString());
-        QCOMPARE(gsAFlag, QStringLiteral("N"));
-        QCOMPARE(gsUserID, QStringLiteral("U01"));
-        QCOMPARE(gsGrpID, QStringLiteral("G1"));
-        QCOMPARE(gsUserPWD, QStringLiteral("pw"));
+        QCOMPARE(f.session.gsPFlag, pFlag.toString());
+        QCOMPARE(f.session.gsAFlag, QStringLiteral("N"));
+        QCOMPARE(f.session.gsUserID, QStringLiteral("U01"));
+        QCOMPARE(f.session.gsGrpID, QStringLiteral("G1"));
+        QCOMPARE(f.session.gsUserPWD, QStringLiteral("pw"));
         QStringList expected{QStringLiteral("cmdAddnew")};
         if (printHidden)
             expected.append(QStringLiteral("cmdPrint"));
@@ -248,7 +248,7 @@ private slots:
             QSqlQuery(f.db()).exec(QStringLiteral("DROP TABLE ID_Right"));
         }
         QString msg = QStringLiteral("left over");
-        QVERIFY(!SetRight(QStringLiteral("HOF0318"), msg, f.hide));
+        QVERIFY(!SetRight(f.session, QStringLiteral("HOF0318"), msg, f.hide));
         QCOMPARE(f.hidden, QStringList());
         if (refusal == QLatin1String("no right table")) {
             // A failing statement is reported with the check's label.
@@ -280,7 +280,7 @@ private slots:
         f.addRight(Fixture::right());
         handOver(menu, QStringLiteral("G1"), QStringLiteral("U01"));
         QString msg;
-        QVERIFY(!SetRight(QStringLiteral("HOF0318"), msg, f.hide));
+        QVERIFY(!SetRight(f.session, QStringLiteral("HOF0318"), msg, f.hide));
         const QString text = msgText(QStringLiteral("Connect_IDMENU_Fail")) + kCrLf + shownMenu;
         QCOMPARE(msg, text);
         QCOMPARE(f.ui.shown.size(), 1);
@@ -295,14 +295,14 @@ private slots:
         Fixture f(*this, QStringLiteral("sqlite"));
         f.addRight(Fixture::right());
         QString msg;
-        QVERIFY(SetRight(QStringLiteral("HOF0318"), msg, f.hide));
+        QVERIFY(SetRight(f.session, QStringLiteral("HOF0318"), msg, f.hide));
         QCOMPARE(stored("IDMENUCNTSTR"), QString());
         QCOMPARE(stored("GrpID"), QString());
         QCOMPARE(stored("UserID"), QString());
-        QCOMPARE(gsMenuCntStr, f.menu);
+        QCOMPARE(f.session.gsMenuCntStr, f.menu);
 
         // A second start without the menu program cannot reach the menu database.
-        QVERIFY(!SetRight(QStringLiteral("HOF0318"), msg, f.hide));
+        QVERIFY(!SetRight(f.session, QStringLiteral("HOF0318"), msg, f.hide));
         QCOMPARE(msg, msgText(QStringLiteral("Connect_IDMENU_Fail")) + kCrLf);
         QCOMPARE(f.ui.shown.size(), 1);
     }
@@ -315,10 +315,10 @@ private slots:
         const QString trace = f.install.root() + QStringLiteral("/trace.txt");
         qputenv("HOF_SQL_TRACE", QFile::encodeName(trace));
         QString msg;
-        const bool ok = SetRight(QStringLiteral("hof0318"), msg, f.hide);
+        const bool ok = SetRight(f.session, QStringLiteral("hof0318"), msg, f.hide);
         qunsetenv("HOF_SQL_TRACE");
         QVERIFY2(ok, qPrintable(msg));
-        QCOMPARE(gsUserPWD, QString()); // null password
+        QCOMPARE(f.session.gsUserPWD, QString()); // null password
         const QStringList lines =
             QString::fromUtf8(TestInstall::readFile(trace)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
@@ -356,39 +356,40 @@ private slots:
             hiddenOnWindow.append(name);
         };
         QString msg;
-        QVERIFY(SetRight(QStringLiteral("HOF0318"), msg, window));
+        QVERIFY(SetRight(f.session, QStringLiteral("HOF0318"), msg, window));
         QCOMPARE(hiddenOnWindow, QStringList{QStringLiteral("cmdPrint")});
         QCOMPARE(f.ui.shown.size(), 0);
 
         handOver(f.menu, QStringLiteral("G1"), QStringLiteral("U01"));
-        QVERIFY(SetRight(QStringLiteral("HOF0318"), msg, f.hide));
+        QVERIFY(SetRight(f.session, QStringLiteral("HOF0318"), msg, f.hide));
         QCOMPARE(f.hidden, (QStringList{QStringLiteral("cmdAddnew"), QStringLiteral("cmdQuery"),
                                         QStringLiteral("cmdBrowse"), QStringLiteral("cmdUpdate"),
                                         QStringLiteral("cmdDelete"), QStringLiteral("cmdPrint")}));
-        QCOMPARE(gsDFlag, QStringLiteral("N"));
-        QCOMPARE(gsUFlag, QStringLiteral("N"));
+        QCOMPARE(f.session.gsDFlag, QStringLiteral("N"));
+        QCOMPARE(f.session.gsUFlag, QStringLiteral("N"));
 
         // Without a window nothing is hidden and the check still succeeds.
         handOver(f.menu, QStringLiteral("G1"), QStringLiteral("U01"));
-        QVERIFY(SetRight(QStringLiteral("HOF0318"), msg));
+        QVERIFY(SetRight(f.session, QStringLiteral("HOF0318"), msg));
     }
 
     void developmentEnvironment()
     {
         Fixture f(*this, QStringLiteral("sqlite"));
         qputenv("HOF_DEVENV", "1");
-        gsAFlag = gsDFlag = gsUFlag = gsPFlag = QString();
+        f.session.gsAFlag = f.session.gsDFlag = f.session.gsUFlag = f.session.gsPFlag = QString();
         QString msg = QStringLiteral("left over");
-        const bool ok = SetRight(QStringLiteral("HOF0318"), msg, f.hide);
+        const bool ok = SetRight(f.session, QStringLiteral("HOF0318"), msg, f.hide);
         qunsetenv("HOF_DEVENV");
         QVERIFY(ok);
         QCOMPARE(msg, QString());
-        QCOMPARE(gsGrpID, QStringLiteral("IDKIT"));
-        QCOMPARE(gsUserID, QStringLiteral("IDKIT"));
-        QCOMPARE(gsMenuCntStr,
+        QCOMPARE(f.session.gsGrpID, QStringLiteral("IDKIT"));
+        QCOMPARE(f.session.gsUserID, QStringLiteral("IDKIT"));
+        QCOMPARE(f.session.gsMenuCntStr,
                  QStringLiteral(
                      "PROVIDER=SQLOLEDB;DATA SOURCE=(local);INITIAL CATALOG=ZOMAMENU;USER ID=SA;Password=;"));
-        for (const QString *flag : {&gsAFlag, &gsDFlag, &gsUFlag, &gsPFlag})
+        for (const QString *flag :
+             {&f.session.gsAFlag, &f.session.gsDFlag, &f.session.gsUFlag, &f.session.gsPFlag})
             QCOMPARE(*flag, QStringLiteral("Y"));
         QCOMPARE(f.hidden, QStringList());
         QCOMPARE(f.ui.shown.size(), 0);
@@ -403,7 +404,7 @@ private slots:
         CloseMsgDB();
         handOver(QString(), QStringLiteral("G1"), QStringLiteral("U01"));
         QString msg;
-        QVERIFY(!SetRight(QStringLiteral("HOF0318"), msg, f.hide));
+        QVERIFY(!SetRight(f.session, QStringLiteral("HOF0318"), msg, f.hide));
         QCOMPARE(msg, kCrLf);
         QVERIFY(f.errorLog().contains(QStringLiteral("處理程序: (IDMSG)")));
     }

@@ -4,7 +4,6 @@
 // hence QTEST_MAIN.
 
 #include "database/Dialect.h"
-#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
 #include "output/PreparedReport.h"
 #include "output/PreviewHost.h"
@@ -37,7 +36,7 @@ struct Run
 
     bool click(const ReportRequest &request)
     {
-        SingleDayReport report(request, ReportTargets{fg1, status, txtStoreList});
+        SingleDayReport report(test::chain(), request, ReportTargets{fg1, status, txtStoreList});
         shown = report.produce();
         orderSum = report.usedOrderSum();
         return shown;

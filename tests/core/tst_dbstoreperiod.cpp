@@ -4,7 +4,6 @@
 // hence QTEST_MAIN.
 
 #include "database/Dialect.h"
-#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
 #include "reports/SingleDayReport.h"
 #include "reports/StorePeriodReport.h"
@@ -36,12 +35,12 @@ struct Run
 
     bool click(const ReportRequest &request)
     {
-        StorePeriodReport report(request, ReportTargets{fg1, status, txtStoreList});
+        StorePeriodReport report(test::chain(), request, ReportTargets{fg1, status, txtStoreList});
         return report.produce();
     }
     bool clickSingleDay(const ReportRequest &request)
     {
-        SingleDayReport report(request, ReportTargets{fg1, status, txtStoreList});
+        SingleDayReport report(test::chain(), request, ReportTargets{fg1, status, txtStoreList});
         return report.produce();
     }
     QStringList exportLines() const { return gridLines(host.preview.fgList()); }

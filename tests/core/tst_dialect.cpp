@@ -21,7 +21,7 @@ private slots:
     void setDBType_data();
     void setDBType();
     void setDBTypeKindOverrides();
-    void setDBTypeFallsBackToGCnn();
+    void setDBTypeWithoutConnectionString();
 
     void quotStr_data();
     void quotStr();
@@ -122,14 +122,17 @@ void TestDialect::setDBTypeKindOverrides()
     QCOMPARE(SetDBType(conn, QStringLiteral("msdaora")).gsDBType, QStringLiteral("SQL_DB"));
 }
 
-void TestDialect::setDBTypeFallsBackToGCnn()
+void TestDialect::setDBTypeWithoutConnectionString()
 {
-    const QString saved = gCnn.connectionString();
-    gCnn.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb"));
-    QCOMPARE(SetDBType().gsDBType, QStringLiteral("ACCESS"));
-    // no connection string: gCnn's
-    QCOMPARE(SetDBType(DbConnection()).gsDateQuote, QStringLiteral("#"));
-    gCnn.setConnectionString(saved);
+    // A connection not yet set up names no provider, so it has the dialect
+    // of ADO's default provider (MSDASQL.1), whatever other connection is
+    // open in the process.
+    DbConnection other;
+    other.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb"));
+    QCOMPARE(SetDBType(other).gsDateQuote, QStringLiteral("#"));
+    const Dialect dialect = SetDBType(DbConnection());
+    QCOMPARE(dialect.gsDBType, QStringLiteral("PG_SQL"));
+    QCOMPARE(dialect.gsDateQuote, QStringLiteral("'"));
 }
 
 void TestDialect::quotStr_data()

@@ -1,6 +1,5 @@
 #include "foundation/Clock.h"
 #include "foundation/ErrorReport.h"
-#include "foundation/Globals.h"
 #include "foundation/TextCodec.h"
 
 #include "RecordingUi.h"

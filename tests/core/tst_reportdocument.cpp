@@ -2,7 +2,6 @@
 // export list. Fonts need a GUI application (offscreen), hence QTEST_MAIN.
 
 #include "foundation/Clock.h"
-#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
 #include "output/PreparedReport.h"
 #include "output/ReportDocument.h"

@@ -4,7 +4,6 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Failure.h"
-#include "foundation/Globals.h"
 #include "output/PreparedReport.h"
 #include "output/ReportDocument.h"
 

@@ -1,4 +1,3 @@
-#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
 #include "foundation/OutputFile.h"
 #include "foundation/TextCodec.h"

@@ -2,7 +2,6 @@
 // REPORT, the F0.. row, trimmed text cells), read back by openpyxl and by
 // LibreOffice; the template is never used for it; failures keep the old file.
 
-#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
 #include "output/PreparedReport.h"
 #include "output/ReportExport.h"

@@ -12,7 +12,6 @@
 #include "foundation/Clock.h"
 #include "foundation/DateText.h"
 #include "foundation/ErrorReport.h"
-#include "foundation/Globals.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/Twips.h"
 #include "foundation/ui/WindowHelpers.h"
@@ -80,9 +79,9 @@ public:
         if (!w || !seen.isEmpty())
             return;
         Seen s;
-        s.chainOpen = gCnn.isOpen();
+        s.chainOpen = program && program->gCnn.isOpen();
         s.stopText = LocalMsg(QStringLiteral("ProgStopRun"));
-        s.userId = gsUserID;
+        s.userId = program ? program->session.gsUserID : QString();
         s.currentFolder = QDir::currentPath();
         s.yesterday = program ? program->settings.gsYesterday : QString();
         s.windowVisible = w->isVisible();
@@ -186,7 +185,8 @@ private slots:
     {
         delete bmHOF0318::mainWindow();
         CloseMsgDB();
-        gCnn.close();
+        if (m_program)
+            m_program->gCnn.close();
         m_install.reset(); // the error reporter's configuration is its earlier one again
         m_program.reset();
     }

@@ -5,7 +5,6 @@
 // back. Skips when the run could not start that server.
 
 #include "foundation/Clock.h"
-#include "foundation/Globals.h"
 #include "output/PreparedReport.h"
 #include "output/ReportDocument.h"
 #include "output/ui/PageView.h"

@@ -2,7 +2,6 @@
 // proposed name and folder, the filters, a cancelled dialog, the real save
 // dialog, and the files written.
 
-#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
 #include "foundation/SettingsStore.h"
 #include "output/BiffSheetAppender.h"

@@ -4,7 +4,6 @@
 #include "demo/DemoChain.h"
 #include "foundation/Clock.h"
 #include "foundation/Failure.h"
-#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/Twips.h"
@@ -43,9 +42,9 @@ QString sqliteConnectionString(const QString &file)
     return QStringLiteral("Provider=SQLite;Data Source=") + file;
 }
 
-bool openChain(const QString &file)
+bool openChain(DbConnection &chain, const QString &file)
 {
-    return ConnectADO(sqliteConnectionString(file), gCnn);
+    return ConnectADO(sqliteConnectionString(file), chain);
 }
 
 void createEmptyFile(const QString &path)
@@ -164,7 +163,15 @@ private:
     QString m_listsDb;
     QString m_chainDb;
     std::unique_ptr<TestInstall> m_install;
+    Session m_session;
+    DbConnection m_chain{QStringLiteral("gCnn")};
+    Dialect m_dialect;
     HeadOfficeSettings m_settings;
+    // What the window works on, as the program hands it over.
+    ChainContext chain()
+    {
+        return ChainContext{m_install->config, m_session, m_chain, m_dialect, m_settings};
+    }
 };
 
 void tst_fmHOF0318::initTestCase()
@@ -174,7 +181,7 @@ void tst_fmHOF0318::initTestCase()
     // The lists the window loads, with the rows its statements must leave out.
     m_listsDb = m_dir.filePath(QStringLiteral("lists.db"));
     createEmptyFile(m_listsDb);
-    QVERIFY(openChain(m_listsDb));
+    QVERIFY(openChain(m_chain, m_listsDb));
     const char *statements[] = {
         "CREATE TABLE STORE (StoreID varchar(10), StoreName varchar(40), zoneno varchar(6), ListNo integer)",
         "INSERT INTO STORE VALUES ('S01', '台北店', 'N', 2)",
@@ -193,23 +200,23 @@ void tst_fmHOF0318::initTestCase()
         "CREATE TABLE xxPARAM (ParamID varchar(30), ParamValue varchar(200))",
     };
     for (const char *sql : statements)
-        gCnn.execute(QString::fromUtf8(sql));
-    gCnn.close();
+        m_chain.execute(QString::fromUtf8(sql));
+    m_chain.close();
 
     // A generated chain for running a real report from the window.
     m_chainDb = m_dir.filePath(QStringLiteral("chain.db"));
     createEmptyFile(m_chainDb);
-    QVERIFY(openChain(m_chainDb));
+    QVERIFY(openChain(m_chain, m_chainDb));
     DemoChainOptions o;
     o.stores = 5;
     o.items = 20;
     o.days = 3;
     o.lastDay = QDate(2024, 3, 5);
     {
-        QSqlDatabase db = gCnn.database();
+        QSqlDatabase db = m_chain.database();
         DemoChain(o).generate(db);
     }
-    gCnn.close();
+    m_chain.close();
 }
 
 void tst_fmHOF0318::init()
@@ -217,28 +224,29 @@ void tst_fmHOF0318::init()
     m_install = std::make_unique<TestInstall>();
     m_install->config.gsCalendar = QStringLiteral("YYYY/MM/DD");
     m_install->config.gsDateSep = QStringLiteral("/");
-    gsUserID = QStringLiteral("U0318");
+    m_session.gsUserID = QStringLiteral("U0318");
     setClockForTesting(QDateTime(QDate(2024, 3, 6), QTime(10, 0)));
     // Head office may set the business date apart from the calendar's
     // yesterday; the header must show head office's value.
     m_settings.gsYesterday = QStringLiteral("2024/03/01");
-    QVERIFY(openChain(m_listsDb));
-    gCnn.execute(QStringLiteral("DELETE FROM xxPARAM"));
+    QVERIFY(openChain(m_chain, m_listsDb));
+    m_chain.execute(QStringLiteral("DELETE FROM xxPARAM"));
 }
 
 void tst_fmHOF0318::cleanup()
 {
-    gCnn.close();
+    m_chain.close();
     setClockForTesting(QDateTime());
     m_settings = HeadOfficeSettings();
-    gsUserID.clear();
+    m_session = Session();
+    m_dialect = Dialect();
     m_install.reset();
 }
 
 std::unique_ptr<fmHOF0318> tst_fmHOF0318::loadWindow()
 {
-    auto w =
-        std::make_unique<fmHOF0318>(m_install->config, m_settings, SetDBType()); // the open chain's dialect
+    m_dialect = SetDBType(m_chain); // the open chain's
+    auto w = std::make_unique<fmHOF0318>(chain());
     w->setDatePicker([](QString &) { return false; });
     w->Form_Load();
     return w;
@@ -246,13 +254,13 @@ std::unique_ptr<fmHOF0318> tst_fmHOF0318::loadWindow()
 
 void tst_fmHOF0318::setCustApp(const QVariant &value)
 {
-    gCnn.execute(QStringLiteral("DELETE FROM xxPARAM"));
+    m_chain.execute(QStringLiteral("DELETE FROM xxPARAM"));
     if (value.isValid())
         // Written as it stands: the literal maker would trim the blanks a
         // case below depends on.
-        gCnn.execute(QStringLiteral("INSERT INTO xxPARAM VALUES ('CustApp', '") +
-                     value.toString().replace(QLatin1Char('\''), QStringLiteral("''")) +
-                     QStringLiteral("')"));
+        m_chain.execute(QStringLiteral("INSERT INTO xxPARAM VALUES ('CustApp', '") +
+                        value.toString().replace(QLatin1Char('\''), QStringLiteral("''")) +
+                        QStringLiteral("')"));
 }
 
 void tst_fmHOF0318::focusQryDate(fmHOF0318 *w, QLineEdit *field)
@@ -269,7 +277,7 @@ void tst_fmHOF0318::layoutInTwips()
     if (Twips::screenDpi() != 96)
         QSKIP("The expected pixels are worked out for 96 dots per inch");
     RecordingUi ui;
-    fmHOF0318 w(m_install->config, m_settings, Dialect());
+    fmHOF0318 w(chain());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // 10905 x 8160 twips at 15 twips a pixel.
@@ -301,7 +309,7 @@ void tst_fmHOF0318::layoutInTwips()
 void tst_fmHOF0318::looks()
 {
     RecordingUi ui;
-    fmHOF0318 w(m_install->config, m_settings, Dialect());
+    fmHOF0318 w(chain());
     QCOMPARE(w.windowTitle(), QStringLiteral("fmHOF0318"));
     QCOMPARE(w.font().family(), QStringLiteral("細明體"));
     QCOMPARE(w.font().pointSizeF(), 11.25);
@@ -849,8 +857,8 @@ void tst_fmHOF0318::reportButtonsBlockedDuringBuild()
 {
     QFETCH(bool, allStores);
     QFETCH(bool, perStore);
-    gCnn.close();
-    QVERIFY(openChain(m_chainDb));
+    m_chain.close();
+    QVERIFY(openChain(m_chain, m_chainDb));
     ProbeUi ui;
     auto w = loadWindow();
     QVERIFY(w->fgStore()->rows() > 2);
@@ -886,8 +894,8 @@ void tst_fmHOF0318::reportButtonsBlockedDuringBuild()
 
 void tst_fmHOF0318::materialUsageWaitCursorAndEarlierPreview()
 {
-    gCnn.close();
-    QVERIFY(openChain(m_chainDb));
+    m_chain.close();
+    QVERIFY(openChain(m_chain, m_chainDb));
     frmPrint::installPreviewHost(m_install->config.programId());
     auto restoreHost = qScopeGuard([] { setPreviewHost(nullptr); });
     MaterialProbeUi ui;

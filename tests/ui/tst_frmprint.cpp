@@ -4,7 +4,6 @@
 // With HOF_FRMPRINT_SHOT=/path.png the window is also saved as a picture.
 
 #include "foundation/Clock.h"
-#include "foundation/Globals.h"
 #include "foundation/SettingsStore.h"
 #include "output/PreparedReport.h"
 #include "output/PreviewHost.h"

@@ -5,7 +5,6 @@
 #include "database/MessageCatalogue.h"
 #include "database/RightsCheck.h"
 #include "demo/MenuDemoData.h"
-#include "foundation/Globals.h"
 #include "foundation/SettingsStore.h"
 #include "reports/ui/fmHOF0318.h"
 
@@ -61,17 +60,22 @@ private slots:
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("menu"));
-        gsAPID = QStringLiteral("ZM");
+        Session session;
+        session.gsAPID = QStringLiteral("ZM");
         const QString sys = QStringLiteral("SYS"), id = QStringLiteral("ID");
         SettingsStore::SaveSetting(sys, id, QStringLiteral("IDMENUCNTSTR"),
                                    QStringLiteral("Provider=SQLite;Data Source=") + file);
         SettingsStore::SaveSetting(sys, id, QStringLiteral("GrpID"), QStringLiteral("G1"));
         SettingsStore::SaveSetting(sys, id, QStringLiteral("UserID"), QStringLiteral("U01"));
 
+        const LocalConfig config;
+        DbConnection chain;
+        const Dialect dialect;
         const HeadOfficeSettings settings;
-        fmHOF0318 window(install.config, settings, Dialect());
+        fmHOF0318 window(ChainContext{config, session, chain, dialect, settings});
         QString msg;
-        QVERIFY2(SetRight(QStringLiteral("HOF0318"), msg, bmHOF0318::controlHider(&window)), qPrintable(msg));
+        QVERIFY2(SetRight(session, QStringLiteral("HOF0318"), msg, bmHOF0318::controlHider(&window)),
+                 qPrintable(msg));
         QCOMPARE(ui.shown.size(), 0);
         auto *print = window.findChild<QPushButton *>(QStringLiteral("cmdPrint"));
         QVERIFY(print);

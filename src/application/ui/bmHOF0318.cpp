@@ -7,7 +7,6 @@
 #include "database/MessageCatalogue.h"
 #include "database/RightsCheck.h"
 #include "foundation/ErrorReport.h"
-#include "foundation/Globals.h"
 #include "foundation/UiService.h"
 #include "foundation/ui/WidgetUiService.h"
 #include "foundation/ui/WindowHelpers.h"
@@ -70,7 +69,7 @@ int bmHOF0318::Main(QApplication &app, Program &program, UiService *service)
 
     try {
         // 7. The main window; its load step fills the lists and shows it.
-        g_mainWindow = new fmHOF0318(program.config, program.settings, program.dialect);
+        g_mainWindow = new fmHOF0318(program.chain());
         g_mainWindow->setAttribute(Qt::WA_DeleteOnClose);
     } catch (...) {
         ReportError(QStringLiteral("sub_Main"));
@@ -80,7 +79,7 @@ int bmHOF0318::Main(QApplication &app, Program &program, UiService *service)
     // 8. The user's rights, before the load step so that it sees the user
     // and the flags. A refused user sees one box and the program ends.
     QString msg;
-    if (!SetRight(program.config.programId(), msg, controlHider(g_mainWindow))) {
+    if (!SetRight(program.session, program.config.programId(), msg, controlHider(g_mainWindow))) {
         try {
             msg = msg + QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
             ui().messageBox(msg, MsgButtons::Ok, MsgIcon::Critical, appTitle());

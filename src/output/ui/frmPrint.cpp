@@ -1,7 +1,6 @@
 #include "output/ui/frmPrint.h"
 
 #include "foundation/ErrorReport.h"
-#include "foundation/Globals.h"
 #include "foundation/GridCsv.h"
 #include "foundation/GridModel.h"
 #include "foundation/Twips.h"

@@ -5,9 +5,7 @@
 #include "foundation/Clock.h"
 #include "foundation/DateText.h"
 #include "foundation/ErrorReport.h"
-#include "foundation/Globals.h"
 #include "foundation/GridModel.h"
-#include "foundation/LocalConfig.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/StatusMessage.h"
 #include "foundation/Twips.h"
@@ -72,10 +70,8 @@ bool calendarPick(const DateStyle &style, QString &picked)
 
 } // namespace
 
-fmHOF0318::fmHOF0318(const LocalConfig &config, const HeadOfficeSettings &settings, const Dialect &dialect,
-                     QWidget *parent)
-    : QWidget(parent), m_dateStyle(DateStyle::of(config)), m_letterhead(Letterhead::of(config)),
-      m_programId(config.programId()), m_settings(settings), m_dialect(dialect)
+fmHOF0318::fmHOF0318(const ChainContext &chain, QWidget *parent)
+    : QWidget(parent), m_chain(chain), m_dateStyle(DateStyle::of(chain.config))
 {
     setObjectName(QStringLiteral("fmHOF0318"));
     setWindowTitle(QStringLiteral("fmHOF0318"));
@@ -371,8 +367,8 @@ void fmHOF0318::Form_Load()
                                      program.lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
         m_lblHead[1]->setToolTip(QStringLiteral("V") + versionText());
         m_lblHead[2]->setText(DBDateDisp(m_dateStyle, currentDate()));
-        m_lblStatus->setText(gsUserID);
-        m_lblStatus->setToolTip(gCnn.dataSource());
+        m_lblStatus->setText(m_chain.session.gsUserID);
+        m_lblStatus->setToolTip(m_chain.connection.dataSource());
         m_elaMsg->setCaption(QStringLiteral("V.") + versionText());
         show();
         // Painted before the lists are read from the database.
@@ -387,10 +383,10 @@ void fmHOF0318::InitForm()
 {
     try {
         QString custApp;
-        getParamValue(m_dialect, QStringLiteral("CustApp"), custApp);
+        getParamValue(m_chain.connection, m_chain.dialect, QStringLiteral("CustApp"), custApp);
         m_custApp = custApp.toUpper();
 
-        m_lblHead[2]->setText(QStringLiteral("營業日:") + m_settings.gsYesterday);
+        m_lblHead[2]->setText(QStringLiteral("營業日:") + m_chain.settings.gsYesterday);
 
         const QString yesterday = DateFieldText(m_dateStyle, currentDate().addDays(-1));
         m_txtDateB->setText(yesterday);
@@ -399,11 +395,11 @@ void fmHOF0318::InitForm()
         m_txtQryDateE->setText(yesterday);
 
         GridModel &store = *fgStore();
-        SelectionLists::loadStores(m_dateStyle, store);
+        SelectionLists::loadStores(m_chain.connection, m_dateStyle, store);
         store.setListBoxSelection(true);
 
         GridModel &type = *fgType();
-        SelectionLists::loadTypes(m_dateStyle, type);
+        SelectionLists::loadTypes(m_chain.connection, m_dateStyle, type);
 
         m_tabPage->setCurrentIndex(0);
 
@@ -416,7 +412,7 @@ void fmHOF0318::InitForm()
             mat.setFixedAlignment(c, Qt::AlignCenter);
             mat.setColAlignment(c, (c == 4 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         }
-        SelectionLists::loadMaterials(m_dateStyle, mat);
+        SelectionLists::loadMaterials(m_chain.connection, m_dateStyle, mat);
         mat.autoSize(0, 5, m_fgMat->font());
 
         WorkGrid::setUpFg1(*fg1());
@@ -436,7 +432,7 @@ void fmHOF0318::InitForm()
 
 void fmHOF0318::applySavedChoices()
 {
-    const QString &section = m_programId;
+    const QString section = m_chain.config.programId();
     const auto ticked = [&](const QString &key) {
         return SettingsStore::GetSetting(kSettingsApp, section, key).trimmed().toInt() == 1;
     };
@@ -453,7 +449,7 @@ void fmHOF0318::saveChoice(const QString &key, const QString &value)
 {
     // A choice that cannot be remembered is not worth interrupting the user.
     try {
-        SettingsStore::SaveSetting(kSettingsApp, m_programId, key, value);
+        SettingsStore::SaveSetting(kSettingsApp, m_chain.config.programId(), key, value);
     } catch (...) {
     }
 }
@@ -461,9 +457,9 @@ void fmHOF0318::saveChoice(const QString &key, const QString &value)
 ReportRequest fmHOF0318::reportRequest() const
 {
     ReportRequest request;
-    request.dialect = m_dialect;
+    request.dialect = m_chain.dialect;
     request.dateStyle = m_dateStyle;
-    request.letterhead = m_letterhead;
+    request.letterhead = Letterhead::of(m_chain.config);
     request.dateBText = m_txtDateB->text();
     request.dateEText = m_txtDateE->text();
     const GridModel *store = fgStore();
@@ -508,16 +504,16 @@ void fmHOF0318::runStoreReport(const QString &label, const StoreReportRun &run)
 void fmHOF0318::cmdPrint_Click()
 {
     runStoreReport(QStringLiteral("fmHOF0318_cmdPrint_Click"),
-                   [](const ReportRequest &request, const ReportTargets &targets) {
-                       SingleDayReport(request, targets).produce();
+                   [this](const ReportRequest &request, const ReportTargets &targets) {
+                       SingleDayReport(m_chain.connection, request, targets).produce();
                    });
 }
 
 void fmHOF0318::cmdPrintStore_Click()
 {
     runStoreReport(QStringLiteral("fmHOF0318_cmdPrintStore_Click"),
-                   [](const ReportRequest &request, const ReportTargets &targets) {
-                       StorePeriodReport(request, targets).produce();
+                   [this](const ReportRequest &request, const ReportTargets &targets) {
+                       StorePeriodReport(m_chain.connection, request, targets).produce();
                    });
 }
 
@@ -526,7 +522,7 @@ void fmHOF0318::cmdPrintSaleNet_Click()
     runStoreReport(QStringLiteral("fmHOF0318_cmdPrintSaleNet_Click"),
                    [this](const ReportRequest &request, const ReportTargets &targets) {
                        const ReportTargets fg4Targets{*fg4(), targets.elaMsg, targets.txtStoreList};
-                       GrossProfitReport(request, fg4Targets).produce();
+                       GrossProfitReport(m_chain.connection, request, fg4Targets).produce();
                    });
 }
 
@@ -552,20 +548,20 @@ void fmHOF0318::cmdPrintA_Click()
                        const MaterialTargets matTargets{
                            *fg3(), targets.elaMsg, [this](bool on) { setEnabled(on); },
                            [this](bool busy) { busy ? setCursor(Qt::WaitCursor) : unsetCursor(); }};
-                       MaterialUsageReport(matRequest, matTargets).produceByProduction();
+                       MaterialUsageReport(m_chain.connection, matRequest, matTargets).produceByProduction();
                    });
 }
 
 void fmHOF0318::cmdPrintC_Click()
 {
-    runStoreReport(QStringLiteral("fmHOF0318_cmdPrintC_Click"),
-                   [this](const ReportRequest &request, const ReportTargets &targets) {
-                       const ReportRequest matRequest = withMaterials(request, *this);
-                       const MaterialTargets matTargets{
-                           *fg3(), targets.elaMsg, [this](bool on) { setEnabled(on); },
-                           [this](bool busy) { busy ? setCursor(Qt::WaitCursor) : unsetCursor(); }};
-                       MaterialUsageReport(matRequest, matTargets).produceByDistribution();
-                   });
+    runStoreReport(QStringLiteral("fmHOF0318_cmdPrintC_Click"), [this](const ReportRequest &request,
+                                                                       const ReportTargets &targets) {
+        const ReportRequest matRequest = withMaterials(request, *this);
+        const MaterialTargets matTargets{
+            *fg3(), targets.elaMsg, [this](bool on) { setEnabled(on); },
+            [this](bool busy) { busy ? setCursor(Qt::WaitCursor) : unsetCursor(); }};
+        MaterialUsageReport(m_chain.connection, matRequest, matTargets).produceByDistribution();
+    });
 }
 
 void fmHOF0318::cmdExit_Click()

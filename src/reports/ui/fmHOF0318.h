@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/HeadOfficeSettings.h"
+#include "database/ChainContext.h"
 #include "reports/ReportRequest.h"
 
 #include <QList>
@@ -22,7 +22,6 @@ class QTabWidget;
 namespace hof {
 
 class GridModel;
-struct LocalConfig;
 class GridView;
 class QryDateGuard;
 class StatusPanel;
@@ -36,20 +35,18 @@ struct ReportTargets;
 // can find a button by name.
 //
 // Creating the window only builds the controls; Form_Load (run by start-up
-// after the rights check) fills them and shows the window. The head-office
-// settings belong to the caller and outlive the window.
+// after the rights check) fills them and shows the window. What it works on
+// (the chain connection, its dialect, the head-office settings, the session)
+// belongs to the caller and outlives the window.
 class fmHOF0318 : public QWidget
 {
     Q_OBJECT
 public:
-    // config: the local configuration, read for the date style, the
-    // reports' letterhead and the program id (the section of the saved
-    // choices);
-    // settings: the head-office settings, which outlive the window;
-    // dialect: the chain connection's, which the window's statements and
-    // reports are written in.
-    fmHOF0318(const LocalConfig &config, const HeadOfficeSettings &settings, const Dialect &dialect,
-              QWidget *parent = nullptr);
+    // chain: the run's connection (which the lists and reports read), its
+    // dialect, head-office settings, configuration (the date style, the
+    // reports' letterhead, the program id the saved choices are kept under)
+    // and session.
+    explicit fmHOF0318(const ChainContext &chain, QWidget *parent = nullptr);
     ~fmHOF0318() override;
 
     // The load steps: header tool tips, the user and the version in the
@@ -140,11 +137,8 @@ private:
     void runStoreReport(const QString &label, const StoreReportRun &run);
 
     bool m_loaded = false;
+    ChainContext m_chain;
     const DateStyle m_dateStyle;
-    const Letterhead m_letterhead;
-    const QString m_programId;
-    const HeadOfficeSettings &m_settings;
-    Dialect m_dialect;
     QString m_custApp;
     DatePicker m_datePicker;
 
