@@ -20,13 +20,17 @@
 namespace hof::test {
 
 // The chain connection of a database test, under the program's connection
-// name: opened on the test's scratch database as start-up opens the
-// program's own, and handed to whatever the test runs. One per test program.
-inline DbConnection &chain()
+// name, closed when the test is done with it: opened on the test's scratch
+// database as start-up opens the program's own, and handed to whatever the
+// test runs.
+class ChainConnection : public DbConnection
 {
-    static DbConnection connection{QStringLiteral("gCnn")};
-    return connection;
-}
+public:
+    ChainConnection() : DbConnection(QStringLiteral("gCnn")) {}
+    ChainConnection(const ChainConnection &) = delete;
+    ChainConnection &operator=(const ChainConnection &) = delete;
+    ~ChainConnection() { close(); }
+};
 
 inline QString pgConnectionString(const QString &database = QString(), int port = 0)
 {
@@ -100,7 +104,7 @@ public:
 
     ~ScratchDatabase()
     {
-        chain().close();
+        m_chain.close();
         if (m_postgres && m_admin.isOpen()) {
             try {
                 m_admin.execute(QStringLiteral("DROP SCHEMA ") + m_schema + QStringLiteral(" CASCADE"));
@@ -115,9 +119,13 @@ public:
     const QString &file() const { return m_file; }
     const QString &schema() const { return m_schema; }
 
-    // Opens conn (the test's chain connection by default) on the scratch
-    // database.
-    bool connect(DbConnection &conn = chain()) const
+    // The test's chain connection, which connect() opens.
+    DbConnection &chain() const { return m_chain; }
+
+    // Opens the chain connection on the scratch database.
+    bool connect() const { return connect(m_chain); }
+    // Opens conn on the scratch database.
+    bool connect(DbConnection &conn) const
     {
         if (!ConnectADO(m_connectionString, conn))
             return false;
@@ -125,7 +133,7 @@ public:
         return true;
     }
     // Points an open connection at the scratch schema.
-    void useSchema(DbConnection &conn = chain()) const
+    void useSchema(DbConnection &conn) const
     {
         if (m_postgres)
             conn.execute(QStringLiteral("SET search_path TO ") + m_schema);
@@ -144,6 +152,7 @@ private:
     QString m_schema;
     QString m_connectionString;
     DbConnection m_admin;
+    mutable ChainConnection m_chain;
 };
 
 } // namespace hof::test

@@ -146,7 +146,9 @@ public:
 
     bool ok() const { return m_ok; }
     ScratchDatabase &db() { return m_db; }
-    void run(const QString &sql) { test::chain().execute(sql); }
+    // The chain connection, open on the fixture's database.
+    DbConnection &connection() const { return m_db.chain(); }
+    void run(const QString &sql) { connection().execute(sql); }
 
     static SelectionRow row(const QString &id, bool marked, const QString &name = QString())
     {
@@ -159,10 +161,10 @@ public:
 
     // Stores S01 and S02 marked, S03 not; the given categories marked; the
     // dialect of the open chain connection.
-    static ReportRequest request(const QStringList &markedTypes)
+    ReportRequest request(const QStringList &markedTypes) const
     {
         ReportRequest r;
-        r.dialect = SetDBType(test::chain());
+        r.dialect = SetDBType(connection());
         r.stores = {row(QStringLiteral("S01"), true), row(QStringLiteral("S02"), true),
                     row(QStringLiteral("S03"), false)};
         const char *names[] = {"麵食", "飯類", "飲料", "小菜", "其他"};

@@ -129,7 +129,6 @@ void TestDbConnect::init()
 
 void TestDbConnect::cleanup()
 {
-    test::chain().close();
     setConnectRetryPauseForTesting(-1);
     setNetworkProbeForTesting({});
 }
@@ -140,20 +139,20 @@ void TestDbConnect::openAndRead()
     TestInstall install;
     ScratchDatabase db(kind);
     QVERIFY(db.connect());
-    QVERIFY(test::chain().isOpen());
-    QCOMPARE(test::chain().name(), QStringLiteral("gCnn"));
-    QCOMPARE(test::chain().database().connectionName(), QStringLiteral("gCnn"));
+    QVERIFY(db.chain().isOpen());
+    QCOMPARE(db.chain().name(), QStringLiteral("gCnn"));
+    QCOMPARE(db.chain().database().connectionName(), QStringLiteral("gCnn"));
     QVERIFY(!QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection)));
 
-    test::chain().execute(
+    db.chain().execute(
         QStringLiteral("CREATE TABLE Store (StoreID VARCHAR(10), StoreName VARCHAR(40), Qty INTEGER)"));
-    RecordSet ins = test::chain().execute(QStringLiteral(
+    RecordSet ins = db.chain().execute(QStringLiteral(
         "INSERT INTO Store (StoreID, StoreName, Qty) VALUES ('S01', '台北店', 3), ('S02', NULL, 4)"));
     QCOMPARE(ins.rowsAffected(), 2);
     QVERIFY(ins.eof());
 
     RecordSet rs =
-        test::chain().execute(QStringLiteral("SELECT StoreID, StoreName, Qty FROM Store ORDER BY StoreID"));
+        db.chain().execute(QStringLiteral("SELECT StoreID, StoreName, Qty FROM Store ORDER BY StoreID"));
     QVERIFY(!rs.eof());
     QCOMPARE(rs.fieldCount(), 3);
     // PostgreSQL names the fields in lower case; lookups ignore the case.
@@ -181,7 +180,7 @@ void TestDbConnect::openAndRead()
     }
     rs.close();
 
-    const Dialect dialect = SetDBType(test::chain());
+    const Dialect dialect = SetDBType(db.chain());
     QCOMPARE(dialect.gsDBType, db.postgres() ? QStringLiteral("PG_SQL") : QStringLiteral("SQL_DB"));
     QCOMPARE(readText(install.config.gsLogFile), QString());
 }
@@ -193,14 +192,14 @@ void TestDbConnect::failingStatement()
     ScratchDatabase db(kind);
     QVERIFY(db.connect());
     try {
-        test::chain().execute(QStringLiteral("SELECT * FROM NoSuchTable"));
+        db.chain().execute(QStringLiteral("SELECT * FROM NoSuchTable"));
         QFAIL("statement ran");
     } catch (const Failure &f) {
         QVERIFY2(f.description().contains(QLatin1String("nosuchtable"), Qt::CaseInsensitive),
                  qPrintable(f.description()));
     }
     // The connection stays usable.
-    RecordSet rs = test::chain().execute(QStringLiteral("SELECT 1 AS One"));
+    RecordSet rs = db.chain().execute(QStringLiteral("SELECT 1 AS One"));
     QCOMPARE(rs.text(QStringLiteral("one")), QStringLiteral("1"));
 
     DbConnection closed;
@@ -221,15 +220,15 @@ void TestDbConnect::statementTrace()
     const QString trace = install.root() + QStringLiteral("/trace.txt");
     qputenv("HOF_SQL_TRACE", QFile::encodeName(trace));
     const QString sql = QStringLiteral("SELECT Left('abc', 2) AS A,\r\n '#x' AS B\nFROM (SELECT 1 AS z) t");
-    RecordSet rs = test::chain().execute(sql);
+    RecordSet rs = db.chain().execute(sql);
     QCOMPARE(rs.text(QStringLiteral("a")), QStringLiteral("ab"));
     rs.close();
     try {
-        test::chain().execute(QStringLiteral("SELECT * FROM NoSuchTable"));
+        db.chain().execute(QStringLiteral("SELECT * FROM NoSuchTable"));
     } catch (const Failure &) {
     }
     qunsetenv("HOF_SQL_TRACE");
-    test::chain().execute(QStringLiteral("SELECT 2"));
+    db.chain().execute(QStringLiteral("SELECT 2"));
 
     const QStringList lines = readText(trace).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
@@ -260,7 +259,7 @@ void TestDbConnect::timeLimitEndsStatement()
             : QStringLiteral("SELECT pg_sleep(60)");
 
     const auto limit = StatementCanceller::Clock::now() + std::chrono::milliseconds(1500);
-    StatementCanceller::watch(test::chain().name(), limit);
+    StatementCanceller::watch(db.chain().name(), limit);
     auto forget = qScopeGuard([] { StatementCanceller::forget(); });
     // What the batch run's deadline does at the limit.
     std::thread canceller([limit] {
@@ -271,7 +270,7 @@ void TestDbConnect::timeLimitEndsStatement()
     timer.start();
     bool ended = false;
     try {
-        test::chain().execute(longStatement);
+        db.chain().execute(longStatement);
     } catch (const Failure &) {
         ended = true;
     }
@@ -282,14 +281,14 @@ void TestDbConnect::timeLimitEndsStatement()
     QVERIFY2(ms >= 1300 && ms < 3500, qPrintable(QString::number(ms)));
 
     try {
-        test::chain().execute(QStringLiteral("SELECT 1"));
+        db.chain().execute(QStringLiteral("SELECT 1"));
         QFAIL("a statement started after the limit");
     } catch (const Failure &f) {
         QCOMPARE(f.number(), -2147217871);
     }
     QVERIFY(StatementCanceller::limitPassed());
     // Nor is the connection opened again, and no attempt is retried.
-    DbConnection reopened(test::chain().name());
+    DbConnection reopened(db.chain().name());
     QVERIFY(!db.connect(reopened));
     QVERIFY(!readText(install.config.gsLogFile).contains(QLatin1String("Retry count")));
 
@@ -304,7 +303,7 @@ void TestDbConnect::sqliteLeftFunction()
     TestInstall install;
     ScratchDatabase db(QStringLiteral("sqlite"));
     QVERIFY(db.connect());
-    RecordSet rs = test::chain().execute(
+    RecordSet rs = db.chain().execute(
         QStringLiteral("SELECT Left('台北市中山區', 2) AS a, left(NULL, 2) AS b, LEFT('abc', NULL) AS c, "
                        "Left('ab', 5) AS d, Left('abc', 0) AS e, Left(12345, 3) AS f, Left('abc', -1) AS g"));
     QCOMPARE(rs.text(QStringLiteral("a")), QStringLiteral("台北"));
@@ -317,11 +316,11 @@ void TestDbConnect::sqliteLeftFunction()
     rs.close();
 
     // LEFT JOIN still reads as a join next to the function.
-    test::chain().execute(QStringLiteral("CREATE TABLE A (k TEXT)"));
-    test::chain().execute(QStringLiteral("CREATE TABLE B (k TEXT, v TEXT)"));
-    test::chain().execute(QStringLiteral("INSERT INTO A VALUES ('x1'), ('y2')"));
-    test::chain().execute(QStringLiteral("INSERT INTO B VALUES ('x', 'found')"));
-    RecordSet j = test::chain().execute(
+    db.chain().execute(QStringLiteral("CREATE TABLE A (k TEXT)"));
+    db.chain().execute(QStringLiteral("CREATE TABLE B (k TEXT, v TEXT)"));
+    db.chain().execute(QStringLiteral("INSERT INTO A VALUES ('x1'), ('y2')"));
+    db.chain().execute(QStringLiteral("INSERT INTO B VALUES ('x', 'found')"));
+    RecordSet j = db.chain().execute(
         QStringLiteral("SELECT A.k, B.v FROM A LEFT JOIN B ON Left(A.k, 1) = B.k ORDER BY A.k"));
     QCOMPARE(j.text(QStringLiteral("v")), QStringLiteral("found"));
     j.moveNext();
@@ -362,15 +361,15 @@ void TestDbConnect::jetProviderOnSqliteFile()
     }
     QVERIFY(ConnectADO(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + db.file() +
                            QStringLiteral(";Jet OLEDB:Database Password=;"),
-                       test::chain()));
-    QCOMPARE(test::chain().provider(), QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
-    QCOMPARE(test::chain().dataSource(), db.file());
-    const Dialect dialect = SetDBType(test::chain());
+                       db.chain()));
+    QCOMPARE(db.chain().provider(), QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
+    QCOMPARE(db.chain().dataSource(), db.file());
+    const Dialect dialect = SetDBType(db.chain());
     QCOMPARE(dialect.gsDBType, QStringLiteral("ACCESS"));
     RecordSet rs =
-        test::chain().execute(QStringLiteral("SELECT Sum(Qty) AS Total FROM PRODRPT WHERE RptDate >= ") +
-                              QuotDate(QDate(2000, 1, 31), dialect) + QStringLiteral(" AND RptDate < ") +
-                              QuotDate(QStringLiteral("2000/02/01"), dialect));
+        db.chain().execute(QStringLiteral("SELECT Sum(Qty) AS Total FROM PRODRPT WHERE RptDate >= ") +
+                           QuotDate(QDate(2000, 1, 31), dialect) + QStringLiteral(" AND RptDate < ") +
+                           QuotDate(QStringLiteral("2000/02/01"), dialect));
     QCOMPARE(rs.text(QStringLiteral("Total")), QStringLiteral("2"));
 }
 
@@ -478,12 +477,12 @@ void TestDbConnect::initGcnt()
 
     Session session;
     Dialect dialect;
-    QVERIFY(InitGCNT(install.config, session, test::chain(), dialect));
+    QVERIFY(InitGCNT(install.config, session, db.chain(), dialect));
     QCOMPARE(session.gsAPID, QStringLiteral("HQ"));
     QCOMPARE(session.gsDBPwd, QStringLiteral("s3cret"));
     QCOMPARE(session.gsGCNT, stored + QStringLiteral(";Password=s3cret;"));
-    QVERIFY(test::chain().isOpen());
-    QCOMPARE(test::chain().connectionString(), session.gsGCNT);
+    QVERIFY(db.chain().isOpen());
+    QCOMPARE(db.chain().connectionString(), session.gsGCNT);
     QCOMPARE(dialect.gsDBType, db.postgres() ? QStringLiteral("PG_SQL") : QStringLiteral("SQL_DB"));
     QCOMPARE(ui.shown.size(), 0);
     QCOMPARE(ui.exitRequests, 0);
@@ -516,7 +515,7 @@ void TestDbConnect::initGcntPasswordInsertion()
     storeHandOver(QStringLiteral("HQ"), stored.arg(db.file()), QStringLiteral("pw"));
     Session session;
     Dialect dialect;
-    QVERIFY(InitGCNT(install.config, session, test::chain(), dialect));
+    QVERIFY(InitGCNT(install.config, session, db.chain(), dialect));
     QCOMPARE(session.gsGCNT, used.arg(db.file()));
 
     // An empty stored password still adds the password part.
@@ -524,7 +523,7 @@ void TestDbConnect::initGcntPasswordInsertion()
                                QString());
     SettingsStore::SaveSetting(QStringLiteral("ID_KIT"), QStringLiteral("ADOCntStr"), QStringLiteral("HQ"),
                                db.connectionString());
-    QVERIFY(InitGCNT(install.config, session, test::chain(), dialect));
+    QVERIFY(InitGCNT(install.config, session, db.chain(), dialect));
     QCOMPARE(session.gsGCNT, db.connectionString() + QStringLiteral(";Password=;"));
 }
 
@@ -539,7 +538,7 @@ void TestDbConnect::initGcntAppIdArgument()
                                db.connectionString());
     Session session;
     Dialect dialect;
-    QVERIFY(InitGCNT(install.config, session, test::chain(), dialect, QStringLiteral("BR")));
+    QVERIFY(InitGCNT(install.config, session, db.chain(), dialect, QStringLiteral("BR")));
     QCOMPARE(session.gsAPID, QStringLiteral("BR"));
     QCOMPARE(session.gsGCNT, db.connectionString() + QStringLiteral(";Password=;"));
     QCOMPARE(SettingsStore::GetSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID")),
@@ -548,6 +547,7 @@ void TestDbConnect::initGcntAppIdArgument()
 
 void TestDbConnect::initGcntCommandTimeout()
 {
+    ChainConnection chain;
     if (!pgInfo().valid())
         QSKIP("no PostgreSQL test server");
     TestInstall install;
@@ -555,28 +555,27 @@ void TestDbConnect::initGcntCommandTimeout()
     storeHandOver(QStringLiteral("HQ"), pgConnectionString(), QString());
     Session session;
     Dialect dialect;
-    QVERIFY(InitGCNT(install.config, session, test::chain(), dialect, QString(), QStringLiteral("5")));
+    QVERIFY(InitGCNT(install.config, session, chain, dialect, QString(), QStringLiteral("5")));
     QCOMPARE(session.gsGCNT, pgConnectionString() + QStringLiteral(";Password=;"));
-    QCOMPARE(test::chain()
-                 .execute(QStringLiteral("SHOW statement_timeout"))
-                 .text(QStringLiteral("statement_timeout")),
-             QStringLiteral("5s"));
-    QVERIFY(InitGCNT(install.config, session, test::chain(), dialect));
-    QCOMPARE(test::chain()
-                 .execute(QStringLiteral("SHOW statement_timeout"))
-                 .text(QStringLiteral("statement_timeout")),
-             QStringLiteral("0"));
+    QCOMPARE(
+        chain.execute(QStringLiteral("SHOW statement_timeout")).text(QStringLiteral("statement_timeout")),
+        QStringLiteral("5s"));
+    QVERIFY(InitGCNT(install.config, session, chain, dialect));
+    QCOMPARE(
+        chain.execute(QStringLiteral("SHOW statement_timeout")).text(QStringLiteral("statement_timeout")),
+        QStringLiteral("0"));
 }
 
 void TestDbConnect::initGcntNoConnectionString()
 {
+    ChainConnection chain;
     TestInstall install;
     RecordingUi ui;
     SettingsStore::SaveSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID"),
                                QStringLiteral("HQ"));
     Session session;
     Dialect dialect;
-    QVERIFY(!InitGCNT(install.config, session, test::chain(), dialect));
+    QVERIFY(!InitGCNT(install.config, session, chain, dialect));
     QCOMPARE(ui.shown.size(), 1);
     QCOMPARE(ui.shown[0].kind, RecordingUi::Shown::Box);
     QCOMPARE(ui.shown[0].text, QStringLiteral("未設定連線字串!\r\n請系統管理人員檢查主選單系統設定"));
@@ -588,6 +587,7 @@ void TestDbConnect::initGcntNoConnectionString()
 
 void TestDbConnect::initGcntFailsWithNetwork()
 {
+    ChainConnection chain;
     TestInstall install;
     RecordingUi ui;
     setNetworkProbeForTesting([] { return true; });
@@ -596,7 +596,7 @@ void TestDbConnect::initGcntFailsWithNetwork()
     storeHandOver(QStringLiteral("HQ"), stored, QStringLiteral("hidden"));
     Session session;
     Dialect dialect;
-    QVERIFY(!InitGCNT(install.config, session, test::chain(), dialect));
+    QVERIFY(!InitGCNT(install.config, session, chain, dialect));
     QCOMPARE(session.gsGCNT, stored + QStringLiteral(";Password=hidden;"));
     QCOMPARE(ui.shown.size(), 1);
     QCOMPARE(ui.shown[0].kind, RecordingUi::Shown::Box);
@@ -613,6 +613,7 @@ void TestDbConnect::initGcntFailsWithNetwork()
 
 void TestDbConnect::initGcntFailsWithoutNetwork()
 {
+    ChainConnection chain;
     TestInstall install;
     RecordingUi ui;
     setNetworkProbeForTesting([] { return false; });
@@ -621,7 +622,7 @@ void TestDbConnect::initGcntFailsWithoutNetwork()
                   QStringLiteral("pw"));
     Session session;
     Dialect dialect;
-    QVERIFY(!InitGCNT(install.config, session, test::chain(), dialect));
+    QVERIFY(!InitGCNT(install.config, session, chain, dialect));
     QCOMPARE(ui.shown.size(), 1);
     QCOMPARE(ui.shown[0].kind, RecordingUi::Shown::Dialog);
     const DialogMessage &d = ui.shown[0].dialog;
@@ -646,13 +647,13 @@ void TestDbConnect::initGcntDevelopmentEnvironment()
     QVERIFY(ChkDevEnv());
     Session session;
     Dialect dialect;
-    QVERIFY(InitGCNT(install.config, session, test::chain(), dialect));
+    QVERIFY(InitGCNT(install.config, session, db.chain(), dialect));
     QCOMPARE(session.gsGCNT, db.connectionString()); // unchanged: no password added
     QCOMPARE(session.gsAPID, QStringLiteral("ZM"));
     QCOMPARE(dialect.gsDBType, QStringLiteral("SQL_DB"));
 
     install.writeIni(QStringLiteral("[PARAM]\nGCNT=Provider=SQLite;Data Source=/nowhere/x.db;Pwd=dev\n"));
-    QVERIFY(!InitGCNT(install.config, session, test::chain(), dialect));
+    QVERIFY(!InitGCNT(install.config, session, db.chain(), dialect));
     QCOMPARE(ui.shown.size(), 1);
     QCOMPARE(ui.shown[0].text,
              QStringLiteral("連線失敗!\r\nProvider=SQLite;Data Source=/nowhere/x.db;Pwd=***"));

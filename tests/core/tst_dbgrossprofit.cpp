@@ -100,6 +100,7 @@ private:
 
 struct Run
 {
+    const DbConnection &connection; // the chain the reports read
     TestInstall install;
     RecordingUi ui;
     RecordingPreviewHost host;
@@ -107,11 +108,11 @@ struct Run
     GridModel fg4;
     QString txtStoreList = QStringLiteral("(earlier)");
 
-    Run() { WorkGrid::setUpFg4(fg4); }
+    explicit Run(const DbConnection &chain) : connection(chain) { WorkGrid::setUpFg4(fg4); }
 
     bool click(const ReportRequest &request)
     {
-        GrossProfitReport report(test::chain(), request, ReportTargets{fg4, status, txtStoreList});
+        GrossProfitReport report(connection, request, ReportTargets{fg4, status, txtStoreList});
         return report.produce();
     }
     QStringList exportLines() const { return gridLines(host.preview.fgList()); }
@@ -160,9 +161,9 @@ QStringList exported(const QStringList &printedLines)
     return out;
 }
 
-ReportRequest baseRequest()
+ReportRequest baseRequest(const ReportFixture &chain)
 {
-    ReportRequest request = ReportFixture::request({QStringLiteral("1"), QStringLiteral("2")});
+    ReportRequest request = chain.request({QStringLiteral("1"), QStringLiteral("2")});
     request.dateBText = QStringLiteral("2024/03/04");
     request.dateEText = QStringLiteral("2024/03/05");
     return request;
@@ -184,9 +185,9 @@ private slots:
         GrossProfitChain chain(kind);
         QVERIFY(chain.ok());
 
-        Run run;
+        Run run(chain.connection());
         const StatementTrace trace;
-        QVERIFY(run.click(baseRequest()));
+        QVERIFY(run.click(baseRequest(chain)));
 
         QCOMPARE(run.fg4.cols(), 18);
         QVERIFY(run.fg4.colHidden(WorkGrid::Fg4Key));
@@ -239,8 +240,8 @@ private slots:
         // K and R dishes stay out even with every category taken; their
         // records (滷肉飯) find no row. Of the two 紅茶 only the first gets
         // figures.
-        Run run;
-        ReportRequest request = baseRequest();
+        Run run(chain.connection());
+        ReportRequest request = baseRequest(chain);
         request.selectAllTypes = true;
         for (SelectionRow &t : request.types)
             t.marked = false;
@@ -298,11 +299,11 @@ private slots:
         GrossProfitChain chain(kind);
         QVERIFY(chain.ok());
 
-        Run run;
+        Run run(chain.connection());
         // The click empties the work grid whatever happens next.
         run.fg4.setRows(4);
         run.fg4.setText(2, 0, QStringLiteral("earlier"));
-        ReportRequest request = baseRequest();
+        ReportRequest request = baseRequest(chain);
         if (failure == QLatin1String("no begin date"))
             request.dateBText.clear();
         else if (failure == QLatin1String("impossible end date"))
@@ -312,7 +313,7 @@ private slots:
         else if (failure == QLatin1String("no category"))
             request.types[0].marked = request.types[1].marked = false;
         else if (failure == QLatin1String("no dish passes")) // 滷味 K9 only
-            request.types = ReportFixture::request({QStringLiteral("5")}).types;
+            request.types = chain.request({QStringLiteral("5")}).types;
         else if (failure == QLatin1String("no material table"))
             chain.run(QStringLiteral("DROP TABLE Matlist"));
 
@@ -365,8 +366,8 @@ private slots:
         QVERIFY(chain.ok());
 
         // Put in as it stands, this number would list every dish.
-        Run run;
-        ReportRequest request = baseRequest();
+        Run run(chain.connection());
+        ReportRequest request = baseRequest(chain);
         request.types = {ReportFixture::row(QStringLiteral("1) OR (1=1"), true)};
         QVERIFY(!run.click(request));
         QCOMPARE(run.fg4.rows(), 1);
@@ -404,21 +405,21 @@ private slots:
                 }
             }
         };
-        Run run;
+        Run run(chain.connection());
         ClickingUi ui;
         GridModel fg1;
         WorkGrid::setUpFg1(fg1);
         int secondResults = 0;
         ui.onEvents = [&] {
-            secondResults += run.click(baseRequest()) ? 10 : 1;
-            ReportRequest other = baseRequest();
+            secondResults += run.click(baseRequest(chain)) ? 10 : 1;
+            ReportRequest other = baseRequest(chain);
             secondResults +=
-                StorePeriodReport(test::chain(), other, ReportTargets{fg1, run.status, run.txtStoreList})
+                StorePeriodReport(chain.connection(), other, ReportTargets{fg1, run.status, run.txtStoreList})
                         .produce()
                     ? 10
                     : 1;
         };
-        QVERIFY(run.click(baseRequest()));
+        QVERIFY(run.click(baseRequest(chain)));
         QCOMPARE(secondResults, 2);
         QCOMPARE(gridLines(run.fg4, 1), kGrid);
         QCOMPARE(run.host.shows, 1);
@@ -445,16 +446,16 @@ private slots:
         QVERIFY(scratch.connect());
 
         ReportRequest request;
-        request.dialect = SetDBType(test::chain());
+        request.dialect = SetDBType(scratch.chain());
         request.selectAllStores = request.selectAllTypes = true;
-        for (RecordSet rs = test::chain().execute(SelectionLists::storeSql()); !rs.eof(); rs.moveNext())
+        for (RecordSet rs = scratch.chain().execute(SelectionLists::storeSql()); !rs.eof(); rs.moveNext())
             request.stores.append(ReportFixture::row(rs.text(0), false));
-        for (RecordSet rs = test::chain().execute(SelectionLists::typeSql()); !rs.eof(); rs.moveNext())
+        for (RecordSet rs = scratch.chain().execute(SelectionLists::typeSql()); !rs.eof(); rs.moveNext())
             request.types.append(ReportFixture::row(rs.text(0), false));
         request.dateBText = QStringLiteral("2024/03/05");
         request.dateEText = QStringLiteral("2024/03/10");
 
-        Run run;
+        Run run(scratch.chain());
         QVERIFY(run.click(request));
         const GridModel &g = run.fg4;
         const int total = g.rows() - 1;

@@ -15,14 +15,13 @@ using namespace hof::test;
 
 namespace {
 
-void createParams(const QList<QPair<QString, QVariant>> &rows)
+void createParams(const DbConnection &chain, const QList<QPair<QString, QVariant>> &rows)
 {
-    test::chain().execute(
-        QStringLiteral("CREATE TABLE xxPARAM (ParamID VARCHAR(30), ParamValue VARCHAR(100))"));
+    chain.execute(QStringLiteral("CREATE TABLE xxPARAM (ParamID VARCHAR(30), ParamValue VARCHAR(100))"));
     for (const auto &row : rows) {
         const QString value = row.second.isNull() ? QStringLiteral("NULL") : QuotStr(row.second);
-        test::chain().execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES (") +
-                              QuotStr(row.first) + QStringLiteral(", ") + value + QStringLiteral(")"));
+        chain.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES (") +
+                      QuotStr(row.first) + QStringLiteral(", ") + value + QStringLiteral(")"));
     }
 }
 
@@ -66,7 +65,6 @@ void TestDbHeadOffice::init()
 void TestDbHeadOffice::cleanup()
 {
     setClockForTesting(QDateTime());
-    test::chain().close();
 }
 
 void TestDbHeadOffice::statementText_data()
@@ -98,7 +96,8 @@ void TestDbHeadOffice::statementText()
     Dialect dialect;
     dialect.gsDBType = dbType;
     QString value = QStringLiteral("kept");
-    QVERIFY(!hof::getParamValue(test::chain(), dialect, name, value));
+    const DbConnection closed;
+    QVERIFY(!hof::getParamValue(closed, dialect, name, value));
     QCOMPARE(ParamLookupSql(dialect, name), sql);
     QCOMPARE(value, QStringLiteral("kept"));
     QCOMPARE(ui.shown.size(), 0);
@@ -114,30 +113,30 @@ void TestDbHeadOffice::getParamValue()
     RecordingUi ui;
     ScratchDatabase db(kind);
     QVERIFY(db.connect());
-    const Dialect dialect = SetDBType(test::chain());
-    createParams({{QStringLiteral("storeid"), QStringLiteral("S07")},
-                  {QStringLiteral("O'Neil"), QStringLiteral("quoted")},
-                  {QStringLiteral("Empty"), QString()},
-                  {QStringLiteral("Nothing"), QVariant()}});
+    const Dialect dialect = SetDBType(db.chain());
+    createParams(db.chain(), {{QStringLiteral("storeid"), QStringLiteral("S07")},
+                              {QStringLiteral("O'Neil"), QStringLiteral("quoted")},
+                              {QStringLiteral("Empty"), QString()},
+                              {QStringLiteral("Nothing"), QVariant()}});
 
     QString value = QStringLiteral("kept");
     // PostgreSQL compares upper-cased names; the others by their own rules
     // (SQLite's = is case-sensitive).
-    QCOMPARE(hof::getParamValue(test::chain(), dialect, QStringLiteral("StoreID"), value), db.postgres());
+    QCOMPARE(hof::getParamValue(db.chain(), dialect, QStringLiteral("StoreID"), value), db.postgres());
     QCOMPARE(value, db.postgres() ? QStringLiteral("S07") : QStringLiteral("kept"));
 
     value = QStringLiteral("kept");
-    QVERIFY(hof::getParamValue(test::chain(), dialect, QStringLiteral("O'Neil"), value));
+    QVERIFY(hof::getParamValue(db.chain(), dialect, QStringLiteral("O'Neil"), value));
     QCOMPARE(value, QStringLiteral("quoted"));
 
     value = QStringLiteral("kept");
-    QVERIFY(!hof::getParamValue(test::chain(), dialect, QStringLiteral("Empty"), value));
+    QVERIFY(!hof::getParamValue(db.chain(), dialect, QStringLiteral("Empty"), value));
     QCOMPARE(value, QString());
     value = QStringLiteral("kept");
-    QVERIFY(!hof::getParamValue(test::chain(), dialect, QStringLiteral("Nothing"), value));
+    QVERIFY(!hof::getParamValue(db.chain(), dialect, QStringLiteral("Nothing"), value));
     QCOMPARE(value, QString());
     value = QStringLiteral("kept");
-    QVERIFY(!hof::getParamValue(test::chain(), dialect, QStringLiteral("NoSuchRow"), value));
+    QVERIFY(!hof::getParamValue(db.chain(), dialect, QStringLiteral("NoSuchRow"), value));
     QCOMPARE(value, QStringLiteral("kept"));
 
     QCOMPARE(ui.shown.size(), 0);
@@ -152,19 +151,19 @@ void TestDbHeadOffice::initHofSettings()
     RecordingUi ui;
     ScratchDatabase db(kind);
     QVERIFY(db.connect());
-    const Dialect dialect = SetDBType(test::chain());
-    createParams({{QStringLiteral("StoreID"), QStringLiteral("S01")},
-                  {QStringLiteral("InputCustCount"), QStringLiteral("y")},
-                  {QStringLiteral("ShowTableTime"), QStringLiteral("n")},
-                  {QStringLiteral("SlipRemark"), QStringLiteral("謝謝光臨")},
-                  {QStringLiteral("LogoFile"), QStringLiteral("logo.bmp")},
-                  {QStringLiteral("ProdAPP"), QStringLiteral("y")},
-                  {QStringLiteral("PrintRptSum"), QStringLiteral("yes")},
-                  {QStringLiteral("UseNatecCard"), QStringLiteral("n")}});
+    const Dialect dialect = SetDBType(db.chain());
+    createParams(db.chain(), {{QStringLiteral("StoreID"), QStringLiteral("S01")},
+                              {QStringLiteral("InputCustCount"), QStringLiteral("y")},
+                              {QStringLiteral("ShowTableTime"), QStringLiteral("n")},
+                              {QStringLiteral("SlipRemark"), QStringLiteral("謝謝光臨")},
+                              {QStringLiteral("LogoFile"), QStringLiteral("logo.bmp")},
+                              {QStringLiteral("ProdAPP"), QStringLiteral("y")},
+                              {QStringLiteral("PrintRptSum"), QStringLiteral("yes")},
+                              {QStringLiteral("UseNatecCard"), QStringLiteral("n")}});
     install.config.gsLogoFile = QStringLiteral("config.bmp");
 
     HeadOfficeSettings settings;
-    InitHOF(install.config, test::chain(), dialect, settings);
+    InitHOF(install.config, db.chain(), dialect, settings);
     QCOMPARE(settings.gsYesterday, QStringLiteral("2000/02/29"));
     QCOMPARE(settings.gsYesterdayYMD, QStringLiteral("20000229"));
     QCOMPARE(settings.gsStoreID, QStringLiteral("S01"));
@@ -186,13 +185,14 @@ void TestDbHeadOffice::initHofFallbacks()
     RecordingUi ui;
     ScratchDatabase db(kind);
     QVERIFY(db.connect());
-    const Dialect dialect = SetDBType(test::chain());
-    createParams({{QStringLiteral("ShowTableTime"), QString()}, {QStringLiteral("ProdAPP"), QVariant()}});
+    const Dialect dialect = SetDBType(db.chain());
+    createParams(db.chain(),
+                 {{QStringLiteral("ShowTableTime"), QString()}, {QStringLiteral("ProdAPP"), QVariant()}});
     install.config.gsLogoFile = QStringLiteral("config.bmp");
     install.config.gsCalendar = QStringLiteral("CC/MM/DD");
 
     HeadOfficeSettings settings;
-    InitHOF(install.config, test::chain(), dialect, settings);
+    InitHOF(install.config, db.chain(), dialect, settings);
     QCOMPARE(settings.gsYesterday, QStringLiteral("89/02/29"));
     QCOMPARE(settings.gsYesterdayYMD, QStringLiteral("20000229"));
     QCOMPARE(settings.gsStoreID, QStringLiteral("CUST01"));
@@ -214,11 +214,11 @@ void TestDbHeadOffice::initHofWithoutTable()
     RecordingUi ui;
     ScratchDatabase db(kind);
     QVERIFY(db.connect());
-    const Dialect dialect = SetDBType(test::chain());
+    const Dialect dialect = SetDBType(db.chain());
     install.config.gsLogoFile = QStringLiteral("config.bmp");
 
     HeadOfficeSettings settings;
-    InitHOF(install.config, test::chain(), dialect, settings);
+    InitHOF(install.config, db.chain(), dialect, settings);
     const QString err = QString::fromUtf8(TestInstall::readFile(install.config.gsErrFile));
     QCOMPARE(err.count(QStringLiteral("**記錄時間 - ")), 8);
     QCOMPARE(err.count(QStringLiteral("處理程序: (getParamValue)\r\n")), 8);

@@ -20,20 +20,20 @@ namespace {
 void createItems(const ScratchDatabase &db)
 {
     const QString ts = db.timestampType();
-    test::chain().execute(
+    db.chain().execute(
         QStringLiteral("CREATE TABLE Items (ItemID VARCHAR(10), ItemName VARCHAR(40), Qty INTEGER, "
                        "Big BIGINT, Price NUMERIC(18,2), Rate DOUBLE PRECISION, RptDate DATE, "
                        "FileDate ") +
         ts + QStringLiteral(", updDATE ") + ts + QStringLiteral(", OtherTime ") + ts + QStringLiteral(")"));
     const QString d1 =
         db.postgres() ? QStringLiteral("'2005/03/12'") : QStringLiteral("'2005/03/12 00:00:00'");
-    test::chain().execute(
+    db.chain().execute(
         QStringLiteral("INSERT INTO Items VALUES ('A01', 'Tab\there', 12, 9007199254740993, 12.50, 0.1, ") +
         d1 + QStringLiteral(", '2005/03/12 13:45:07', '2005/03/13 08:00:00', '2005/03/14 23:59:59')"));
-    test::chain().execute(
+    db.chain().execute(
         QStringLiteral("INSERT INTO Items VALUES ('A02', NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
                        "NULL, NULL)"));
-    test::chain().execute(
+    db.chain().execute(
         QStringLiteral("INSERT INTO Items VALUES ('A03', '炒飯', -3, 0, 1234567890123.40, 1e20, ") + d1 +
         QStringLiteral(", NULL, NULL, NULL)"));
 }
@@ -53,8 +53,6 @@ class TestDbLoadFG : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup();
-
     void fieldTexts_data() { addDatabaseRows(); }
     void fieldTexts();
     void rocCalendarAndExpressions_data() { addDatabaseRows(); }
@@ -67,11 +65,6 @@ private slots:
     void failingStatement();
 };
 
-void TestDbLoadFG::cleanup()
-{
-    test::chain().close();
-}
-
 void TestDbLoadFG::fieldTexts()
 {
     QFETCH(QString, kind);
@@ -83,7 +76,7 @@ void TestDbLoadFG::fieldTexts()
 
     GridModel grid;
     grid.setFormatString(QStringLiteral("a|b|c|d|e|f|g|h|i|j|k|l")); // more columns than fields
-    QVERIFY(LoadFG(test::chain(), DateStyle(), grid, QStringLiteral("SELECT * FROM Items ORDER BY ItemID")));
+    QVERIFY(LoadFG(db.chain(), DateStyle(), grid, QStringLiteral("SELECT * FROM Items ORDER BY ItemID")));
     QCOMPARE(grid.cols(), 10);
     QCOMPARE(grid.rows(), 4);
     QCOMPARE(grid.text(0, 0), QStringLiteral("a")); // the heading row stays
@@ -117,7 +110,7 @@ void TestDbLoadFG::rocCalendarAndExpressions()
     const DateStyle roc(QStringLiteral("CC/MM/DD"), QStringLiteral("/"));
 
     GridModel grid;
-    QVERIFY(LoadFG(test::chain(), roc, grid,
+    QVERIFY(LoadFG(db.chain(), roc, grid,
                    QStringLiteral("SELECT Max(RptDate) AS LastDay, Max(FileDate) AS FILEDATE, "
                                   "Count(*) AS N, Sum(Price) AS Total, Left(ItemName, 1) AS Initial "
                                   "FROM Items WHERE ItemID = 'A01' GROUP BY ItemName")));
@@ -139,7 +132,7 @@ void TestDbLoadFG::emptyResult()
     GridModel grid;
     grid.setFormatString(QStringLiteral("x|y|z|w"));
     grid.addRow({QStringLiteral("old")});
-    QVERIFY(!LoadFG(test::chain(), DateStyle(), grid,
+    QVERIFY(!LoadFG(db.chain(), DateStyle(), grid,
                     QStringLiteral("SELECT ItemID FROM Items WHERE ItemID = 'none'")));
     QCOMPARE(grid.rows(), 1);
     QCOMPARE(grid.cols(), 4);
@@ -159,13 +152,13 @@ void TestDbLoadFG::appendKeepsRows()
     GridModel grid;
     grid.setFormatString(QStringLiteral("id|name"));
     grid.addRow({QStringLiteral("old"), QStringLiteral("row")});
-    QVERIFY(LoadFG(test::chain(), DateStyle(), grid,
+    QVERIFY(LoadFG(db.chain(), DateStyle(), grid,
                    QStringLiteral("SELECT ItemID, Qty FROM Items WHERE Qty > 0"), true));
     QCOMPARE(grid.rows(), 3);
     QCOMPARE(rowCells(grid, 1), (QStringList{QStringLiteral("old"), QStringLiteral("row")}));
     QCOMPARE(rowCells(grid, 2), (QStringList{QStringLiteral("A01"), QStringLiteral("12")}));
-    QVERIFY(LoadFG(test::chain(), DateStyle(), grid,
-                   QStringLiteral("SELECT ItemID, Qty FROM Items WHERE Qty > 0")));
+    QVERIFY(
+        LoadFG(db.chain(), DateStyle(), grid, QStringLiteral("SELECT ItemID, Qty FROM Items WHERE Qty > 0")));
     QCOMPARE(grid.rows(), 2);
 }
 
@@ -182,7 +175,7 @@ void TestDbLoadFG::failingStatement()
     const QString sql =
         QStringLiteral("SELECT Left(x, 1) FROM NoSuchTable\r\nWHERE d = ") +
         (db.postgres() ? QStringLiteral("'2005/03/12'") : QStringLiteral("#2005/03/12 00:00:00#"));
-    QVERIFY(!LoadFG(test::chain(), DateStyle(), grid, sql));
+    QVERIFY(!LoadFG(db.chain(), DateStyle(), grid, sql));
     QVERIFY(grid.redraw());
     QCOMPARE(ui.shown.size(), 1);
     QCOMPARE(ui.shown[0].icon, MsgIcon::Exclamation);

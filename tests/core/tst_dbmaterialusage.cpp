@@ -67,7 +67,9 @@ public:
     }
 
     bool ok() const { return m_ok; }
-    void run(const QString &sql) { test::chain().execute(sql); }
+    // The chain connection, open on the fixture's database.
+    DbConnection &connection() const { return m_db.chain(); }
+    void run(const QString &sql) { connection().execute(sql); }
 
 private:
     void insert(const char *table, const char *const (&v)[4])
@@ -92,10 +94,10 @@ MaterialRow material(const char *no, const char *name, const char *unit, bool ma
 }
 
 // M02 and M04 marked; the dialect of the open chain connection.
-ReportRequest baseRequest()
+ReportRequest baseRequest(const DbConnection &chain)
 {
     ReportRequest r;
-    r.dialect = SetDBType(test::chain());
+    r.dialect = SetDBType(chain);
     r.qryDateBText = QStringLiteral("2024/03/04");
     r.qryDateEText = QStringLiteral("2024/03/05");
     r.materials = {material("M01", "麵粉", "公斤", false), material("M02", "牛肉", "公斤", true),
@@ -105,6 +107,7 @@ ReportRequest baseRequest()
 
 struct Run
 {
+    const DbConnection &connection; // the chain the reports read
     TestInstall install;
     RecordingUi ui;
     RecordingPreviewHost host;
@@ -112,7 +115,7 @@ struct Run
     GridModel fg3;
     QList<bool> windowStates;
 
-    Run()
+    explicit Run(const DbConnection &chain) : connection(chain)
     {
         fg3.setCols(4);
         fg3.setRows(1);
@@ -121,9 +124,8 @@ struct Run
 
     bool click(const ReportRequest &request, bool send)
     {
-        MaterialUsageReport report(test::chain(), request, MaterialTargets{fg3, status, [this](bool on) {
-                                                                               windowStates.append(on);
-                                                                           }});
+        MaterialUsageReport report(
+            connection, request, MaterialTargets{fg3, status, [this](bool on) { windowStates.append(on); }});
         return send ? report.produceByDistribution() : report.produceByProduction();
     }
     QStringList exportLines() const { return gridLines(host.preview.fgList()); }
@@ -186,8 +188,8 @@ private slots:
         MaterialChain chain(kind);
         QVERIFY(chain.ok());
 
-        Run run;
-        ReportRequest request = baseRequest();
+        Run run(chain.connection());
+        ReportRequest request = baseRequest(chain.connection());
         request.printSelect = select;
         request.printDetail = detail;
         QVERIFY(run.click(request, send));
@@ -222,8 +224,8 @@ private slots:
         MaterialChain chain(kind);
         QVERIFY(chain.ok());
 
-        Run run;
-        ReportRequest request = baseRequest();
+        Run run(chain.connection());
+        ReportRequest request = baseRequest(chain.connection());
         request.materials[0].marked = true; // 麵粉 is the last one listed
         request.materials[1].marked = request.materials[3].marked = false;
         request.printSelect = true;
@@ -240,8 +242,8 @@ private slots:
         MaterialChain chain(kind);
         QVERIFY(chain.ok());
 
-        Run run;
-        ReportRequest request = baseRequest();
+        Run run(chain.connection());
+        ReportRequest request = baseRequest(chain.connection());
         for (MaterialRow &m : request.materials)
             m.marked = false;
         request.printSelect = true;
@@ -282,8 +284,8 @@ private slots:
         MaterialChain chain(QStringLiteral("sqlite"));
         QVERIFY(chain.ok());
 
-        Run run;
-        ReportRequest request = baseRequest();
+        Run run(chain.connection());
+        ReportRequest request = baseRequest(chain.connection());
         request.qryDateBText = begin;
         request.qryDateEText = end;
         const bool shown = run.click(request, false);
@@ -331,8 +333,8 @@ private slots:
         QVERIFY(chain.ok());
         chain.run(QStringLiteral("DROP TABLE ") + dropped);
 
-        Run run;
-        ReportRequest request = baseRequest();
+        Run run(chain.connection());
+        ReportRequest request = baseRequest(chain.connection());
         request.printDetail = true;
         QVERIFY(!run.click(request, send));
         QCOMPARE(run.ui.shown.size(), 1);

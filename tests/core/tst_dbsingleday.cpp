@@ -24,6 +24,7 @@ namespace {
 // One run of the "單日列印" click with everything it touches recorded.
 struct Run
 {
+    const DbConnection &connection; // the chain the reports read
     TestInstall install;
     RecordingUi ui;
     RecordingPreviewHost host;
@@ -32,11 +33,11 @@ struct Run
     QString txtStoreList = QStringLiteral("(earlier)");
     bool shown = false;
 
-    Run() { WorkGrid::setUpFg1(fg1); }
+    explicit Run(const DbConnection &chain) : connection(chain) { WorkGrid::setUpFg1(fg1); }
 
     bool click(const ReportRequest &request)
     {
-        SingleDayReport report(test::chain(), request, ReportTargets{fg1, status, txtStoreList});
+        SingleDayReport report(connection, request, ReportTargets{fg1, status, txtStoreList});
         shown = report.produce();
         orderSum = report.usedOrderSum();
         return shown;
@@ -76,9 +77,9 @@ private slots:
         ReportFixture chain(kind);
         QVERIFY(chain.ok());
 
-        Run run;
+        Run run(chain.connection());
         ReportRequest request =
-            ReportFixture::request({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+            chain.request({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
         request.dateEText = QStringLiteral("2024/03/05");
         QVERIFY(run.click(request));
         QVERIFY(run.orderSum);
@@ -130,7 +131,7 @@ private slots:
 
         // The quantity basis changes the rate line only.
         request.byAmount = false;
-        Run byQty;
+        Run byQty(chain.connection());
         QVERIFY(byQty.click(request));
         QStringList qtyExpected = expected;
         qtyExpected.last() = kRate + QStringLiteral("4.688%"); // 1.5 / (29 + 3), half up
@@ -144,9 +145,9 @@ private slots:
         ReportFixture chain(kind, false);
         QVERIFY(chain.ok());
 
-        Run run;
+        Run run(chain.connection());
         ReportRequest request =
-            ReportFixture::request({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+            chain.request({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
         request.dateEText = QStringLiteral("2024/03/05");
         QVERIFY(run.click(request));
         QVERIFY(!run.orderSum);
@@ -168,8 +169,8 @@ private slots:
 
         // No category marked but all of them chosen: no dish filter at all,
         // so dishes of any KPType and dishes missing from the menu appear.
-        Run run;
-        ReportRequest request = ReportFixture::request({});
+        Run run(chain.connection());
+        ReportRequest request = chain.request({});
         request.selectAllTypes = true;
         request.selectAllStores = true; // S03 counts though it is not marked
         request.dateEText = QStringLiteral("2024/03/05");
@@ -199,8 +200,8 @@ private slots:
         QVERIFY(chain.ok());
 
         // Every line and the total are hidden: the table has its caption only.
-        Run run;
-        ReportRequest request = ReportFixture::request({QStringLiteral("2")});
+        Run run(chain.connection());
+        ReportRequest request = chain.request({QStringLiteral("2")});
         request.dateEText = QStringLiteral("2024/03/06");
         QVERIFY(run.click(request));
         QCOMPARE(run.fg1.rows(), 3);
@@ -247,8 +248,8 @@ private slots:
         ReportFixture chain(kind);
         QVERIFY(chain.ok());
 
-        Run run;
-        ReportRequest request = ReportFixture::request({QStringLiteral("1")});
+        Run run(chain.connection());
+        ReportRequest request = chain.request({QStringLiteral("1")});
         request.dateEText = QStringLiteral("2024/03/05");
         if (failure == QLatin1String("no date"))
             request.dateEText = QStringLiteral("  ");
@@ -259,7 +260,7 @@ private slots:
         else if (failure == QLatin1String("no category"))
             request.types[0].marked = false;
         else if (failure == QLatin1String("no dish passes")) // 泡菜 K3, 豆干 NI, 滷味 K9
-            request.types = ReportFixture::request({QStringLiteral("4"), QStringLiteral("5")}).types;
+            request.types = chain.request({QStringLiteral("4"), QStringLiteral("5")}).types;
         else if (failure == QLatin1String("no figures"))
             request.dateEText = QStringLiteral("2024/03/10");
 
@@ -303,10 +304,10 @@ private slots:
         chain.run(QStringLiteral("DROP TABLE PRODRPT"));
 
         // The work grid still holds an earlier report's rows.
-        Run run;
+        Run run(chain.connection());
         run.fg1.addItem(QStringLiteral("紅茶\t1\t25"));
         run.fg1.addItem(QStringLiteral("合計\t1\t25"));
-        ReportRequest request = ReportFixture::request({});
+        ReportRequest request = chain.request({});
         request.selectAllTypes = true;
         request.dateEText = QStringLiteral("2024/03/05");
         QVERIFY(!run.click(request));
@@ -327,8 +328,8 @@ private slots:
         chain.run(QStringLiteral("DROP TABLE MenuItem"));
 
         // The day's figures load, then the first price look-up fails.
-        Run run;
-        ReportRequest request = ReportFixture::request({});
+        Run run(chain.connection());
+        ReportRequest request = chain.request({});
         request.selectAllTypes = true;
         request.dateEText = QStringLiteral("2024/03/05");
         QVERIFY(!run.click(request));

@@ -24,6 +24,7 @@ namespace {
 
 struct Run
 {
+    const DbConnection &connection; // the chain the reports read
     TestInstall install;
     RecordingUi ui;
     RecordingPreviewHost host;
@@ -31,16 +32,16 @@ struct Run
     GridModel fg1;
     QString txtStoreList = QStringLiteral("(earlier)");
 
-    Run() { WorkGrid::setUpFg1(fg1); }
+    explicit Run(const DbConnection &chain) : connection(chain) { WorkGrid::setUpFg1(fg1); }
 
     bool click(const ReportRequest &request)
     {
-        StorePeriodReport report(test::chain(), request, ReportTargets{fg1, status, txtStoreList});
+        StorePeriodReport report(connection, request, ReportTargets{fg1, status, txtStoreList});
         return report.produce();
     }
     bool clickSingleDay(const ReportRequest &request)
     {
-        SingleDayReport report(test::chain(), request, ReportTargets{fg1, status, txtStoreList});
+        SingleDayReport report(connection, request, ReportTargets{fg1, status, txtStoreList});
         return report.produce();
     }
     QStringList exportLines() const { return gridLines(host.preview.fgList()); }
@@ -137,9 +138,9 @@ QStringList expectedTable()
     };
 }
 
-ReportRequest baseRequest()
+ReportRequest baseRequest(const ReportFixture &chain)
 {
-    ReportRequest request = ReportFixture::request({QStringLiteral("1"), QStringLiteral("2")});
+    ReportRequest request = chain.request({QStringLiteral("1"), QStringLiteral("2")});
     request.dateBText = QStringLiteral("2024/03/04");
     request.dateEText = QStringLiteral("2024/03/05");
     return request;
@@ -163,8 +164,8 @@ private slots:
         ReportFixture chain(kind);
         QVERIFY(chain.ok());
 
-        Run run;
-        ReportRequest request = baseRequest();
+        Run run(chain.connection());
+        ReportRequest request = baseRequest(chain);
         QVERIFY(run.click(request));
 
         QCOMPARE(run.fg1.cols(), 21);
@@ -211,7 +212,7 @@ private slots:
 
         // The quantity basis: 3.5 / (30 + 9).
         request.byAmount = false;
-        Run byQty;
+        Run byQty(chain.connection());
         QVERIFY(byQty.click(request));
         QCOMPARE(byQty.exportLines().last(), kRate + QStringLiteral("8.974%"));
         QCOMPARE(byQty.exportLines().mid(0, expected.size() - 1), expected.mid(0, expected.size() - 1));
@@ -226,8 +227,8 @@ private slots:
 
         // The single-day report leaves its 17 columns and hidden lines in
         // the work grid; the period report starts from its own layout.
-        Run run;
-        ReportRequest request = baseRequest();
+        Run run(chain.connection());
+        ReportRequest request = baseRequest(chain);
         QVERIFY(run.clickSingleDay(request));
         QCOMPARE(run.fg1.cols(), 17);
         QVERIFY(run.click(request));
@@ -248,8 +249,8 @@ private slots:
         // Every category row is taken; K and R dishes are still left out,
         // empty and "NI" ones are listed; figures of dishes without a line
         // (滷肉飯, 未上架) are skipped; of the two 紅茶 only the first gets figures.
-        Run run;
-        ReportRequest request = ReportFixture::request({});
+        Run run(chain.connection());
+        ReportRequest request = chain.request({});
         request.selectAllTypes = true;
         request.dateBText = QStringLiteral("2024/03/04");
         request.dateEText = QStringLiteral("2024/03/05");
@@ -289,8 +290,8 @@ private slots:
 
         // Not rejected: the range sums stay empty, the opening figures come
         // from the begin day and the closing ones from the end day.
-        Run run;
-        ReportRequest request = ReportFixture::request({QStringLiteral("1")});
+        Run run(chain.connection());
+        ReportRequest request = chain.request({QStringLiteral("1")});
         request.dateBText = QStringLiteral("2024/03/05");
         request.dateEText = QStringLiteral("2024/03/04");
         QVERIFY(run.click(request));
@@ -356,11 +357,11 @@ private slots:
         ReportFixture chain(kind);
         QVERIFY(chain.ok());
 
-        Run run;
+        Run run(chain.connection());
         // The click empties the work grid whatever happens next.
         run.fg1.setRows(4);
         run.fg1.setText(2, 0, QStringLiteral("earlier"));
-        ReportRequest request = baseRequest();
+        ReportRequest request = baseRequest(chain);
         if (failure == QLatin1String("no begin date"))
             request.dateBText.clear();
         else if (failure == QLatin1String("impossible end date"))
@@ -370,7 +371,7 @@ private slots:
         else if (failure == QLatin1String("no category"))
             request.types[0].marked = request.types[1].marked = false;
         else if (failure == QLatin1String("no dish passes")) // 滷味 K9 only
-            request.types = ReportFixture::request({QStringLiteral("5")}).types;
+            request.types = chain.request({QStringLiteral("5")}).types;
 
         QVERIFY(!run.click(request));
         QCOMPARE(run.fg1.rows(), 1);
@@ -430,11 +431,11 @@ private slots:
                 }
             }
         };
-        Run run;
+        Run run(chain.connection());
         ClickingUi ui;
-        ReportRequest request = baseRequest();
+        ReportRequest request = baseRequest(chain);
         int secondResults = 0;
-        ReportRequest other = ReportFixture::request({QStringLiteral("3")});
+        ReportRequest other = chain.request({QStringLiteral("3")});
         other.dateEText = QStringLiteral("2024/03/05");
         ui.onEvents = [&] {
             secondResults += run.clickSingleDay(other) ? 10 : 1;
@@ -455,8 +456,8 @@ private slots:
         QVERIFY(chain.ok());
 
         // Put in as it stands, this number would list every dish.
-        Run run;
-        ReportRequest request = baseRequest();
+        Run run(chain.connection());
+        ReportRequest request = baseRequest(chain);
         request.types = {ReportFixture::row(QStringLiteral("1) OR (1=1"), true)};
         QVERIFY(!run.click(request));
         QCOMPARE(run.fg1.rows(), 1);
