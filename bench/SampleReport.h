@@ -72,6 +72,7 @@ inline QString rowText(int i)
 // Fills the preview as the single-day report's print step does.
 inline void buildReport(PreparedReport &preview, int rows)
 {
+    preview.setLetterhead({QStringLiteral("好吃餐飲股份有限公司"), QString()});
     preview.fvHeader = QStringLiteral("分店進銷存日報表");
     preview.fvProgID = QStringLiteral("HOF0318");
     preview.ResetPage(20);

@@ -292,7 +292,6 @@ int main(int argc, char **argv)
     ReportFonts::install();
     LocalConfig config;
     UseLocalConfig(&config);
-    config.gsCustName = QStringLiteral("好吃餐飲股份有限公司");
 
     QStringList args = app.arguments();
     const qsizetype sample = args.indexOf(QStringLiteral("--sample"));

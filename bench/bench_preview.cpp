@@ -54,7 +54,6 @@ int main(int argc, char **argv)
     ReportFonts::install();
     LocalConfig config;
     UseLocalConfig(&config);
-    config.gsCustName = QStringLiteral("好吃餐飲股份有限公司");
     int rows = 117000;
     int runs = 5;
     const QStringList args = app.arguments();

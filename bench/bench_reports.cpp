@@ -347,10 +347,11 @@ int main(int argc, char **argv)
     // The main window's lists, as its set-up loads them; every row chosen.
     ReportRequest request;
     request.dialect = SetDBType(chain());
+    request.dateStyle = DateStyle::of(config);
     {
         GridModel fgStore, fgType;
-        SelectionLists::loadStores(chain(), fgStore);
-        SelectionLists::loadTypes(chain(), fgType);
+        SelectionLists::loadStores(chain(), request.dateStyle, fgStore);
+        SelectionLists::loadTypes(chain(), request.dateStyle, fgType);
         for (int r = 1; r < fgStore.rows(); ++r)
             request.stores.append(SelectionRow{fgStore.text(r, 0), QString(), true});
         for (int r = 1; r < fgType.rows(); ++r)

@@ -89,7 +89,7 @@ bool fillMaterials(const DbConnection &chain, const BatchOptions &options, Repor
                    QString *error)
 {
     GridModel fgMat;
-    SelectionLists::loadMaterials(chain, fgMat);
+    SelectionLists::loadMaterials(chain, request.dateStyle, fgMat);
     request.qryDateBText = request.dateBText;
     request.qryDateEText = request.dateEText;
     for (int r = fgMat.fixedRows(); r < fgMat.rows(); ++r)
@@ -119,7 +119,9 @@ bool BatchRun::fillRequest(const LocalConfig &config, const BatchOptions &option
                            const GridModel &fgType, ReportRequest &request, QString *error)
 {
     // Both date fields start with yesterday, as the window's do.
-    const QString yesterday = DateFieldText(QVariant(currentDate().addDays(-1)));
+    request.dateStyle = DateStyle::of(config);
+    request.letterhead = Letterhead::of(config);
+    const QString yesterday = DateFieldText(request.dateStyle, QVariant(currentDate().addDays(-1)));
     request.dateBText = options.beginText.value_or(yesterday);
     request.dateEText = options.endText.value_or(yesterday);
 
@@ -276,11 +278,12 @@ int BatchRun::produce(Program &program, const BatchOptions &opts, const std::opt
     const auto failed = [failuresBefore] { return ReportedFailureCount() != failuresBefore; };
 
     // The lists as the main window loads them.
+    const DateStyle dateStyle = DateStyle::of(program.config);
     GridModel fgStore;
     fgStore.setFormatString(QStringLiteral("分店"));
-    SelectionLists::loadStores(program.gCnn, fgStore);
+    SelectionLists::loadStores(program.gCnn, dateStyle, fgStore);
     GridModel fgType;
-    SelectionLists::loadTypes(program.gCnn, fgType);
+    SelectionLists::loadTypes(program.gCnn, dateStyle, fgType);
 
     ReportRequest request;
     request.dialect = program.dialect;
@@ -335,7 +338,8 @@ int BatchRun::produce(Program &program, const BatchOptions &opts, const std::opt
         // The exports report their own failures (on standard error here).
         if (!options->csvFile.isEmpty() && !ReportExport::cmdSaveDoc(preview, options->csvFile))
             return BatchOptions::kRefused;
-        if (!options->xlsFile.isEmpty() && !ReportExport::cmdSaveXLS(preview, options->xlsFile))
+        if (!options->xlsFile.isEmpty() &&
+            !ReportExport::cmdSaveXLS(preview, options->xlsFile, program.config.gsAppPath))
             return BatchOptions::kRefused;
         if (!options->xlsxFile.isEmpty() && !ReportExport::Save2XLSX(preview.fgList(), options->xlsxFile))
             return BatchOptions::kRefused;

@@ -45,7 +45,7 @@ void InitHOF(LocalConfig &config, const DbConnection &chain, const Dialect &dial
         // the pattern formatter does not know ("CC/02/29"): those take the
         // display form.
         settings.gsYesterday = config.gsCalendar.startsWith(QLatin1String("CC"))
-                                   ? DBDateDisp(yesterday)
+                                   ? DBDateDisp(DateStyle::of(config), yesterday)
                                    : FormatDatePattern(yesterday, config.gsCalendar);
         settings.gsYesterdayYMD = FormatDatePattern(yesterday, QStringLiteral("YYYYMMDD"));
 

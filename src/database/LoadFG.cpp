@@ -15,7 +15,7 @@ namespace {
 constexpr int kLoadedRowTag = 9;
 } // namespace
 
-QString FieldText(const RecordSet &rs, int index)
+QString FieldText(const DateStyle &style, const RecordSet &rs, int index)
 {
     const QVariant v = rs.value(index);
     if (!v.isValid() || v.isNull())
@@ -26,12 +26,13 @@ QString FieldText(const RecordSet &rs, int index)
             const std::optional<QDateTime> when = ParseDateValue(v);
             return when ? when->toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) : v.toString();
         }
-        return DBDateDisp(v);
+        return DBDateDisp(style, v);
     }
     return rs.text(index);
 }
 
-bool LoadFG(const DbConnection &conn, GridModel &grid, const QString &pvSQL, bool append)
+bool LoadFG(const DbConnection &conn, const DateStyle &style, GridModel &grid, const QString &pvSQL,
+            bool append)
 {
     bool result = false;
     RecordSet rs;
@@ -60,7 +61,7 @@ bool LoadFG(const DbConnection &conn, GridModel &grid, const QString &pvSQL, boo
             while (!rs.eof()) {
                 cells.clear();
                 for (int i = 0; i < fields; ++i)
-                    cells.append(FieldText(rs, i));
+                    cells.append(FieldText(style, rs, i));
                 // Cells are set one by one, so a tab inside a value stays in
                 // its cell instead of shifting the rest of the row.
                 grid.addRow(cells);

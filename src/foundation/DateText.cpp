@@ -8,19 +8,6 @@ namespace hof {
 
 namespace {
 
-// The configuration reader fills both values at start-up; code that runs
-// before it (or a batch tool that never calls it) gets the installation
-// defaults instead of an empty pattern.
-QString calendarCode()
-{
-    return ReportConfig().gsCalendar.isEmpty() ? QStringLiteral("YYYY/MM/DD") : ReportConfig().gsCalendar;
-}
-
-QString dateSeparator()
-{
-    return ReportConfig().gsDateSep.isEmpty() ? QStringLiteral("/") : ReportConfig().gsDateSep;
-}
-
 QString twoDigits(int n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -362,20 +349,20 @@ QString FormatDatePattern(const QDate &date, const QString &pattern)
     return out;
 }
 
-QString DateFieldCode()
+QString DateFieldCode(const DateStyle &style)
 {
-    const QString code = calendarCode();
+    const QString &code = style.calendar();
     if (code == QLatin1String("YYYY/MM") || (!isNamedCode(code) && !namesWholeDate(tokenize(code))))
         return isRocCode(code) ? QStringLiteral("CC/MM/DD") : QStringLiteral("YYYY/MM/DD");
     return code;
 }
 
-QString DateFieldText(const QVariant &value)
+QString DateFieldText(const DateStyle &style, const QVariant &value)
 {
-    return DBDateDisp(value, DateFieldCode());
+    return DBDateDisp(style, value, DateFieldCode(style));
 }
 
-QString DBDateDisp(const QVariant &value, const QString &code)
+QString DBDateDisp(const DateStyle &style, const QVariant &value, const QString &code)
 {
     QString result;
     try {
@@ -386,8 +373,8 @@ QString DBDateDisp(const QVariant &value, const QString &code)
         const int y = d.year();
         const int m = d.month();
         const int day = d.day();
-        const QString c = code.isEmpty() ? calendarCode() : code;
-        const QString sep = dateSeparator();
+        const QString &c = code.isEmpty() ? style.calendar() : code;
+        const QString &sep = style.separator();
 
         if (c == QLatin1String("CCMMDD"))
             result = padded(y - 1911, 2) + twoDigits(m) + twoDigits(day);
@@ -410,12 +397,12 @@ QString DBDateDisp(const QVariant &value, const QString &code)
     }
 }
 
-QString DBDateSave(const QString &text)
+QString DBDateSave(const DateStyle &style, const QString &text)
 {
     QString result;
     try {
         const QString t = text.trimmed();
-        const QString code = DateFieldCode();
+        const QString code = DateFieldCode(style);
         const bool roc = isRocCode(code);
         if (t.isEmpty())
             return result;
@@ -454,14 +441,14 @@ QString DBDateSave(const QString &text)
                 result = t;
             else
                 // A separator the general date parser does not know ("2005.03.12").
-                result = databaseForm(readSeparated(t, PatternToken::Year4, dateSeparator()));
+                result = databaseForm(readSeparated(t, PatternToken::Year4, style.separator()));
         } else {
             // Two-digit years belong to this century.
             const QString composed = QStringLiteral("20") + t;
             if (IsDate(composed)) {
                 result = composed;
             } else {
-                const QString sep = dateSeparator();
+                const QString &sep = style.separator();
                 std::optional<QDate> date = readSeparated(t, PatternToken::Year2, sep);
                 if (!date)
                     // What dateAddSep makes of eight digits.
@@ -476,12 +463,12 @@ QString DBDateSave(const QString &text)
     }
 }
 
-QString dateAddSep(const QString &text)
+QString dateAddSep(const DateStyle &style, const QString &text)
 {
     QString result;
     try {
-        const QString sep = dateSeparator();
-        const QString code = DateFieldCode();
+        const QString &sep = style.separator();
+        const QString code = DateFieldCode(style);
         if (text.contains(sep))
             return text;
         if (!isNamedCode(code)) {

@@ -42,9 +42,10 @@ void SetLostLogNotice(bool on);
 // program's own (tests set theirs). Failures are reported from catch blocks
 // at every depth, and their records go to gsErrFile under a box titled with
 // the program id: handing the configuration down to every routine for that
-// alone would make nothing clearer. Nothing else is read through it but the
-// log paths and appTitle() (and, until they take it from their callers, the
-// date texts' calendar and the report output's names). Null: an empty
+// alone would make nothing clearer. Nothing is read through it but the log
+// paths (gsErrFile, gsLogFile) and appTitle(); everything else that depends
+// on the configuration (date styles, letterheads, the program folder, the
+// settings section) is handed over by its caller. Null: an empty
 // configuration (no logs written, title "HOF0318").
 // Returns the one used until now.
 const LocalConfig *UseLocalConfig(const LocalConfig *config);

@@ -66,21 +66,33 @@ void PreparedReport::applyDocumentDefaults()
     setDisplayMode(3);
 }
 
-void PreparedReport::Load()
+void PreparedReport::setLetterhead(const Letterhead &letterhead)
+{
+    const bool newLogo = letterhead.logoFile != m_letterhead.logoFile;
+    m_letterhead = letterhead;
+    if (newLogo)
+        loadLogo();
+}
+
+void PreparedReport::loadLogo()
 {
     m_logo = builtinLogo();
-    if (ChkFileExist(ReportConfig().gsLogoFile)) {
+    if (ChkFileExist(m_letterhead.logoFile)) {
         // A logo file that cannot be read leaves the built-in icon. Whoever
         // can write xxPARAM names this file: only a regular file of a
         // picture's size is opened, never a FIFO or a device.
         constexpr qint64 kMaxLogoBytes = 32 * 1024 * 1024;
-        if (const std::optional<QByteArray> bytes =
-                PlainFile::read(ReportConfig().gsLogoFile, kMaxLogoBytes)) {
+        if (const std::optional<QByteArray> bytes = PlainFile::read(m_letterhead.logoFile, kMaxLogoBytes)) {
             const QImage picture = QImage::fromData(*bytes);
             if (!picture.isNull())
                 m_logo = picture;
         }
     }
+}
+
+void PreparedReport::Load()
+{
+    loadLogo();
     try {
         applyDocumentDefaults();
     } catch (...) {
@@ -173,7 +185,7 @@ void PreparedReport::stampPages()
             m_document.setFont(kFontName, 12, false);
             m_document.setCurrentY(400);
             m_document.setTextAlign(ReportDocument::taCenterTop);
-            m_document.text(ReportConfig().gsCustName);
+            m_document.text(m_letterhead.custName);
 
             // The title and the footer line stand below their positions (the
             // hanging variants of the alignments 7 and 6/7/8): on the baseline,
@@ -199,7 +211,7 @@ void PreparedReport::stampPages()
             m_document.setTextAlign(ReportDocument::taLeftTop);
             m_document.text(QStringLiteral("程式編號:") + fvProgID);
             m_document.setTextAlign(ReportDocument::taCenterTop);
-            m_document.text(ReportConfig().gsCustName);
+            m_document.text(m_letterhead.custName);
             m_document.setTextAlign(ReportDocument::taRightTop);
             m_document.text(QStringLiteral("頁次:") + QString::number(i) + QLatin1Char('/') + total);
 

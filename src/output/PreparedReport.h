@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/Letterhead.h"
 #include "output/ReportDocument.h"
 
 #include <QImage>
@@ -31,6 +32,12 @@ public:
     // Program id printed in every page footer.
     QString fvProgID;
 
+    // The customer name and logo the pages are stamped with; none (no name,
+    // the built-in icon) until a builder gives its request's. The logo file
+    // is read when it is given anew, and again by Load.
+    void setLetterhead(const Letterhead &letterhead);
+    const Letterhead &letterhead() const { return m_letterhead; }
+
     ReportDocument &document() { return m_document; }
     const ReportDocument &document() const { return m_document; }
     // The export list: one row per line given to AddFGLine. The lines are
@@ -49,7 +56,7 @@ public:
         return *m_fgList;
     }
 
-    // The window's load step: the logo (the configured gsLogoFile when it
+    // The window's load step: the logo (the letterhead's logo file when it
     // exists, the built-in icon otherwise) and the document's standing
     // settings. Runs when the window is created.
     void Load();
@@ -95,6 +102,7 @@ signals:
 
 private:
     void applyDocumentDefaults();
+    void loadLogo();
     void stampPages();
     void addPendingLines() const;
 
@@ -109,6 +117,7 @@ private:
     ReportDocument m_document;
     GridModel *m_fgList = nullptr;
     mutable std::vector<PendingLine> m_pendingLines;
+    Letterhead m_letterhead;
     QImage m_logo;
     bool m_exportAvailable = false;
     int m_displayMode = 3;

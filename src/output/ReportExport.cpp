@@ -113,17 +113,17 @@ template <typename Workbook> bool saveNewWorkbook(const GridModel &grid, const Q
     return writeFile(file, book.toBytes());
 }
 
-void restoreCurrentFolder()
+void restoreCurrentFolder(const QString &programFolder)
 {
-    if (!ReportConfig().gsAppPath.isEmpty())
-        QDir::setCurrent(ReportConfig().gsAppPath);
+    if (!programFolder.isEmpty())
+        QDir::setCurrent(programFolder);
 }
 
 } // namespace
 
-QString ReportExport::templateFile()
+QString ReportExport::templateFile(const QString &programFolder)
 {
-    return ReportConfig().gsAppPath + QStringLiteral("/Report.xls");
+    return programFolder + QStringLiteral("/Report.xls");
 }
 
 QStringList ReportExport::workbookCells(const GridModel &grid, int row)
@@ -154,12 +154,12 @@ bool ReportExport::cmdSaveDoc(PreparedReport &preview, const QString &file)
     }
 }
 
-bool ReportExport::cmdSaveXLS(PreparedReport &preview, const QString &file)
+bool ReportExport::cmdSaveXLS(PreparedReport &preview, const QString &file, const QString &programFolder)
 {
     try {
         if (!hasFolder(file))
             return false;
-        const QString sample = templateFile();
+        const QString sample = templateFile(programFolder);
         bool written;
         if (isXlsxName(file)) {
             // The template is an Excel 97-2003 file: an .xlsx is always new.
@@ -180,11 +180,11 @@ bool ReportExport::cmdSaveXLS(PreparedReport &preview, const QString &file)
                 throw Failure(75, QStringLiteral("不能存檔到範本檔本身: ") + file);
             written = Save2SampleXLS(preview.fgList(), file, sample);
         }
-        restoreCurrentFolder();
+        restoreCurrentFolder(programFolder);
         return written;
     } catch (...) {
         ReportError(QStringLiteral("frmPrint_cmdSaveXLS_Click"));
-        restoreCurrentFolder();
+        restoreCurrentFolder(programFolder);
         return false;
     }
 }

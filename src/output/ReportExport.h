@@ -21,12 +21,12 @@ public:
     // cancelled dialog gives) writes nothing.
     static bool cmdSaveDoc(PreparedReport &preview, const QString &file);
     // "存檔XLS" after the save dialog: a new .xlsx workbook for a name ending
-    // in ".xlsx"; else the template path when the template exists, a new
-    // workbook otherwise; the program folder is the current folder again
+    // in ".xlsx"; else the template in programFolder when it exists, a new
+    // workbook otherwise; programFolder is the current folder again
     // afterwards. Either way the file is written once, whole, through
     // OutputFile; a target that cannot be opened gets the message
     // "無法開啟輸出檔:" and the writer's reason.
-    static bool cmdSaveXLS(PreparedReport &preview, const QString &file);
+    static bool cmdSaveXLS(PreparedReport &preview, const QString &file, const QString &programFolder);
     static bool isXlsxName(const QString &file);
 
     // A new workbook with the sheet REPORT: a row of column names F0..F(k-1)
@@ -43,7 +43,7 @@ public:
     static QByteArray sampleWorkbook(const GridModel &grid, const QString &sample);
 
     // The template workbook: the program folder followed by "/Report.xls".
-    static QString templateFile();
+    static QString templateFile(const QString &programFolder);
     // A grid row as workbook cells: every text trimmed of leading and
     // trailing blanks, as the database text literals of the export did.
     static QStringList workbookCells(const GridModel &grid, int row);

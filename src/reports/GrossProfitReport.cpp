@@ -238,7 +238,7 @@ void GrossProfitReport::printDocument(PreparedReport &report)
     const GridModel &fg4 = m_t.grid;
     ReportDocument &doc = report.document();
 
-    StoreReportDocument::begin(report, header(), m_t.txtStoreList,
+    StoreReportDocument::begin(report, m_request.letterhead, header(), m_t.txtStoreList,
                                QStringLiteral("日期：") + m_request.dateBText + QLatin1Char('-') +
                                    m_request.dateEText);
     const QString format = tableFormat();
@@ -256,7 +256,8 @@ bool GrossProfitReport::produce()
         m_t.elaMsg, QStringLiteral("fmHOF0318_cmdPrintSaleNet_Click"),
         [this] { WorkGrid::setUpFg4(m_t.grid); },
         [this] {
-            return QryData_StoreNetSales(DBDateSave(m_request.dateBText), DBDateSave(m_request.dateEText));
+            return QryData_StoreNetSales(DBDateSave(m_request.dateStyle, m_request.dateBText),
+                                         DBDateSave(m_request.dateStyle, m_request.dateEText));
         },
         [this](PreparedReport &report) { printDocument(report); });
 }

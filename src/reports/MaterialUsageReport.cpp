@@ -154,7 +154,7 @@ bool MaterialUsageReport::printDocument(PreparedReport &report, const QString &d
         double total = 0;
         // A failed usage statement leaves the grid as it was; the material
         // then counts as one without items rather than with another's.
-        if (!LoadFG(m_chain, fg3, usageSql(material.matName)))
+        if (!LoadFG(m_chain, m_request.dateStyle, fg3, usageSql(material.matName)))
             fg3.setRows(fg3.fixedRows());
         // A statement that failed (reported already) makes every figure
         // from here on a guess: a total of 0 printed as if measured would
@@ -207,6 +207,7 @@ bool MaterialUsageReport::PrintMatUse(const QString &dateB, const QString &dateE
     try {
         PreviewHost &host = previewHost();
         PreparedReport &report = host.loadPreview();
+        report.setLetterhead(m_request.letterhead);
         report.fvHeader = title;
         report.fvProgID = appTitle() + suffix;
         report.ResetPage(10);
@@ -251,8 +252,8 @@ bool MaterialUsageReport::run(const QString &label, const QString &title, const 
             DispElaMsg(m_t.elaMsg, QStringLiteral("請輸入日期區間"));
             return false;
         }
-        const QString dateB = DBDateSave(textB);
-        const QString dateE = DBDateSave(textE);
+        const QString dateB = DBDateSave(m_request.dateStyle, textB);
+        const QString dateE = DBDateSave(m_request.dateStyle, textE);
         const std::optional<QDate> dayB = dayOf(dateB);
         const std::optional<QDate> dayE = dayOf(dateE);
         if (!dayB || !dayE) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "database/Dialect.h"
+#include "foundation/DateStyle.h"
+#include "output/Letterhead.h"
 
 #include <QList>
 #include <QString>
@@ -30,7 +32,9 @@ struct MaterialRow
 // hand it to the same builder.
 struct ReportRequest
 {
-    Dialect dialect; // the connection's, which the statements are written in
+    Dialect dialect;       // the connection's, which the statements are written in
+    DateStyle dateStyle;   // the installation's, which the date texts are in
+    Letterhead letterhead; // the customer name and logo the pages carry
 
     QString dateBText; // txtDateB as displayed / typed
     QString dateEText; // txtDateE as displayed / typed

@@ -33,21 +33,21 @@ QString SelectionLists::materialHeader()
     return QStringLiteral("編號|類別|主料|計量單位|單價|備註說明");
 }
 
-void SelectionLists::loadStores(const DbConnection &chain, GridModel &fgStore)
+void SelectionLists::loadStores(const DbConnection &chain, const DateStyle &style, GridModel &fgStore)
 {
-    LoadFG(chain, fgStore, storeSql());
+    LoadFG(chain, style, fgStore, storeSql());
 }
 
-void SelectionLists::loadTypes(const DbConnection &chain, GridModel &fgType)
+void SelectionLists::loadTypes(const DbConnection &chain, const DateStyle &style, GridModel &fgType)
 {
     fgType.setFormatString(typeHeader());
-    LoadFG(chain, fgType, typeSql());
+    LoadFG(chain, style, fgType, typeSql());
 }
 
-void SelectionLists::loadMaterials(const DbConnection &chain, GridModel &fgMat)
+void SelectionLists::loadMaterials(const DbConnection &chain, const DateStyle &style, GridModel &fgMat)
 {
     fgMat.setFormatString(materialHeader());
-    LoadFG(chain, fgMat, materialSql());
+    LoadFG(chain, style, fgMat, materialSql());
 }
 
 } // namespace hof

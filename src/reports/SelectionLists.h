@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/DateStyle.h"
+
 #include <QString>
 
 namespace hof {
@@ -20,11 +22,12 @@ public:
     static QString materialSql();
     static QString materialHeader();
 
-    // Each list loaded from its statement on the chain connection (LoadFG, which reports its own
-    // failures), the header captions set first where the list has them.
-    static void loadStores(const DbConnection &chain, GridModel &fgStore);
-    static void loadTypes(const DbConnection &chain, GridModel &fgType);
-    static void loadMaterials(const DbConnection &chain, GridModel &fgMat);
+    // Each list loaded from its statement on the chain connection (LoadFG,
+    // which reports its own failures), the header captions set first where
+    // the list has them; date fields in style.
+    static void loadStores(const DbConnection &chain, const DateStyle &style, GridModel &fgStore);
+    static void loadTypes(const DbConnection &chain, const DateStyle &style, GridModel &fgType);
+    static void loadMaterials(const DbConnection &chain, const DateStyle &style, GridModel &fgMat);
 };
 
 } // namespace hof

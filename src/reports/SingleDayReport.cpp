@@ -149,7 +149,7 @@ bool SingleDayReport::QryData(const QString &date)
         // A failing statement leaves the grid as it was; rows of an earlier
         // report must not pass for this day's figures.
         fg1.setRows(fg1.fixedRows());
-        LoadFG(m_chain, fg1, sql);
+        LoadFG(m_chain, m_request.dateStyle, fg1, sql);
         if (fg1.rows() < 2) {
             m_t.elaMsg.setCaption(QStringLiteral("當日無資料"));
             return false;
@@ -219,7 +219,8 @@ void SingleDayReport::printDocument(PreparedReport &report)
     ReportDocument &doc = report.document();
     const QColor yellow = vbColor(0x0000FFFF);
 
-    StoreReportDocument::begin(report, m_t.txtStoreList, QStringLiteral("盤點日期：") + m_request.dateEText);
+    StoreReportDocument::begin(report, m_request.letterhead, m_t.txtStoreList,
+                               QStringLiteral("盤點日期：") + m_request.dateEText);
     const QString format = tableFormat();
     const QString caption = captionLine();
     StoreReportDocument::openTable(report, format, caption);
@@ -257,7 +258,7 @@ bool SingleDayReport::produce()
 {
     return RunStoreReport(
         m_t.elaMsg, QStringLiteral("fmHOF0318_cmdPrint_Click"), {},
-        [this] { return QryData(DBDateSave(m_request.dateEText)); },
+        [this] { return QryData(DBDateSave(m_request.dateStyle, m_request.dateEText)); },
         [this](PreparedReport &report) { printDocument(report); });
 }
 

@@ -224,7 +224,7 @@ void StorePeriodReport::printDocument(PreparedReport &report)
     const GridModel &fg1 = m_t.grid;
     ReportDocument &doc = report.document();
 
-    StoreReportDocument::begin(report, m_t.txtStoreList,
+    StoreReportDocument::begin(report, m_request.letterhead, m_t.txtStoreList,
                                QStringLiteral("日期：") + m_request.dateBText + QLatin1Char('-') +
                                    m_request.dateEText);
     const QString format = tableFormat();
@@ -247,7 +247,10 @@ bool StorePeriodReport::produce()
 {
     return RunStoreReport(
         m_t.elaMsg, QStringLiteral("fmHOF0318_cmdPrintStore_Click"), [this] { WorkGrid::setUpFg1(m_t.grid); },
-        [this] { return QryDataStore(DBDateSave(m_request.dateBText), DBDateSave(m_request.dateEText)); },
+        [this] {
+            return QryDataStore(DBDateSave(m_request.dateStyle, m_request.dateBText),
+                                DBDateSave(m_request.dateStyle, m_request.dateEText));
+        },
         [this](PreparedReport &report) { printDocument(report); });
 }
 

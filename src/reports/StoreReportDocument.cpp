@@ -10,15 +10,17 @@
 
 namespace hof {
 
-void StoreReportDocument::begin(PreparedReport &report, const QString &storeList, const QString &dateLine)
+void StoreReportDocument::begin(PreparedReport &report, const Letterhead &letterhead,
+                                const QString &storeList, const QString &dateLine)
 {
-    begin(report, QStringLiteral("分店進銷存日報表"), storeList, dateLine);
+    begin(report, letterhead, QStringLiteral("分店進銷存日報表"), storeList, dateLine);
 }
 
-void StoreReportDocument::begin(PreparedReport &report, const QString &header, const QString &storeList,
-                                const QString &dateLine)
+void StoreReportDocument::begin(PreparedReport &report, const Letterhead &letterhead, const QString &header,
+                                const QString &storeList, const QString &dateLine)
 {
     ReportDocument &doc = report.document();
+    report.setLetterhead(letterhead);
     report.fvHeader = header;
     report.fvProgID = appTitle();
     report.ResetPage(20);

@@ -7,6 +7,7 @@ namespace hof {
 
 class GridModel;
 class PreparedReport;
+struct Letterhead;
 class StatusTarget;
 
 // The parts of the printed document the store reports share: the title
@@ -15,13 +16,15 @@ class StatusTarget;
 class StoreReportDocument
 {
 public:
-    // Title, 20 export columns, landscape, a fresh document; "分店：" with
+    // The letterhead, title, 20 export columns, landscape, a fresh document;
+    // "分店：" with
     // the store list and the date line as paragraphs, each also in the
     // export list, then an empty export line and 300 twips of space.
-    static void begin(PreparedReport &report, const QString &storeList, const QString &dateLine);
-    // The same under another title.
-    static void begin(PreparedReport &report, const QString &header, const QString &storeList,
+    static void begin(PreparedReport &report, const Letterhead &letterhead, const QString &storeList,
                       const QString &dateLine);
+    // The same under another title.
+    static void begin(PreparedReport &report, const Letterhead &letterhead, const QString &header,
+                      const QString &storeList, const QString &dateLine);
     // 8 point, centred, separators "|;": the caption line as a yellow table
     // row that later rows continue, and in the export list; border style 7.
     static void openTable(PreparedReport &report, const QString &format, const QString &caption);

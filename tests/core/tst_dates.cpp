@@ -1,7 +1,7 @@
 #include "foundation/DateText.h"
+#include "foundation/LocalConfig.h"
 
 #include "RecordingUi.h"
-#include "TestEnv.h"
 
 #include <QtTest>
 
@@ -16,15 +16,8 @@ Q_DECLARE_METATYPE(Op)
 class tst_Dates : public QObject
 {
     Q_OBJECT
-    TestConfig m_config;
 
 private slots:
-    void cleanup()
-    {
-        m_config.config.gsCalendar.clear();
-        m_config.config.gsDateSep.clear();
-    }
-
     // Every conversion under every calendar code and separator, one row per
     // edge case: lengths, ROC years of two and three digits, impossible days.
     void conversions_data()
@@ -153,18 +146,17 @@ private slots:
         QFETCH(QString, expected);
 
         RecordingUi ui;
-        m_config.config.gsCalendar = calendar;
-        m_config.config.gsDateSep = sep;
+        const DateStyle style(calendar, sep);
         QString got;
         switch (op) {
         case Op::Disp:
-            got = DBDateDisp(input);
+            got = DBDateDisp(style, input);
             break;
         case Op::Save:
-            got = DBDateSave(input.toString());
+            got = DBDateSave(style, input.toString());
             break;
         case Op::AddSep:
-            got = dateAddSep(input.toString());
+            got = dateAddSep(style, input.toString());
             break;
         }
         QCOMPARE(got, expected);
@@ -230,16 +222,15 @@ private slots:
         QFETCH(QString, compact);
 
         RecordingUi ui;
-        m_config.config.gsCalendar = calendar;
-        m_config.config.gsDateSep = sep;
+        const DateStyle style(calendar, sep);
         const QString dbForm = date.toString(QStringLiteral("yyyy/MM/dd"));
-        QCOMPARE(DateFieldText(date), shown);
-        const QString saved = DBDateSave(shown);
+        QCOMPARE(DateFieldText(style, date), shown);
+        const QString saved = DBDateSave(style, shown);
         QVERIFY2(ParseDateValue(saved) && ParseDateValue(saved)->date() == date, qPrintable(saved));
-        QCOMPARE(DateFieldText(saved), shown);
-        QCOMPARE(DBDateSave(dateAddSep(shown)), saved);
-        QCOMPARE(DBDateSave(compact), dbForm);
-        QCOMPARE(DBDateSave(dateAddSep(compact)), dbForm);
+        QCOMPARE(DateFieldText(style, saved), shown);
+        QCOMPARE(DBDateSave(style, dateAddSep(style, shown)), saved);
+        QCOMPARE(DBDateSave(style, compact), dbForm);
+        QCOMPARE(DBDateSave(style, dateAddSep(style, compact)), dbForm);
         QVERIFY(ui.shown.isEmpty());
     }
 
@@ -261,30 +252,29 @@ private slots:
     {
         QFETCH(QString, calendar);
         QFETCH(QString, field);
-        m_config.config.gsCalendar = calendar;
-        QCOMPARE(DateFieldCode(), field);
+        const DateStyle style(calendar, QString());
+        QCOMPARE(DateFieldCode(style), field);
         // Labels keep the code itself.
         if (calendar == QLatin1String("YYYY/MM"))
-            QCOMPARE(DBDateDisp(QDate(2005, 3, 12)), QStringLiteral("2005/03"));
+            QCOMPARE(DBDateDisp(style, QDate(2005, 3, 12)), QStringLiteral("2005/03"));
     }
 
     void explicitCodeOverridesConfiguredOne()
     {
-        m_config.config.gsCalendar = QStringLiteral("YYYY/MM/DD");
-        m_config.config.gsDateSep = QStringLiteral("/");
-        QCOMPARE(DBDateDisp(QDate(2005, 3, 12), QStringLiteral("CC/MM/DD")), QStringLiteral("94/03/12"));
+        const DateStyle style(QStringLiteral("YYYY/MM/DD"), QStringLiteral("/"));
+        QCOMPARE(DBDateDisp(style, QDate(2005, 3, 12), QStringLiteral("CC/MM/DD")),
+                 QStringLiteral("94/03/12"));
     }
 
     // What a user types into a date field under the "-" separator goes
     // through dateAddSep and DBDateSave and comes out in the typed form.
     void typedCompactDateRoundTrip()
     {
-        m_config.config.gsCalendar = QStringLiteral("YYYY/MM/DD");
-        m_config.config.gsDateSep = QStringLiteral("-");
-        QCOMPARE(DBDateSave(dateAddSep(QStringLiteral("20050312"))), QStringLiteral("2005-03-12"));
-        m_config.config.gsCalendar = QStringLiteral("CC/MM/DD");
-        m_config.config.gsDateSep = QStringLiteral("/");
-        QCOMPARE(DBDateSave(dateAddSep(QStringLiteral("940312"))), QStringLiteral("2005/03/12"));
+        const DateStyle dashed(QStringLiteral("YYYY/MM/DD"), QStringLiteral("-"));
+        QCOMPARE(DBDateSave(dashed, dateAddSep(dashed, QStringLiteral("20050312"))),
+                 QStringLiteral("2005-03-12"));
+        const DateStyle roc(QStringLiteral("CC/MM/DD"), QStringLiteral("/"));
+        QCOMPARE(DBDateSave(roc, dateAddSep(roc, QStringLiteral("940312"))), QStringLiteral("2005/03/12"));
     }
 
     void parser_data()
@@ -352,14 +342,41 @@ private slots:
         QCOMPARE(FormatDatePattern(QDate(2005, 3, 7), pattern), expected);
     }
 
-    // Before the configuration is read the installation defaults apply.
+    // Before the configuration is read the installation defaults apply:
+    // to a style made from empty values and to one made from an unread
+    // configuration alike.
     void unsetSettingsUseDefaults()
     {
-        m_config.config.gsCalendar.clear();
-        m_config.config.gsDateSep.clear();
-        QCOMPARE(DBDateDisp(QDate(2005, 3, 12)), QStringLiteral("2005/03/12"));
-        QCOMPARE(dateAddSep(QStringLiteral("20050312")), QStringLiteral("2005/03/12"));
-        QCOMPARE(DBDateSave(QStringLiteral("2005/03/12")), QStringLiteral("2005/03/12"));
+        const LocalConfig unread;
+        for (const DateStyle &style : {DateStyle(), DateStyle(QString(), QString()), DateStyle::of(unread)}) {
+            QCOMPARE(style, DateStyle(QStringLiteral("YYYY/MM/DD"), QStringLiteral("/")));
+            QCOMPARE(DBDateDisp(style, QDate(2005, 3, 12)), QStringLiteral("2005/03/12"));
+            QCOMPARE(dateAddSep(style, QStringLiteral("20050312")), QStringLiteral("2005/03/12"));
+            QCOMPARE(DBDateSave(style, QStringLiteral("2005/03/12")), QStringLiteral("2005/03/12"));
+        }
+        LocalConfig read;
+        read.gsCalendar = QStringLiteral("CC/MM/DD");
+        read.gsDateSep = QStringLiteral("-");
+        QCOMPARE(DateStyle::of(read), DateStyle(QStringLiteral("CC/MM/DD"), QStringLiteral("-")));
+    }
+
+    // Two styles in one process each keep their own texts, whichever was
+    // used last: nothing of one is remembered for the other.
+    void stylesSideBySide()
+    {
+        const DateStyle roc(QStringLiteral("CC/MM/DD"), QStringLiteral("-"));
+        const DateStyle gregorian(QStringLiteral("YYYY/MM/DD"), QStringLiteral("."));
+        const QDate mar12(2005, 3, 12);
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(DateFieldText(roc, mar12), QStringLiteral("94-03-12"));
+            QCOMPARE(DateFieldText(gregorian, mar12), QStringLiteral("2005.03.12"));
+            QCOMPARE(dateAddSep(roc, QStringLiteral("940312")), QStringLiteral("94-03-12"));
+            QCOMPARE(dateAddSep(gregorian, QStringLiteral("20050312")), QStringLiteral("2005.03.12"));
+            QCOMPARE(DBDateSave(roc, QStringLiteral("94-03-12")), QStringLiteral("2005/03/12"));
+            QCOMPARE(DBDateSave(gregorian, QStringLiteral("2005.03.12")), QStringLiteral("2005/03/12"));
+            // Each reads only its own form.
+            QCOMPARE(DBDateSave(gregorian, QStringLiteral("94-03-12")), QString());
+        }
     }
 };
 

@@ -76,7 +76,7 @@ void TestDbLoadFG::fieldTexts()
 
     GridModel grid;
     grid.setFormatString(QStringLiteral("a|b|c|d|e|f|g|h|i|j|k|l")); // more columns than fields
-    QVERIFY(LoadFG(db.chain(), grid, QStringLiteral("SELECT * FROM Items ORDER BY ItemID")));
+    QVERIFY(LoadFG(db.chain(), DateStyle(), grid, QStringLiteral("SELECT * FROM Items ORDER BY ItemID")));
     QCOMPARE(grid.cols(), 10);
     QCOMPARE(grid.rows(), 4);
     QCOMPARE(grid.text(0, 0), QStringLiteral("a")); // the heading row stays
@@ -107,10 +107,10 @@ void TestDbLoadFG::rocCalendarAndExpressions()
     ScratchDatabase db(kind);
     QVERIFY(db.connect());
     createItems(db);
-    install.config.gsCalendar = QStringLiteral("CC/MM/DD");
+    const DateStyle roc(QStringLiteral("CC/MM/DD"), QStringLiteral("/"));
 
     GridModel grid;
-    QVERIFY(LoadFG(db.chain(), grid,
+    QVERIFY(LoadFG(db.chain(), roc, grid,
                    QStringLiteral("SELECT Max(RptDate) AS LastDay, Max(FileDate) AS FILEDATE, "
                                   "Count(*) AS N, Sum(Price) AS Total, Left(ItemName, 1) AS Initial "
                                   "FROM Items WHERE ItemID = 'A01' GROUP BY ItemName")));
@@ -132,7 +132,8 @@ void TestDbLoadFG::emptyResult()
     GridModel grid;
     grid.setFormatString(QStringLiteral("x|y|z|w"));
     grid.addRow({QStringLiteral("old")});
-    QVERIFY(!LoadFG(db.chain(), grid, QStringLiteral("SELECT ItemID FROM Items WHERE ItemID = 'none'")));
+    QVERIFY(!LoadFG(db.chain(), DateStyle(), grid,
+                    QStringLiteral("SELECT ItemID FROM Items WHERE ItemID = 'none'")));
     QCOMPARE(grid.rows(), 1);
     QCOMPARE(grid.cols(), 4);
     QVERIFY(grid.redraw());
@@ -151,11 +152,13 @@ void TestDbLoadFG::appendKeepsRows()
     GridModel grid;
     grid.setFormatString(QStringLiteral("id|name"));
     grid.addRow({QStringLiteral("old"), QStringLiteral("row")});
-    QVERIFY(LoadFG(db.chain(), grid, QStringLiteral("SELECT ItemID, Qty FROM Items WHERE Qty > 0"), true));
+    QVERIFY(LoadFG(db.chain(), DateStyle(), grid,
+                   QStringLiteral("SELECT ItemID, Qty FROM Items WHERE Qty > 0"), true));
     QCOMPARE(grid.rows(), 3);
     QCOMPARE(rowCells(grid, 1), (QStringList{QStringLiteral("old"), QStringLiteral("row")}));
     QCOMPARE(rowCells(grid, 2), (QStringList{QStringLiteral("A01"), QStringLiteral("12")}));
-    QVERIFY(LoadFG(db.chain(), grid, QStringLiteral("SELECT ItemID, Qty FROM Items WHERE Qty > 0")));
+    QVERIFY(
+        LoadFG(db.chain(), DateStyle(), grid, QStringLiteral("SELECT ItemID, Qty FROM Items WHERE Qty > 0")));
     QCOMPARE(grid.rows(), 2);
 }
 
@@ -172,7 +175,7 @@ void TestDbLoadFG::failingStatement()
     const QString sql =
         QStringLiteral("SELECT Left(x, 1) FROM NoSuchTable\r\nWHERE d = ") +
         (db.postgres() ? QStringLiteral("'2005/03/12'") : QStringLiteral("#2005/03/12 00:00:00#"));
-    QVERIFY(!LoadFG(db.chain(), grid, sql));
+    QVERIFY(!LoadFG(db.chain(), DateStyle(), grid, sql));
     QVERIFY(grid.redraw());
     QCOMPARE(ui.shown.size(), 1);
     QCOMPARE(ui.shown[0].icon, MsgIcon::Exclamation);

@@ -672,8 +672,9 @@ void TestReportDocument::addFGLineFollowsSeparators()
 
 void TestReportDocument::stampedHeaderAndFooter()
 {
-    m_install->config.gsCustName = QStringLiteral("好吃餐飲股份有限公司");
+    const QString custName = QStringLiteral("好吃餐飲股份有限公司");
     PreparedReport preview;
+    preview.setLetterhead({custName, QString()});
     preview.fvHeader = QStringLiteral("分店進銷存日報表");
     preview.fvProgID = QStringLiteral("HOF0318");
     preview.ResetPage(20);
@@ -691,7 +692,7 @@ void TestReportDocument::stampedHeaderAndFooter()
     const int right = doc.pageWidth() - doc.marginRight();
     const int footerY = doc.pageHeight() - 1000 + 150;
     for (int i = 1; i <= n; ++i) {
-        const auto cust = runsWithText(doc, i, m_install->config.gsCustName);
+        const auto cust = runsWithText(doc, i, custName);
         QCOMPARE(cust.size(), size_t(2)); // page head and footer
         // Head: 12 point, not bold, centred, hanging from 400.
         QCOMPARE(cust[0].sizeTwips, 240);
@@ -762,10 +763,10 @@ void TestReportDocument::logoFallsBackToBuiltIn()
 {
     QFETCH(QString, logoFile);
     m_install->writeIni(QStringLiteral("[PARAM]\r\n"));
-    m_install->config.gsLogoFile =
-        logoFile == QStringLiteral("IDPARAM.INI") ? m_install->iniPath() : logoFile;
     test::RecordingUi ui;
     PreparedReport preview;
+    preview.setLetterhead(
+        {QString(), logoFile == QStringLiteral("IDPARAM.INI") ? m_install->iniPath() : logoFile});
     const QImage builtin = PreparedReport::builtinLogo();
     QVERIFY(!builtin.isNull());
     QCOMPARE(preview.logo(), builtin);
@@ -777,7 +778,6 @@ void TestReportDocument::logoFallsBackToBuiltIn()
     QCOMPARE(pics[0].rect.topLeft(), QPoint(800, 500));
     QCOMPARE(pics[0].image, builtin);
     QVERIFY(ui.shown.isEmpty());
-    m_install->config.gsLogoFile.clear();
 }
 
 void TestReportDocument::configuredLogoIsDrawn()
@@ -788,9 +788,8 @@ void TestReportDocument::configuredLogoIsDrawn()
     logo.setDotsPerMeterY(3780);
     const QString path = m_install->datDir() + QStringLiteral("/logo.png");
     QVERIFY(logo.save(path));
-    m_install->config.gsLogoFile = path;
     PreparedReport preview;
-    m_install->config.gsLogoFile.clear();
+    preview.setLetterhead({QString(), path});
     preview.ResetPage(20);
     preview.document().startDoc();
     preview.document().endDoc();

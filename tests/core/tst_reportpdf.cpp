@@ -30,6 +30,7 @@ const QStringList kItems = {QStringLiteral("紅燒牛肉麵"), QStringLiteral("�
 
 void buildSingleDay(PreparedReport &preview, int rows)
 {
+    preview.setLetterhead({QStringLiteral("好吃餐飲股份有限公司"), QString()});
     preview.fvHeader = QStringLiteral("分店進銷存日報表");
     preview.fvProgID = QStringLiteral("HOF0318");
     preview.ResetPage(20);
@@ -110,7 +111,6 @@ private:
 void TestReportPdf::initTestCase()
 {
     m_install = new test::TestInstall;
-    m_install->config.gsCustName = QStringLiteral("好吃餐飲股份有限公司");
     setClockForTesting(QDateTime(QDate(2024, 5, 20), QTime(14, 5, 9)));
     for (const char *tool : {"pdftotext", "pdfinfo", "pdffonts"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())

@@ -265,7 +265,7 @@ void TstXlsExport::newWorkbookReadsBackInBothReaders()
     const QList<QStringList> lines = reportLines(k);
     fillList(preview.fgList(), lines);
     const QString file = install.root() + QStringLiteral("/分店報表.xls");
-    QVERIFY(ReportExport::cmdSaveXLS(preview, file));
+    QVERIFY(ReportExport::cmdSaveXLS(preview, file, install.config.gsAppPath));
     QVERIFY(ui.shown.isEmpty());
     QCOMPARE(QDir::currentPath(), QDir(install.config.gsAppPath).absolutePath());
 
@@ -549,7 +549,7 @@ void TstXlsExport::templateAppend()
     QFETCH(bool, ownWriter);
     TestInstall install;
     RecordingUi ui;
-    const QString sample = ReportExport::templateFile();
+    const QString sample = ReportExport::templateFile(install.config.gsAppPath);
     if (ownWriter)
         writeTemplate(sample);
     else if (!writeTemplateWithWriteExcel(sample))
@@ -575,7 +575,7 @@ void TstXlsExport::templateAppend()
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("not a workbook");
     }
-    QVERIFY(ReportExport::cmdSaveXLS(preview, file));
+    QVERIFY(ReportExport::cmdSaveXLS(preview, file, install.config.gsAppPath));
     QVERIFY2(ui.shown.isEmpty(), qPrintable(ui.shown.value(0).text));
     QCOMPARE(readAll(sample), sampleBytes);
 
@@ -607,7 +607,7 @@ void TstXlsExport::templateAppend()
     QVERIFY(!reportTypes.contains(BiffRecords::kDbCell));
 
     // Exporting again appends to a fresh copy, not to the previous result.
-    QVERIFY(ReportExport::cmdSaveXLS(preview, file));
+    QVERIFY(ReportExport::cmdSaveXLS(preview, file, install.config.gsAppPath));
     QCOMPARE(readXlrd(file).value(QStringLiteral("REPORT")).size(), inUse + added.size());
 }
 
@@ -682,13 +682,14 @@ void TstXlsExport::templateIsNeverTheTarget()
 {
     TestInstall install;
     RecordingUi ui;
-    const QString sample = ReportExport::templateFile();
+    const QString sample = ReportExport::templateFile(install.config.gsAppPath);
     writeTemplate(sample);
     const QByteArray before = readAll(sample);
     PreparedReport preview;
     preview.ResetPage(3);
     preview.fgList().addRow({QStringLiteral("a")});
-    QVERIFY(!ReportExport::cmdSaveXLS(preview, install.binDir() + QStringLiteral("/../BIN/Report.xls")));
+    QVERIFY(!ReportExport::cmdSaveXLS(preview, install.binDir() + QStringLiteral("/../BIN/Report.xls"),
+                                      install.config.gsAppPath));
     QCOMPARE(ui.shown.size(), 1);
     QVERIFY(ui.shown[0].text.contains(QStringLiteral("(frmPrint_cmdSaveXLS_Click)")));
     QCOMPARE(readAll(sample), before);
@@ -702,13 +703,13 @@ void TstXlsExport::emptyReportSheet()
         BiffWorkbook book;
         book.appendRow(book.addSheet(QStringLiteral("封面")), {QStringLiteral("封面")});
         book.addSheet(QStringLiteral("REPORT"));
-        book.save(ReportExport::templateFile());
+        book.save(ReportExport::templateFile(install.config.gsAppPath));
     }
     PreparedReport preview;
     preview.ResetPage(2);
     preview.fgList().addRow({QStringLiteral("第一列"), QStringLiteral(" b ")});
     const QString file = install.root() + QStringLiteral("/out.xls");
-    QVERIFY(ReportExport::cmdSaveXLS(preview, file));
+    QVERIFY(ReportExport::cmdSaveXLS(preview, file, install.config.gsAppPath));
     QVERIFY(ui.shown.isEmpty());
     const QList<QStringList> expected{{QStringLiteral("第一列"), QStringLiteral("b")}};
     QCOMPARE(readXlrd(file).value(QStringLiteral("REPORT")), expected);
@@ -736,7 +737,7 @@ void TstXlsExport::badTemplate()
     QFETCH(QString, what);
     TestInstall install;
     RecordingUi ui;
-    const QString sample = ReportExport::templateFile();
+    const QString sample = ReportExport::templateFile(install.config.gsAppPath);
     QByteArray good;
     {
         const QString scratch = install.root() + QStringLiteral("/good.xls");
@@ -786,7 +787,7 @@ void TstXlsExport::badTemplate()
     PreparedReport preview;
     preview.ResetPage(2);
     preview.fgList().addRow({QStringLiteral("a"), QStringLiteral("b")});
-    QVERIFY(!ReportExport::cmdSaveXLS(preview, file));
+    QVERIFY(!ReportExport::cmdSaveXLS(preview, file, install.config.gsAppPath));
     QCOMPARE(ui.shown.size(), 1);
     QCOMPARE(ui.shown[0].kind, RecordingUi::Shown::Box);
     const QString text = ui.shown[0].text;
@@ -823,21 +824,22 @@ void TstXlsExport::damagedTemplateHeaders()
         for (int j = 0; j < 5; ++j)
             bad[random.bounded(512)] = char(random.bounded(256));
         {
-            QFile f(ReportExport::templateFile());
+            QFile f(ReportExport::templateFile(install.config.gsAppPath));
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(bad);
         }
         QFile::remove(file);
         QVERIFY(QFile::copy(scratch, file));
         ui.shown.clear();
-        if (ReportExport::cmdSaveXLS(preview, file)) {
+        if (ReportExport::cmdSaveXLS(preview, file, install.config.gsAppPath)) {
             const QString keep = install.root() + QStringLiteral("/accepted%1.xls").arg(i);
             QVERIFY(QFile::rename(file, keep));
             accepted.append(keep);
         } else {
             ++refused;
             QCOMPARE(ui.shown.size(), 1);
-            QVERIFY2(ui.shown[0].text.contains(ReportExport::templateFile()), qPrintable(ui.shown[0].text));
+            QVERIFY2(ui.shown[0].text.contains(ReportExport::templateFile(install.config.gsAppPath)),
+                     qPrintable(ui.shown[0].text));
             QCOMPARE(readAll(file), good);
         }
     }
@@ -882,7 +884,7 @@ void TstXlsExport::templateRowLimit()
     QFETCH(bool, fits);
     TestInstall install;
     RecordingUi ui;
-    writeTemplate(ReportExport::templateFile());
+    writeTemplate(ReportExport::templateFile(install.config.gsAppPath));
     PreparedReport preview;
     preview.ResetPage(1);
     preview.fgList().setRows(rows);
@@ -896,7 +898,7 @@ void TstXlsExport::templateRowLimit()
     }
     QElapsedTimer timer;
     timer.start();
-    QCOMPARE(ReportExport::cmdSaveXLS(preview, file), fits);
+    QCOMPARE(ReportExport::cmdSaveXLS(preview, file, install.config.gsAppPath), fits);
     if (fits) {
         qInfo("%d rows appended to the template copy in %lld ms", rows, timer.elapsed());
         QVERIFY(ui.shown.isEmpty());
@@ -906,7 +908,7 @@ void TstXlsExport::templateRowLimit()
     } else {
         QCOMPARE(ui.shown.size(), 1);
         QVERIFY(ui.shown[0].text.contains(QStringLiteral("(frmVSPBlank_Save2XLS)")));
-        QVERIFY(ui.shown[0].text.contains(ReportExport::templateFile()));
+        QVERIFY(ui.shown[0].text.contains(ReportExport::templateFile(install.config.gsAppPath)));
         // The target stays as it was.
         QCOMPARE(readAll(file), earlier);
     }
@@ -927,12 +929,12 @@ void TstXlsExport::unwritableTarget()
     TestInstall install;
     RecordingUi ui;
     if (withTemplate)
-        writeTemplate(ReportExport::templateFile());
+        writeTemplate(ReportExport::templateFile(install.config.gsAppPath));
     PreparedReport preview;
     preview.ResetPage(2);
     preview.fgList().addRow({QStringLiteral("a"), QStringLiteral("b")});
     const QString file = install.root() + QStringLiteral("/沒有這個資料夾/out.xls");
-    QVERIFY(!ReportExport::cmdSaveXLS(preview, file));
+    QVERIFY(!ReportExport::cmdSaveXLS(preview, file, install.config.gsAppPath));
     QCOMPARE(ui.shown.size(), 1);
     QCOMPARE(ui.shown[0].kind, RecordingUi::Shown::Dialog);
     QCOMPARE(ui.shown[0].dialog.message,
@@ -1038,10 +1040,10 @@ void TstXlsExport::speed()
     QCOMPARE(sheet.last().value(19), QString::number(59999 * 20 + 19));
 
     // The same rows appended to a template copy.
-    writeTemplate(ReportExport::templateFile());
+    writeTemplate(ReportExport::templateFile(install.config.gsAppPath));
     const QString copy = install.root() + QStringLiteral("/copy.xls");
     timer.restart();
-    QVERIFY(ReportExport::Save2SampleXLS(grid, copy, ReportExport::templateFile()));
+    QVERIFY(ReportExport::Save2SampleXLS(grid, copy, ReportExport::templateFile(install.config.gsAppPath)));
     qInfo("60000 rows x 20 columns appended to a template in %lld ms", timer.elapsed());
     const QList<QStringList> appended = readXlrd(copy).value(QStringLiteral("REPORT"));
     QCOMPARE(appended.size(), 3 + 60000);

@@ -114,8 +114,8 @@ void TstXlsxExport::newWorkbookReadsBackInBothReaders()
     TestInstall install;
     RecordingUi ui;
     if (withTemplate)
-        writeTemplate(ReportExport::templateFile());
-    const QByteArray templateBefore = readAll(ReportExport::templateFile());
+        writeTemplate(ReportExport::templateFile(install.config.gsAppPath));
+    const QByteArray templateBefore = readAll(ReportExport::templateFile(install.config.gsAppPath));
     const int k = 20;
     PreparedReport preview;
     preview.ResetPage(k);
@@ -123,10 +123,10 @@ void TstXlsxExport::newWorkbookReadsBackInBothReaders()
     for (const QStringList &line : lines)
         preview.fgList().addRow(line);
     const QString file = install.root() + QLatin1Char('/') + name;
-    QVERIFY(ReportExport::cmdSaveXLS(preview, file));
+    QVERIFY(ReportExport::cmdSaveXLS(preview, file, install.config.gsAppPath));
     QVERIFY(ui.shown.isEmpty());
     QCOMPARE(QDir::currentPath(), QDir(install.config.gsAppPath).absolutePath());
-    QCOMPARE(readAll(ReportExport::templateFile()), templateBefore);
+    QCOMPARE(readAll(ReportExport::templateFile(install.config.gsAppPath)), templateBefore);
     QVERIFY(readAll(file).startsWith("PK\x03\x04"));
 
     const QList<QStringList> expected = expectedSheet(lines, k);
@@ -215,7 +215,7 @@ void TstXlsxExport::unwritableTarget()
     preview.ResetPage(2);
     preview.fgList().addRow({QStringLiteral("a"), QStringLiteral("b")});
     const QString file = install.root() + QStringLiteral("/沒有這個資料夾/out.xlsx");
-    QVERIFY(!ReportExport::cmdSaveXLS(preview, file));
+    QVERIFY(!ReportExport::cmdSaveXLS(preview, file, install.config.gsAppPath));
     QCOMPARE(ui.shown.size(), 1);
     QCOMPARE(ui.shown[0].kind, RecordingUi::Shown::Dialog);
     // The message, then the writer's reason on a line of its own.
@@ -236,7 +236,7 @@ void TstXlsxExport::xlsNamesStayExcel97()
     preview.fgList().addRow({QStringLiteral("a"), QStringLiteral("b")});
     for (const QString &name : {QStringLiteral("/a.xlsx.xls"), QStringLiteral("/報表")}) {
         const QString file = install.root() + name;
-        QVERIFY(ReportExport::cmdSaveXLS(preview, file));
+        QVERIFY(ReportExport::cmdSaveXLS(preview, file, install.config.gsAppPath));
         QVERIFY2(readAll(file).startsWith("\xD0\xCF\x11\xE0"), qPrintable(name));
     }
     QVERIFY(ui.shown.isEmpty());

@@ -36,19 +36,6 @@ TestInstall::~TestInstall()
         qputenv("XDG_CONFIG_HOME", m_oldXdg);
 }
 
-TestConfig::TestConfig()
-{
-    config.gsExeName = QStringLiteral("HOF0318");
-    config.gsCalendar = QStringLiteral("YYYY/MM/DD");
-    config.gsDateSep = QStringLiteral("/");
-    m_old = UseLocalConfig(&config);
-}
-
-TestConfig::~TestConfig()
-{
-    UseLocalConfig(m_old);
-}
-
 void TestInstall::writeIni(const QString &text) const
 {
     QFile f(iniPath());

@@ -38,23 +38,6 @@ private:
     QByteArray m_oldXdg;
 };
 
-// A configuration for tests without an installation: program id HOF0318,
-// the default calendar and separator, no logs. The error reporter (and what
-// still reads through it) uses it for as long as it lives.
-class TestConfig
-{
-public:
-    TestConfig();
-    ~TestConfig();
-    TestConfig(const TestConfig &) = delete;
-    TestConfig &operator=(const TestConfig &) = delete;
-
-    LocalConfig config;
-
-private:
-    const LocalConfig *m_old = nullptr;
-};
-
 // Qt connection parameters of the throwaway PostgreSQL server the test run
 // started (key=value lines: host, port, user, database); empty when none.
 struct PgInfo

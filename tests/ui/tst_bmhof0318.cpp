@@ -246,7 +246,7 @@ private slots:
         QCOMPARE(s.currentFolder, QDir(m_install->binDir()).canonicalPath());
         QCOMPARE(s.stopText, messageText("ProgStopRun"));
         QVERIFY(s.chainOpen);
-        QCOMPARE(s.yesterday, DBDateDisp(currentDate().addDays(-1)));
+        QCOMPARE(s.yesterday, DBDateDisp(DateStyle::of(m_program->config), currentDate().addDays(-1)));
         QCOMPARE(s.userId, QStringLiteral("T01"));
         QVERIFY(s.printButtonHidden);
         QVERIFY(s.windowVisible);
@@ -254,7 +254,7 @@ private slots:
         QVERIFY(running.ran);
         QCOMPARE(running.status, QStringLiteral("T01"));
         QCOMPARE(running.header, QStringLiteral("營業日:") + s.yesterday);
-        QCOMPARE(running.dateE, DateFieldText(currentDate().addDays(-1)));
+        QCOMPARE(running.dateE, DateFieldText(DateStyle::of(m_program->config), currentDate().addDays(-1)));
         QCOMPARE(running.pos, running.expectedPos);
     }
 

@@ -79,6 +79,7 @@ CupsServer readServerFile()
 // A report of `rows` table rows, as a builder makes it.
 void buildReport(PreparedReport &preview, int rows)
 {
+    preview.setLetterhead({QStringLiteral("好吃餐飲股份有限公司"), QString()});
     preview.fvHeader = kTitle;
     preview.fvProgID = QStringLiteral("HOF0318");
     preview.ResetPage(20);
@@ -185,7 +186,6 @@ void TestCupsPrint::initTestCase()
     QCOMPARE(QPrinterInfo::defaultPrinter().printerName(), m_cups.printer);
 
     m_install = new test::TestInstall;
-    m_install->config.gsCustName = QStringLiteral("好吃餐飲股份有限公司");
     m_install->config.gsExeName = QStringLiteral("HOF0318");
     setClockForTesting(QDateTime(QDate(2024, 5, 20), QTime(14, 5, 9)));
     m_threePageRows = rowsForPages(3);

@@ -67,7 +67,7 @@ void TestExportButtons::initTestCase()
 {
     m_install = new test::TestInstall;
     m_install->config.gsExeName = QStringLiteral("HOF0318");
-    ExportHandlers::install();
+    ExportHandlers::install(m_install->config);
     // The user's documents folder, as the desktop names it (XDG user dirs).
     QFile dirs(m_install->root() + QStringLiteral("/config/user-dirs.dirs"));
     QVERIFY(dirs.open(QIODevice::WriteOnly));

@@ -896,7 +896,7 @@ void tst_fmHOF0318::materialUsageWaitCursorAndEarlierPreview()
 {
     m_chain.close();
     QVERIFY(openChain(m_chain, m_chainDb));
-    frmPrint::installPreviewHost();
+    frmPrint::installPreviewHost(m_install->config.programId());
     auto restoreHost = qScopeGuard([] { setPreviewHost(nullptr); });
     MaterialProbeUi ui;
     auto w = loadWindow();

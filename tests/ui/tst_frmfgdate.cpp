@@ -5,7 +5,6 @@
 #include "foundation/ui/frmFgDate.h"
 
 #include "RecordingUi.h"
-#include "TestEnv.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -57,25 +56,23 @@ void pressEsc(frmFgDate *dlg)
 class tst_frmFgDate : public QObject
 {
     Q_OBJECT
-    TestConfig m_config;
+    DateStyle m_style;
 
 private slots:
     void init()
     {
         setClockForTesting(QDateTime(QDate(2005, 3, 12), QTime(9, 0)));
-        m_config.config.gsCalendar = QStringLiteral("CC/MM/DD");
-        m_config.config.gsDateSep = QStringLiteral("/");
+        m_style = DateStyle(QStringLiteral("CC/MM/DD"), QStringLiteral("/"));
     }
     void cleanup()
     {
         setClockForTesting(QDateTime());
-        m_config.config.gsCalendar.clear();
-        m_config.config.gsDateSep.clear();
+        m_style = DateStyle();
     }
 
     void firstShowIsTodaysMonth()
     {
-        frmFgDate *dlg = frmFgDate::instance();
+        frmFgDate *dlg = frmFgDate::instance(m_style);
         QCOMPARE(dlg->windowTitle(), QStringLiteral("選取日期"));
         QCOMPARE(dlg->monthTag(), QStringLiteral("2005/03"));
         QCOMPARE(dlg->Label1()->text(), QStringLiteral("94年 3月"));
@@ -117,7 +114,7 @@ private slots:
         QFETCH(int, day);
         QFETCH(QString, heading);
         QFETCH(QString, picked);
-        m_config.config.gsCalendar = calendar;
+        m_style = DateStyle(calendar, QStringLiteral("/"));
         RecordingUi ui;
         QString seenHeading;
         whenShown([&](frmFgDate *dlg) {
@@ -125,7 +122,7 @@ private slots:
             const QPoint cell = cellOf(dlg, day);
             clickCell(dlg, cell.y(), cell.x());
         });
-        frmFgDate *dlg = frmFgDate::instance();
+        frmFgDate *dlg = frmFgDate::instance(m_style);
         QVERIFY(dlg->PickDate(shown));
         QCOMPARE(seenHeading, heading);
         QCOMPARE(dlg->DATEPICKED, picked);
@@ -149,7 +146,7 @@ private slots:
             dlg->calendar()->selectCell(4, 3); // Wednesday 23 March 2005
             QTest::keyClick(dlg->fgCal(), Qt::Key(key));
         });
-        frmFgDate *dlg = frmFgDate::instance();
+        frmFgDate *dlg = frmFgDate::instance(m_style);
         QVERIFY(dlg->PickDate(QDate(2005, 3, 1)));
         QCOMPARE(dlg->DATEPICKED, QStringLiteral("94/03/23"));
     }
@@ -187,7 +184,7 @@ private slots:
             stillOpen = dlg->isVisible() && dlg->tag().isEmpty();
             pressEsc(dlg);
         });
-        frmFgDate *dlg = frmFgDate::instance();
+        frmFgDate *dlg = frmFgDate::instance(m_style);
         dlg->DATEPICKED = QStringLiteral("earlier");
         QVERIFY(!dlg->PickDate(month));
         QVERIFY(stillOpen);
@@ -206,7 +203,7 @@ private slots:
     void leavingWithoutADate()
     {
         QFETCH(bool, exitButton);
-        frmFgDate *dlg = frmFgDate::instance();
+        frmFgDate *dlg = frmFgDate::instance(m_style);
         // A pick before must not leak into this call.
         whenShown([](frmFgDate *d) { clickCell(d, 2, 2); });
         QVERIFY(dlg->PickDate(QDate(2005, 3, 12)));
@@ -244,7 +241,7 @@ private slots:
             record(d);
             pressEsc(d);
         });
-        frmFgDate *dlg = frmFgDate::instance();
+        frmFgDate *dlg = frmFgDate::instance(m_style);
         QVERIFY(!dlg->PickDate(QDate(2005, 1, 31)));
         // From 31 January forward the reference date is February's last day;
         // the day then stays the 28th.
@@ -273,6 +270,23 @@ private slots:
         QCOMPARE(heading, QStringLiteral("94年 3月"));
     }
 
+    // The one picker is opened under the caller's style: the month it kept
+    // gets that style's heading, and the pick comes back in that style.
+    void styleGivenOnOpening()
+    {
+        frmFgDate *dlg = frmFgDate::instance(m_style);
+        dlg->DoCalendar(QDate(2005, 2, 1));
+        QCOMPARE(dlg->Label1()->text(), QStringLiteral("94年 2月"));
+        QCOMPARE(frmFgDate::instance(DateStyle(QStringLiteral("YYYY/MM/DD"), QStringLiteral("-"))), dlg);
+        QCOMPARE(dlg->Label1()->text(), QStringLiteral("2005年 2月"));
+        whenShown([](frmFgDate *d) {
+            const QPoint cell = cellOf(d, 28);
+            clickCell(d, cell.y(), cell.x());
+        });
+        QVERIFY(dlg->PickDate());
+        QCOMPARE(dlg->DATEPICKED, QStringLiteral("2005-02-28"));
+    }
+
     void rowHeights_data()
     {
         QTest::addColumn<QDate>("month");
@@ -286,7 +300,7 @@ private slots:
     {
         QFETCH(QDate, month);
         QFETCH(int, sharedBy);
-        frmFgDate *dlg = frmFgDate::instance();
+        frmFgDate *dlg = frmFgDate::instance(m_style);
         dlg->DoCalendar(month);
         GridView *view = dlg->fgCal();
         const int inner = view->height() - 2 * view->frameWidth();
@@ -305,20 +319,20 @@ private slots:
 
     void closeButtonStartsAfresh()
     {
-        QPointer<frmFgDate> old = frmFgDate::instance();
+        QPointer<frmFgDate> old = frmFgDate::instance(m_style);
         old->DoCalendar(QDate(2004, 7, 4));
         whenShown([](frmFgDate *d) { d->close(); });
         QVERIFY(!old->PickDate());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(old.isNull());
-        frmFgDate *fresh = frmFgDate::instance();
+        frmFgDate *fresh = frmFgDate::instance(m_style);
         QCOMPARE(fresh->monthTag(), QStringLiteral("2005/03"));
     }
 
     void badReferenceDateIsReported()
     {
         RecordingUi ui;
-        frmFgDate *dlg = frmFgDate::instance();
+        frmFgDate *dlg = frmFgDate::instance(m_style);
         dlg->DoCalendar(QDate(2005, 3, 12));
         dlg->lblDate()->setText(QStringLiteral("??"));
         QTest::mouseClick(dlg->imgNext(), Qt::LeftButton);

@@ -40,6 +40,7 @@ namespace {
 // A report of `rows` table rows, as a builder makes it.
 void buildReport(PreparedReport &preview, int rows)
 {
+    preview.setLetterhead({QStringLiteral("好吃餐飲股份有限公司"), QString()});
     preview.fvHeader = QStringLiteral("分店進銷存日報表");
     preview.fvProgID = QStringLiteral("HOF0318");
     preview.ResetPage(20);
@@ -152,7 +153,6 @@ private:
 void TestFrmPrint::initTestCase()
 {
     m_install = new test::TestInstall;
-    m_install->config.gsCustName = QStringLiteral("好吃餐飲股份有限公司");
     m_install->config.gsExeName = QStringLiteral("HOF0318");
     setClockForTesting(QDateTime(QDate(2024, 5, 20), QTime(14, 5, 9)));
     m_fivePageRows = rowsForPages(5);
@@ -517,7 +517,7 @@ void TestFrmPrint::closeReloads()
 
 void TestFrmPrint::previewHostIsTheWindow()
 {
-    frmPrint::installPreviewHost();
+    frmPrint::installPreviewHost(QStringLiteral("HOF0318"));
     QCOMPARE(&previewHost().loadPreview(), &frmPrint::instance()->preview());
     setPreviewHost(nullptr);
     QVERIFY(&previewHost().loadPreview() != &frmPrint::instance()->preview());
@@ -633,18 +633,18 @@ void TestFrmPrint::userZoomIsRemembered()
     frmPrint *w = frmPrint::instance();
     buildReport(w->preview(), 3);
     w->showPreview();
-    QCOMPARE(PreviewSettings::zoom(), QString());
+    QCOMPARE(PreviewSettings(QStringLiteral("HOF0318")).zoom(), QString());
     QTest::mouseClick(w->cmdFitWidth, Qt::LeftButton);
-    QCOMPARE(PreviewSettings::zoom(), QStringLiteral("fit-width"));
+    QCOMPARE(PreviewSettings(QStringLiteral("HOF0318")).zoom(), QStringLiteral("fit-width"));
     // The next report opens as the user left the last one, not at the
     // report's own 80 %.
     buildReport(w->preview(), 3);
     QCOMPARE(w->vsp->fit(), PageView::Fit::Width);
     QTest::mouseClick(w->cmdWholePage, Qt::LeftButton);
-    QCOMPARE(PreviewSettings::zoom(), QStringLiteral("whole-page"));
+    QCOMPARE(PreviewSettings(QStringLiteral("HOF0318")).zoom(), QStringLiteral("whole-page"));
     QTest::keyClick(w->vsp, Qt::Key_1, Qt::ControlModifier);
     QTest::keyClick(w->vsp, Qt::Key_Plus, Qt::ControlModifier);
-    QCOMPARE(PreviewSettings::zoom(), QStringLiteral("110"));
+    QCOMPARE(PreviewSettings(QStringLiteral("HOF0318")).zoom(), QStringLiteral("110"));
     // It is kept per user, in the settings store.
     QCOMPARE(SettingsStore::GetSetting(QStringLiteral("HOF"), QStringLiteral("HOF0318"),
                                        QStringLiteral("PreviewZoom")),
@@ -653,7 +653,7 @@ void TestFrmPrint::userZoomIsRemembered()
     QCOMPARE(w->vsp->zoom(), 110);
     // A value the view cannot use gives the report's own zoom.
     for (const QString &bad : {QStringLiteral("abc"), QStringLiteral("9999"), QStringLiteral("0")}) {
-        PreviewSettings::saveZoom(bad);
+        PreviewSettings(QStringLiteral("HOF0318")).saveZoom(bad);
         buildReport(w->preview(), 3);
         QCOMPARE(w->vsp->zoom(), 80);
         QCOMPARE(w->vsp->fit(), PageView::Fit::None);

@@ -75,9 +75,22 @@ QIcon arrowIcon(bool forward)
 
 } // namespace
 
-frmFgDate *frmFgDate::instance()
+frmFgDate *frmFgDate::instance(const DateStyle &style)
 {
-    return SharedWindow<frmFgDate>::instance();
+    frmFgDate *window = SharedWindow<frmFgDate>::instance();
+    window->useDateStyle(style);
+    return window;
+}
+
+void frmFgDate::useDateStyle(const DateStyle &style)
+{
+    if (style == m_style)
+        return;
+    m_style = style;
+    // The month on show keeps its days; only its heading names the year
+    // differently.
+    if (const std::optional<QDateTime> shown = ParseDateValue(m_lblDate->text()))
+        m_label1->setText(CalendarMonth(shown->date()).heading(m_style.calendar()));
 }
 
 frmFgDate::frmFgDate(QWidget *parent)
@@ -182,7 +195,7 @@ bool frmFgDate::PickDate(const QVariant &pvDate)
         const std::optional<QDateTime> picked = ParseDateValue(m_tag);
         if (!picked)
             throw Failure(13, QStringLiteral("Type mismatch"));
-        DATEPICKED = DateFieldText(picked->date());
+        DATEPICKED = DateFieldText(m_style, picked->date());
         result = true;
         return result;
     } catch (...) {
@@ -210,7 +223,7 @@ void frmFgDate::DoCalendar(const QDate &date)
         for (int day = 1; day <= month.daysInMonth(); ++day)
             m_grid->setText(month.rowOf(day), month.colOf(day), QString::number(day));
 
-        m_label1->setText(month.heading(ReportConfig().gsCalendar));
+        m_label1->setText(month.heading(m_style.calendar()));
 
         // Sizes from the space inside the grid's frame, so the columns and
         // the used rows fill it without scrolling.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/DateStyle.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QString>
@@ -24,7 +26,8 @@ class frmFgDate : public QDialog
 {
     Q_OBJECT
 public:
-    static frmFgDate *instance();
+    // The one picker, showing and returning dates in style from now on.
+    static frmFgDate *instance(const DateStyle &style);
 
     // Shows the month of pvDate (today's when it is given but not a date;
     // the month last shown when it is omitted) and waits. True when a day
@@ -33,7 +36,7 @@ public:
     // Lays out the month of date and highlights date's day.
     void DoCalendar(const QDate &date);
 
-    // The picked date in the display form of the configured calendar.
+    // The picked date in the display form of the style it was opened with.
     QString DATEPICKED;
 
     // The shown month as "2005/03", and the picked date ("2005/03/07",
@@ -58,6 +61,7 @@ private:
     explicit frmFgDate(QWidget *parent = nullptr);
     void fgCal_Click(int row, int col);
     void moveMonth(int months, const QString &label);
+    void useDateStyle(const DateStyle &style);
 
     GridModel *m_grid = nullptr;
     GridView *m_fgCal = nullptr;
@@ -66,6 +70,7 @@ private:
     QToolButton *m_imgPrev = nullptr;
     QToolButton *m_imgNext = nullptr;
     QPushButton *m_cmdExit = nullptr;
+    DateStyle m_style;
     QString m_monthTag;
     QString m_tag;
     bool m_closedByUser = false;

@@ -2,11 +2,15 @@
 
 namespace hof {
 
-// Connects the preview window's export buttons to the exports.
+struct LocalConfig;
+
+// Connects the preview window's export buttons to the exports. The workbook
+// template is looked for in config's program folder at each save; config
+// must outlive the window.
 class ExportHandlers
 {
 public:
-    static void install();
+    static void install(const LocalConfig &config);
 };
 
 } // namespace hof

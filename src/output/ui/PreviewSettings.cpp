@@ -1,6 +1,5 @@
 #include "output/ui/PreviewSettings.h"
 
-#include "foundation/ErrorReport.h"
 #include "foundation/SettingsStore.h"
 
 #include <QDir>
@@ -12,11 +11,6 @@ namespace hof {
 namespace {
 
 const QString kApp = QStringLiteral("HOF");
-
-QString section()
-{
-    return ReportConfig().programId();
-}
 
 QString folderKey(PreviewSettings::Export kind)
 {
@@ -30,15 +24,15 @@ bool isFolder(const QString &path)
 
 } // namespace
 
-QString PreviewSettings::zoom()
+QString PreviewSettings::zoom() const
 {
-    return SettingsStore::GetSetting(kApp, section(), QStringLiteral("PreviewZoom"));
+    return SettingsStore::GetSetting(kApp, m_section, QStringLiteral("PreviewZoom"));
 }
 
-void PreviewSettings::saveZoom(const QString &zoom)
+void PreviewSettings::saveZoom(const QString &zoom) const
 {
     // A zoom that cannot be remembered is not worth interrupting the user.
-    SettingsStore::SaveSetting(kApp, section(), QStringLiteral("PreviewZoom"), zoom);
+    SettingsStore::SaveSetting(kApp, m_section, QStringLiteral("PreviewZoom"), zoom);
 }
 
 QString PreviewSettings::documentsFolder()
@@ -47,18 +41,18 @@ QString PreviewSettings::documentsFolder()
     return isFolder(documents) ? documents : QDir::homePath();
 }
 
-QString PreviewSettings::exportFolder(Export kind)
+QString PreviewSettings::exportFolder(Export kind) const
 {
-    const QString last = SettingsStore::GetSetting(kApp, section(), folderKey(kind));
+    const QString last = SettingsStore::GetSetting(kApp, m_section, folderKey(kind));
     return isFolder(last) ? last : documentsFolder();
 }
 
-void PreviewSettings::rememberExport(Export kind, const QString &file)
+void PreviewSettings::rememberExport(Export kind, const QString &file) const
 {
     const QFileInfo info(file);
     if (file.isEmpty() || info.path() == QLatin1String("."))
         return;
-    SettingsStore::SaveSetting(kApp, section(), folderKey(kind), info.absolutePath());
+    SettingsStore::SaveSetting(kApp, m_section, folderKey(kind), info.absolutePath());
 }
 
 } // namespace hof

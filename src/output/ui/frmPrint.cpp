@@ -72,6 +72,13 @@ public:
     }
 };
 
+// The program id the window's settings are kept under, given with the host.
+QString &previewProgramId()
+{
+    static QString programId = QStringLiteral("HOF0318");
+    return programId;
+}
+
 enum class Arrow { First, Previous, Next, Last };
 
 // The pictures of the four page buttons: a triangle, with a bar for the
@@ -114,8 +121,9 @@ frmPrint *frmPrint::instance()
     return window;
 }
 
-void frmPrint::installPreviewHost()
+void frmPrint::installPreviewHost(const QString &programId)
 {
+    previewProgramId() = programId;
     static FrmPrintHost host;
     setPreviewHost(&host);
 }
@@ -145,7 +153,7 @@ void frmPrint::updateExportButtons()
 frmPrint::frmPrint(QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      m_preview(new PreparedReport(this))
+      m_preview(new PreparedReport(this)), m_settings(previewProgramId())
 {
     setObjectName(QStringLiteral("frmPrint"));
     setFont(ReportFonts::uiFont(10));
@@ -335,7 +343,7 @@ void frmPrint::refreshView()
 {
     // The user's own zoom from an earlier preview wins over the one a report
     // opens at.
-    if (!vsp->applyZoomSetting(PreviewSettings::zoom()))
+    if (!vsp->applyZoomSetting(m_settings.zoom()))
         vsp->setZoom(PageView::kReportZoom);
     vsp->refresh();
     showPage(vsp->page());
@@ -345,7 +353,7 @@ void frmPrint::refreshView()
 void frmPrint::zoomChanged()
 {
     showZoom();
-    PreviewSettings::saveZoom(vsp->zoomSetting());
+    m_settings.saveZoom(vsp->zoomSetting());
 }
 
 void frmPrint::showZoom()
@@ -488,7 +496,7 @@ void frmPrint::cmdExit_Click()
 
 QString frmPrint::askSaveFile(PreviewSettings::Export kind, const QString &filter)
 {
-    const QString proposed = PreviewSettings::exportFolder(kind) + QLatin1Char('/') + proposedExportName();
+    const QString proposed = m_settings.exportFolder(kind) + QLatin1Char('/') + proposedExportName();
     const QString caption = QStringLiteral("另存新檔");
     QString file;
     if (saveDialogOverride()) {
@@ -508,7 +516,7 @@ QString frmPrint::askSaveFile(PreviewSettings::Export kind, const QString &filte
         if (dialog.exec() == QDialog::Accepted)
             file = dialog.selectedFiles().value(0);
     }
-    PreviewSettings::rememberExport(kind, file);
+    m_settings.rememberExport(kind, file);
     return file;
 }
 

@@ -26,8 +26,9 @@ public:
     // The window, created (and loaded) on first use. After the user closed it
     // with the window's close button, the next call loads it anew.
     static frmPrint *instance();
-    // Makes instance() the preview host the report builders use.
-    static void installPreviewHost();
+    // Makes instance() the preview host the report builders use; the window
+    // keeps its settings under programId ("HOF0318" until this is called).
+    static void installPreviewHost(const QString &programId);
 
     PreparedReport &preview() { return *m_preview; }
 
@@ -113,6 +114,7 @@ private:
 
     PreparedReport *m_preview = nullptr;
     bool m_closed = false;
+    PreviewSettings m_settings;
 };
 
 } // namespace hof

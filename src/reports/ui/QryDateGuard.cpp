@@ -34,9 +34,10 @@ QWidget *clickFocusTaker(QWidget *target)
 
 } // namespace
 
-QryDateGuard::QryDateGuard(QWidget *window, QLineEdit *dateB, QLineEdit *dateE, QTabWidget *pages,
-                           QWidget *wayOut, StatusPanel *status)
-    : m_window(window), m_dateB(dateB), m_dateE(dateE), m_pages(pages), m_wayOut(wayOut), m_status(status)
+QryDateGuard::QryDateGuard(const DateStyle &style, QWidget *window, QLineEdit *dateB, QLineEdit *dateE,
+                           QTabWidget *pages, QWidget *wayOut, StatusPanel *status)
+    : m_style(style), m_window(window), m_dateB(dateB), m_dateE(dateE), m_pages(pages), m_wayOut(wayOut),
+      m_status(status)
 {
     connect(qApp, &QApplication::focusChanged, this, &QryDateGuard::onFocusChanged);
     qApp->installEventFilter(this);
@@ -80,9 +81,9 @@ bool QryDateGuard::validate(QLineEdit *field)
     try {
         const QString text = field->text().trimmed();
         if (!text.isEmpty()) {
-            const QString saved = DBDateSave(dateAddSep(text));
+            const QString saved = DBDateSave(m_style, dateAddSep(m_style, text));
             if (!saved.isEmpty() && IsDate(saved)) {
-                field->setText(DateFieldText(saved));
+                field->setText(DateFieldText(m_style, saved));
             } else {
                 accepted = false;
                 SelAllText(field);

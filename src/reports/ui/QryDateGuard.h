@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/DateStyle.h"
+
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
@@ -27,8 +29,9 @@ class QryDateGuard : public QObject
 {
     Q_OBJECT
 public:
-    QryDateGuard(QWidget *window, QLineEdit *dateB, QLineEdit *dateE, QTabWidget *pages, QWidget *wayOut,
-                 StatusPanel *status);
+    // Dates are read and written back in style.
+    QryDateGuard(const DateStyle &style, QWidget *window, QLineEdit *dateB, QLineEdit *dateE,
+                 QTabWidget *pages, QWidget *wayOut, StatusPanel *status);
     ~QryDateGuard() override;
 
     // One of the query date fields, or null.
@@ -46,6 +49,7 @@ private:
     void onFocusChanged(QWidget *old, QWidget *now);
     bool pressRefused(QWidget *receiver, QEvent::Type type);
 
+    DateStyle m_style;
     QWidget *m_window;
     QLineEdit *m_dateB;
     QLineEdit *m_dateE;

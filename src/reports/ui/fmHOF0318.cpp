@@ -59,14 +59,9 @@ QString versionText()
     return QStringLiteral("%1.%2.%3").arg(HOF_VERSION_MAJOR).arg(HOF_VERSION_MINOR).arg(HOF_VERSION_PATCH);
 }
 
-QString settingsSection()
+bool calendarPick(const DateStyle &style, QString &picked)
 {
-    return ReportConfig().programId();
-}
-
-bool calendarPick(QString &picked)
-{
-    frmFgDate *calendar = frmFgDate::instance();
+    frmFgDate *calendar = frmFgDate::instance(style);
     if (!calendar->PickDate())
         return false;
     picked = calendar->DATEPICKED;
@@ -75,7 +70,8 @@ bool calendarPick(QString &picked)
 
 } // namespace
 
-fmHOF0318::fmHOF0318(const ChainContext &chain, QWidget *parent) : QWidget(parent), m_chain(chain)
+fmHOF0318::fmHOF0318(const ChainContext &chain, QWidget *parent)
+    : QWidget(parent), m_chain(chain), m_dateStyle(DateStyle::of(chain.config))
 {
     setObjectName(QStringLiteral("fmHOF0318"));
     setWindowTitle(QStringLiteral("fmHOF0318"));
@@ -104,7 +100,7 @@ fmHOF0318::fmHOF0318(const ChainContext &chain, QWidget *parent) : QWidget(paren
     buildStatusStrip();
     connectSignals();
 
-    m_datePicker = &calendarPick;
+    setDatePicker({});
 }
 
 fmHOF0318::~fmHOF0318()
@@ -313,8 +309,8 @@ void fmHOF0318::connectSignals()
     connect(m_tabPage, &QTabWidget::currentChanged, this, [this] { m_elaMsg->setCaption(QString()); });
     connect(m_elaMsg, &StatusPanel::clicked, this, [this] { m_elaMsg->setCaption(QString()); });
 
-    m_qryDateGuard =
-        std::make_unique<QryDateGuard>(this, m_txtQryDateB, m_txtQryDateE, m_tabPage, m_elaSBar, m_elaMsg);
+    m_qryDateGuard = std::make_unique<QryDateGuard>(m_dateStyle, this, m_txtQryDateB, m_txtQryDateE,
+                                                    m_tabPage, m_elaSBar, m_elaMsg);
 }
 
 GridModel *fmHOF0318::fgStore() const
@@ -349,7 +345,9 @@ GridModel *fmHOF0318::fg4() const
 
 void fmHOF0318::setDatePicker(DatePicker picker)
 {
-    m_datePicker = picker ? std::move(picker) : DatePicker(&calendarPick);
+    if (!picker)
+        picker = [style = m_dateStyle](QString &picked) { return calendarPick(style, picked); };
+    m_datePicker = std::move(picker);
 }
 
 QList<QPushButton *> fmHOF0318::reportButtons() const
@@ -368,7 +366,7 @@ void fmHOF0318::Form_Load()
             m_lblHead[0]->setToolTip(QStringLiteral("檔案日期:") +
                                      program.lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
         m_lblHead[1]->setToolTip(QStringLiteral("V") + versionText());
-        m_lblHead[2]->setText(DBDateDisp(currentDate()));
+        m_lblHead[2]->setText(DBDateDisp(m_dateStyle, currentDate()));
         m_lblStatus->setText(m_chain.session.gsUserID);
         m_lblStatus->setToolTip(m_chain.connection.dataSource());
         m_elaMsg->setCaption(QStringLiteral("V.") + versionText());
@@ -390,18 +388,18 @@ void fmHOF0318::InitForm()
 
         m_lblHead[2]->setText(QStringLiteral("營業日:") + m_chain.settings.gsYesterday);
 
-        const QString yesterday = DateFieldText(currentDate().addDays(-1));
+        const QString yesterday = DateFieldText(m_dateStyle, currentDate().addDays(-1));
         m_txtDateB->setText(yesterday);
         m_txtDateE->setText(yesterday);
         m_txtQryDateB->setText(yesterday);
         m_txtQryDateE->setText(yesterday);
 
         GridModel &store = *fgStore();
-        SelectionLists::loadStores(m_chain.connection, store);
+        SelectionLists::loadStores(m_chain.connection, m_dateStyle, store);
         store.setListBoxSelection(true);
 
         GridModel &type = *fgType();
-        SelectionLists::loadTypes(m_chain.connection, type);
+        SelectionLists::loadTypes(m_chain.connection, m_dateStyle, type);
 
         m_tabPage->setCurrentIndex(0);
 
@@ -414,7 +412,7 @@ void fmHOF0318::InitForm()
             mat.setFixedAlignment(c, Qt::AlignCenter);
             mat.setColAlignment(c, (c == 4 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         }
-        SelectionLists::loadMaterials(m_chain.connection, mat);
+        SelectionLists::loadMaterials(m_chain.connection, m_dateStyle, mat);
         mat.autoSize(0, 5, m_fgMat->font());
 
         WorkGrid::setUpFg1(*fg1());
@@ -434,7 +432,7 @@ void fmHOF0318::InitForm()
 
 void fmHOF0318::applySavedChoices()
 {
-    const QString section = settingsSection();
+    const QString section = m_chain.config.programId();
     const auto ticked = [&](const QString &key) {
         return SettingsStore::GetSetting(kSettingsApp, section, key).trimmed().toInt() == 1;
     };
@@ -451,7 +449,7 @@ void fmHOF0318::saveChoice(const QString &key, const QString &value)
 {
     // A choice that cannot be remembered is not worth interrupting the user.
     try {
-        SettingsStore::SaveSetting(kSettingsApp, settingsSection(), key, value);
+        SettingsStore::SaveSetting(kSettingsApp, m_chain.config.programId(), key, value);
     } catch (...) {
     }
 }
@@ -460,6 +458,8 @@ ReportRequest fmHOF0318::reportRequest() const
 {
     ReportRequest request;
     request.dialect = m_chain.dialect;
+    request.dateStyle = m_dateStyle;
+    request.letterhead = Letterhead::of(m_chain.config);
     request.dateBText = m_txtDateB->text();
     request.dateEText = m_txtDateE->text();
     const GridModel *store = fgStore();

@@ -43,7 +43,9 @@ class fmHOF0318 : public QWidget
     Q_OBJECT
 public:
     // chain: the run's connection (which the lists and reports read), its
-    // dialect, head-office settings, configuration and session.
+    // dialect, head-office settings, configuration (the date style, the
+    // reports' letterhead, the program id the saved choices are kept under)
+    // and session.
     explicit fmHOF0318(const ChainContext &chain, QWidget *parent = nullptr);
     ~fmHOF0318() override;
 
@@ -136,6 +138,7 @@ private:
 
     bool m_loaded = false;
     ChainContext m_chain;
+    const DateStyle m_dateStyle;
     QString m_custApp;
     DatePicker m_datePicker;
 
