@@ -54,9 +54,9 @@ bool markRows(const QStringList &ids, const GridModel &grid, QList<SelectionRow>
 {
     for (const QString &id : ids) {
         bool found = false;
-        for (int i = 0; i < rows.size(); ++i) {
-            if (rows[i].id == id) {
-                rows[i].marked = true;
+        for (SelectionRow &row : rows) {
+            if (row.id == id) {
+                row.marked = true;
                 found = true;
             }
         }

@@ -18,7 +18,7 @@ QString QtTranslations::catalogueFile()
     const QStringList folders = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
                                  QStringLiteral("/usr/share/qt6/translations")};
     for (const QString &folder : folders) {
-        const QString file = folder + QLatin1Char('/') + kCatalogue;
+        QString file = folder + QLatin1Char('/') + kCatalogue;
         if (QFileInfo(file).isFile())
             return file;
     }

@@ -357,7 +357,7 @@ public:
     SqliteSink(QSqlDatabase &db, sqlite3 *handle, const TableDef &def)
         : TableSink(db, def), m_handle(handle), m_perStatement(std::max(1, 990 / m_cols))
     {
-        m_pending.reserve(size_t(m_perStatement * m_cols));
+        m_pending.reserve(size_t(m_perStatement) * size_t(m_cols));
         m_full = prepare(m_perStatement);
     }
     ~SqliteSink() override { sqlite3_finalize(m_full); }
@@ -450,7 +450,7 @@ class PgSink : public TableSink
 public:
     PgSink(QSqlDatabase &db, const TableDef &def) : TableSink(db, def), m_head(insertHead())
     {
-        m_sql.reserve(kRows * (m_cols * 12 + 4) + m_head.size());
+        m_sql.reserve(qsizetype(kRows) * (m_cols * 12 + 4) + m_head.size());
     }
 
     void finish() override { flush(); }
@@ -828,10 +828,10 @@ private:
                 d.kpType = QStringLiteral("R2");
                 break;
             default: {
-                const double r = m_rng.unit();
+                double r = m_rng.unit();
                 if (j == 0 || j == ordinaryCats)
-                    d.kpType = QStringLiteral("P");
-                else if (r < 0.015)
+                    r = 1.0; // the first and last dish of a category are always P
+                if (r < 0.015)
                     d.kpType = QString();
                 else if (r < 0.03)
                     d.kpNull = true;
@@ -876,7 +876,7 @@ private:
         auto types = sink("MenuType");
         auto items = sink("MenuItem");
         for (size_t c = 0; c < cats.size(); ++c) {
-            types->add({integer(qint64(c + 1)), str(t(u8(cats[c].name)))});
+            types->add({integer(qint64(c) + 1), str(t(u8(cats[c].name)))});
             for (const Dish &d : byCat[c]) {
                 items->add({integer(d.typeNo), integer(d.itemNo), str(t(d.name)), num(d.price),
                             d.kpNull ? nul() : str(t(d.kpType))});
@@ -1155,7 +1155,7 @@ private:
 
 } // namespace
 
-DemoChain::DemoChain(DemoChainOptions options) : m_options(std::move(options))
+DemoChain::DemoChain(DemoChainOptions options) : m_options(options)
 {
     if (!m_options.lastDay.isValid())
         m_options.lastDay = currentDate().addDays(-1);

@@ -35,7 +35,7 @@ bool logFolderRefusesWrites(const QString &folder)
 // The folder the logs go to when no folder argument is given.
 QString logFolder(const QString &appPath)
 {
-    const QString installed = appPath + QStringLiteral("/../LOG/");
+    QString installed = appPath + QStringLiteral("/../LOG/");
     if (!logFolderRefusesWrites(installed))
         return installed;
     const QString own = UserLogFolder();

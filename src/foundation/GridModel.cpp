@@ -591,7 +591,7 @@ int GridModel::findRow(const QString &text, int startRow, int col) const
         const int n = rows();
         for (int r = 0; r < n; ++r)
             indexInsert(built, d->cell(r, col), r);
-        index = d->indexes.insert(col, std::move(built));
+        index = d->indexes.insert(col, built);
     }
     const auto match = index.value().constFind(text);
     if (match == index.value().constEnd())

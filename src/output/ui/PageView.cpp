@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -91,12 +92,11 @@ void PageView::zoomIn()
 void PageView::zoomOut()
 {
     const int now = zoom();
-    for (auto it = kZoomSteps.rbegin(); it != kZoomSteps.rend(); ++it) {
-        if (*it < now) {
-            changeZoom(Fit::None, *it);
-            break;
-        }
-    }
+    // The largest step below the zoom shown.
+    const auto below =
+        std::find_if(kZoomSteps.rbegin(), kZoomSteps.rend(), [now](int step) { return step < now; });
+    if (below != kZoomSteps.rend())
+        changeZoom(Fit::None, *below);
     emit zoomChangedByUser();
 }
 
