@@ -38,7 +38,7 @@ constexpr int kNoSuchTable = -2147217865;
 #ifdef HOF_HAVE_MDB
 
 // Texts of a memo can be long; the library cuts a bound value at this size.
-constexpr size_t kBindSize = size_t(256) * 1024;
+constexpr size_t kBindSize = 256UL * 1024;
 
 struct HandleCloser
 {
@@ -322,7 +322,7 @@ void writeAll(int fd, const QByteArray &bytes)
 
 QString megabytes(qint64 bytes)
 {
-    return QString::number(bytes / (qint64(1024) * 1024)) + QStringLiteral(" MB");
+    return QString::number(bytes / (1024LL * 1024)) + QStringLiteral(" MB");
 }
 
 Failure damaged(const QString &file, const QString &why)

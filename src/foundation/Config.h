@@ -31,6 +31,6 @@ QString LogonName();
 QString ComputerName();
 
 // Logs larger than this are deleted at start-up.
-inline constexpr qint64 kLogTrimSize = qint64(1000) * 1024;
+inline constexpr qint64 kLogTrimSize = 1000LL * 1024;
 
 } // namespace hof

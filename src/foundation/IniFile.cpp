@@ -11,7 +11,7 @@ namespace hof {
 QString IniFile::value(const QString &file, const QString &section, const QString &key)
 {
     // A FIFO or device in place of the file reads as a missing file.
-    constexpr qint64 kMaxIniBytes = qint64(4) * 1024 * 1024;
+    constexpr qint64 kMaxIniBytes = 4LL * 1024 * 1024;
     const std::optional<QByteArray> bytes = PlainFile::read(file, kMaxIniBytes);
     if (!bytes)
         return {};

@@ -81,7 +81,7 @@ protected:
     }
 
 private:
-    static constexpr qsizetype kBuffer = qsizetype(64) * 1024;
+    static constexpr qsizetype kBuffer = 64LL * 1024;
 
     bool writeOut(const char *p, qint64 left)
     {

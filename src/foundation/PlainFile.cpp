@@ -12,7 +12,7 @@ namespace hof {
 
 namespace {
 
-constexpr qint64 kSecretMaxBytes = qint64(64) * 1024;
+constexpr qint64 kSecretMaxBytes = 64LL * 1024;
 
 QString systemError(int error)
 {

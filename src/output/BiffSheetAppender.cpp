@@ -216,7 +216,7 @@ QByteArray BiffSheetAppender::appendRows(const QByteArray &workbook, const QStri
     // Globals: as they were, with the grown string table and its new index
     // in place of the old ones (or before the EOF when there were none).
     QByteArray out;
-    out.reserve(workbook.size() + cells.size() + qsizetype(64) * 1024);
+    out.reserve(workbook.size() + cells.size() + 64LL * 1024);
     QList<std::pair<qsizetype, qint64>> sheetOffsetFixups; // position in out, old offset
     auto writeSst = [&] {
         QList<qsizetype> recordAt;

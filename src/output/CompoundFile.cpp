@@ -230,7 +230,7 @@ void padWithZeros(QByteArray &out)
 void padWithUnused(QByteArray &out, int keep)
 {
     if (const qsizetype rest = out.size() % kBlock)
-        out.append((kBlock - rest) - qsizetype(4) * keep, char(0xFF));
+        out.append((kBlock - rest) - 4LL * keep, char(0xFF));
 }
 
 // Block number of the end of out (a block boundary).

@@ -81,7 +81,7 @@ void PreparedReport::loadLogo()
         // A logo file that cannot be read leaves the built-in icon. Whoever
         // can write xxPARAM names this file: only a regular file of a
         // picture's size is opened, never a FIFO or a device.
-        constexpr qint64 kMaxLogoBytes = qint64(32) * 1024 * 1024;
+        constexpr qint64 kMaxLogoBytes = 32LL * 1024 * 1024;
         if (const std::optional<QByteArray> bytes = PlainFile::read(m_letterhead.logoFile, kMaxLogoBytes)) {
             const QImage picture = QImage::fromData(*bytes);
             if (!picture.isNull())

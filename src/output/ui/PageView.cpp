@@ -80,12 +80,11 @@ int PageView::zoom() const
 void PageView::zoomIn()
 {
     const int now = zoom();
-    for (int step : kZoomSteps) {
-        if (step > now) {
-            changeZoom(Fit::None, step);
-            break;
-        }
-    }
+    // The smallest step above the zoom shown.
+    const auto above =
+        std::find_if(kZoomSteps.begin(), kZoomSteps.end(), [now](int step) { return step > now; });
+    if (above != kZoomSteps.end())
+        changeZoom(Fit::None, *above);
     emit zoomChangedByUser();
 }
 
