@@ -2,6 +2,7 @@
 #include "database/DbSetup.h"
 #include "foundation/Failure.h"
 
+#include "ContainsCheck.h"
 #include "RecordingUi.h"
 #include "TestEnv.h"
 
@@ -242,8 +243,8 @@ void TestConnectionString::valuesIgnoreCaseAndLastWins()
     QVERIFY(cs.isValid());
     QCOMPARE(cs.value(QStringLiteral("User ID")), QStringLiteral("b"));
     QCOMPARE(cs.value(QStringLiteral("password")), QStringLiteral("x\"y"));
-    QVERIFY(cs.contains(QStringLiteral("USER ID")));
-    QVERIFY(!cs.contains(QStringLiteral("Pwd")));
+    HOF_VERIFY_CONTAINS(cs, QStringLiteral("USER ID"));
+    HOF_VERIFY_LACKS(cs, QStringLiteral("Pwd"));
 }
 
 void TestConnectionString::jetProviderOnSqliteFile()

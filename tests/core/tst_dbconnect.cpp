@@ -9,8 +9,9 @@
 #include "foundation/Failure.h"
 #include "foundation/SettingsStore.h"
 
-#include "DbScratch.h"
+#include "ContainsCheck.h"
 #include "RecordingUi.h"
+#include "ScratchDatabase.h"
 #include "TestEnv.h"
 
 #include <QDir>
@@ -290,7 +291,7 @@ void TestDbConnect::timeLimitEndsStatement()
     // Nor is the connection opened again, and no attempt is retried.
     DbConnection reopened(db.chain().name());
     QVERIFY(!db.connect(reopened));
-    QVERIFY(!readText(install.config.gsLogFile).contains(QLatin1String("Retry count")));
+    HOF_VERIFY_LACKS(readText(install.config.gsLogFile), QLatin1String("Retry count"));
 
     RecordSet rs = other.execute(QStringLiteral("SELECT 1 AS One"));
     QCOMPARE(rs.text(QStringLiteral("one")), QStringLiteral("1"));
@@ -342,7 +343,7 @@ void TestDbConnect::sqliteMissingFileIsNotCreated()
     garbage.write(QByteArray(2048, 'x'));
     garbage.close();
     QVERIFY(!ConnectADO(QStringLiteral("Provider=SQLite;Data Source=") + garbage.fileName(), conn));
-    QVERIFY(readText(install.config.gsErrFile).contains(QLatin1String("not a database")));
+    HOF_VERIFY_CONTAINS(readText(install.config.gsErrFile), QLatin1String("not a database"));
 }
 
 void TestDbConnect::jetProviderOnSqliteFile()
@@ -461,8 +462,9 @@ void TestDbConnect::serverNeverAnswers()
     QVERIFY2(err.contains(QStringLiteral("處理程序: (ConnectADO:") + ConnectionString::masked(cnstr) +
                           QStringLiteral(")\r\n")),
              qPrintable(err));
-    QVERIFY(err.contains(QLatin1String("Pwd=***;")) && err.contains(QLatin1String("Password=***;")));
-    QVERIFY(!err.contains(QLatin1String("topsecret")));
+    HOF_VERIFY_CONTAINS(err, QLatin1String("Pwd=***;"));
+    HOF_VERIFY_CONTAINS(err, QLatin1String("Password=***;"));
+    HOF_VERIFY_LACKS(err, QLatin1String("topsecret"));
 }
 
 void TestDbConnect::initGcnt()
@@ -606,9 +608,9 @@ void TestDbConnect::initGcntFailsWithNetwork()
     QCOMPARE(ui.exitRequests, 1);
     QCOMPARE(retryLines(readText(install.config.gsLogFile)).size(), 3);
     const QString err = readText(install.config.gsErrFile);
-    QVERIFY(
-        err.contains(QStringLiteral("處理程序: (ConnectADO:") + stored + QStringLiteral(";Password=***;)")));
-    QVERIFY(!err.contains(QLatin1String("hidden")));
+    HOF_VERIFY_CONTAINS(err, QStringLiteral("處理程序: (ConnectADO:") + stored +
+                                 QStringLiteral(";Password=***;)"));
+    HOF_VERIFY_LACKS(err, QLatin1String("hidden"));
 }
 
 void TestDbConnect::initGcntFailsWithoutNetwork()

@@ -13,6 +13,7 @@
 #include "reports/StorePeriodReport.h"
 #include "reports/WorkGrid.h"
 
+#include "ContainsCheck.h"
 #include "RecordingUi.h"
 #include "ReportFixture.h"
 #include "TestEnv.h"
@@ -194,9 +195,9 @@ private slots:
         QCOMPARE(gridLines(run.fg4, 1), kGrid);
         QCOMPARE(run.txtStoreList, QStringLiteral("S01,S02"));
         // Only the chosen categories' dishes were asked for.
-        QVERIFY(trace.last().contains(
-            QStringLiteral(" AND ItemName in ( '牛肉麵','炸醬麵','陽春麵','炒飯','O''Neil飯' "
-                           ") Group by  storeid , ItemName ")));
+        HOF_VERIFY_CONTAINS(trace.last(),
+                            QStringLiteral(" AND ItemName in ( '牛肉麵','炸醬麵','陽春麵','炒飯','O''Neil飯' "
+                                           ") Group by storeid , ItemName "));
 
         const QStringList head{QStringLiteral("分店產銷毛利表"),
                                QString(),
@@ -247,8 +248,8 @@ private slots:
             t.marked = false;
         const StatementTrace trace;
         QVERIFY(run.click(request));
-        QVERIFY(!trace.last().contains(QStringLiteral("ItemName in")));
-        QVERIFY(trace.last().contains(QStringLiteral("From PRODRPT")));
+        HOF_VERIFY_LACKS(trace.last(), QStringLiteral("ItemName in"));
+        HOF_VERIFY_CONTAINS(trace.last(), QStringLiteral("From PRODRPT"));
         QStringList names;
         for (int r = 1; r < run.fg4.rows(); r += 2)
             names.append(run.fg4.text(r, 1));

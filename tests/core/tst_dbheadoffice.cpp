@@ -4,8 +4,9 @@
 #include "database/HeadOffice.h"
 #include "foundation/Clock.h"
 
-#include "DbScratch.h"
+#include "ContainsCheck.h"
 #include "RecordingUi.h"
+#include "ScratchDatabase.h"
 #include "TestEnv.h"
 
 #include <QTest>
@@ -101,8 +102,8 @@ void TestDbHeadOffice::statementText()
     QCOMPARE(ParamLookupSql(dialect, name), sql);
     QCOMPARE(value, QStringLiteral("kept"));
     QCOMPARE(ui.shown.size(), 0);
-    QVERIFY(QString::fromUtf8(TestInstall::readFile(install.config.gsErrFile))
-                .contains(QStringLiteral("處理程序: (getParamValue)")));
+    HOF_VERIFY_CONTAINS(QString::fromUtf8(TestInstall::readFile(install.config.gsErrFile)),
+                        QStringLiteral("處理程序: (getParamValue)"));
 }
 
 void TestDbHeadOffice::getParamValue()

@@ -4,8 +4,9 @@
 #include "database/LoadFG.h"
 #include "foundation/GridModel.h"
 
-#include "DbScratch.h"
+#include "ContainsCheck.h"
 #include "RecordingUi.h"
+#include "ScratchDatabase.h"
 #include "TestEnv.h"
 
 #include <QTest>
@@ -183,9 +184,10 @@ void TestDbLoadFG::failingStatement()
     QVERIFY2(ui.shown[0].text.startsWith(QStringLiteral("處理程序: (LoadFG\r\npvSQL:") + sql +
                                          QStringLiteral(")\r\n")),
              qPrintable(ui.shown[0].text));
-    QVERIFY(ui.shown[0].text.contains(QLatin1String("nosuchtable"), Qt::CaseInsensitive));
+    QVERIFY2(ui.shown[0].text.contains(QLatin1String("nosuchtable"), Qt::CaseInsensitive),
+             qPrintable(ui.shown[0].text));
     const QString err = QString::fromUtf8(TestInstall::readFile(install.config.gsErrFile));
-    QVERIFY(err.contains(QStringLiteral("pvSQL:") + sql));
+    HOF_VERIFY_CONTAINS(err, QStringLiteral("pvSQL:") + sql);
 }
 
 QTEST_GUILESS_MAIN(TestDbLoadFG)

@@ -7,6 +7,7 @@
 #include "foundation/GridModel.h"
 #include "reports/MaterialUsageReport.h"
 
+#include "ContainsCheck.h"
 #include "RecordingUi.h"
 #include "ReportFixture.h"
 #include "TestEnv.h"
@@ -210,7 +211,7 @@ private slots:
 
         // Disabled for the run and the preview, enabled again afterwards.
         QCOMPARE(run.windowStates, (QList<bool>{false, true}));
-        QVERIFY(run.ui.busyChanges.contains(true));
+        HOF_VERIFY_CONTAINS(run.ui.busyChanges, true);
         QVERIFY(!run.ui.busyCursor());
         QVERIFY(run.ui.shown.isEmpty());
         // The work grid keeps the last material's rows: 鹽 has none.

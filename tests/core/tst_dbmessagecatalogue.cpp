@@ -9,6 +9,7 @@
 #include "foundation/Failure.h"
 #include "foundation/TextCodec.h"
 
+#include "ContainsCheck.h"
 #include "JetDamage.h"
 #include "RecordingUi.h"
 #include "TestEnv.h"
@@ -27,9 +28,13 @@
 #include <QTemporaryFile>
 
 #include <fcntl.h>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// Declared before the first test that fetches one.
+Q_DECLARE_METATYPE(std::optional<QVariant>)
 
 using namespace hof;
 using namespace hof::test;
@@ -286,7 +291,7 @@ private slots:
         // Nothing is left open: lookups fail quietly.
         QCOMPARE(LocalMsg(QStringLiteral("ProgStopRun")), QString());
         QCOMPARE(ui.shown.size(), 1);
-        QVERIFY(errorLog().contains(QStringLiteral("處理程序: (LocalMsg)")));
+        HOF_VERIFY_CONTAINS(errorLog(), QStringLiteral("處理程序: (LocalMsg)"));
     }
 
     void jetTableReadsARealAccessFile()
@@ -473,7 +478,7 @@ private slots:
         QVERIFY(!InitMsgDB(install.config));
         QVERIFY2(timer.elapsed() < 10000, "no hang");
         QCOMPARE(ui.shown.size(), 1);
-        QVERIFY(ui.shown[0].text.contains(QStringLiteral("處理程序: (InitMsgDB)")));
+        HOF_VERIFY_CONTAINS(ui.shown[0].text, QStringLiteral("處理程序: (InitMsgDB)"));
         QCOMPARE(LocalMsg(QStringLiteral("ProgStopRun")), QString());
     }
 
@@ -581,8 +586,6 @@ private slots:
         QCOMPARE(QDir(install.root()).entryList({QStringLiteral("core*")}, QDir::Files), QStringList());
     }
 };
-
-Q_DECLARE_METATYPE(std::optional<QVariant>)
 
 QTEST_GUILESS_MAIN(tst_DbMessageCatalogue)
 #include "tst_dbmessagecatalogue.moc"

@@ -10,6 +10,7 @@
 #include "foundation/SettingsStore.h"
 #include "foundation/TextCodec.h"
 
+#include "ContainsCheck.h"
 #include "RecordingUi.h"
 #include "TestEnv.h"
 
@@ -254,7 +255,7 @@ private slots:
             // A failing statement is reported with the check's label.
             QCOMPARE(msg, QString());
             QCOMPARE(f.ui.shown.size(), 1);
-            QVERIFY(f.ui.shown[0].text.contains(QStringLiteral("處理程序: (SetRight)")));
+            HOF_VERIFY_CONTAINS(f.ui.shown[0].text, QStringLiteral("處理程序: (SetRight)"));
             return;
         }
         QCOMPARE(msg, expected);
@@ -286,8 +287,8 @@ private slots:
         QCOMPARE(f.ui.shown.size(), 1);
         QCOMPARE(f.ui.shown[0].text, text);
         QCOMPARE(f.ui.shown[0].icon, MsgIcon::Critical);
-        QVERIFY(!f.errorLog().contains(QStringLiteral("secret")));
-        QVERIFY(f.errorLog().contains(QStringLiteral("ConnectADO:")));
+        HOF_VERIFY_LACKS(f.errorLog(), QStringLiteral("secret"));
+        HOF_VERIFY_CONTAINS(f.errorLog(), QStringLiteral("ConnectADO:"));
     }
 
     void handOverIsTakenOnce()
@@ -406,7 +407,7 @@ private slots:
         QString msg;
         QVERIFY(!SetRight(f.session, QStringLiteral("HOF0318"), msg, f.hide));
         QCOMPARE(msg, kCrLf);
-        QVERIFY(f.errorLog().contains(QStringLiteral("處理程序: (IDMSG)")));
+        HOF_VERIFY_CONTAINS(f.errorLog(), QStringLiteral("處理程序: (IDMSG)"));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "reports/SingleDayReport.h"
 #include "reports/WorkGrid.h"
 
+#include "ContainsCheck.h"
 #include "RecordingUi.h"
 #include "ReportFixture.h"
 #include "TestEnv.h"
@@ -124,9 +125,9 @@ private slots:
         QCOMPARE(run.status.captions, (QStringList{QStringLiteral("資料整理中, 請稍等..."), QString(),
                                                    QStringLiteral("列印中...."), QString()}));
         QCOMPARE(run.status.floods.last(), 0);
-        QVERIFY(run.status.floods.contains(100));
+        HOF_VERIFY_CONTAINS(run.status.floods, 100);
         QVERIFY(!run.ui.busyCursor());
-        QVERIFY(run.ui.busyChanges.contains(true));
+        HOF_VERIFY_CONTAINS(run.ui.busyChanges, true);
         QCOMPARE(run.ui.beeps, 4); // two per status message
 
         // The quantity basis changes the rate line only.

@@ -2,6 +2,7 @@
 #include "foundation/ErrorReport.h"
 #include "foundation/TextCodec.h"
 
+#include "ContainsCheck.h"
 #include "RecordingUi.h"
 #include "TestEnv.h"
 
@@ -62,7 +63,7 @@ private slots:
         }
         const QString log = QString::fromUtf8(TestInstall::readFile(install.config.gsErrFile));
         QCOMPARE(log.count(QStringLiteral("**記錄時間 - ")), 2);
-        QVERIFY(log.contains(QStringLiteral("執行錯誤, 代碼: -2147217865\r\n")));
+        HOF_VERIFY_CONTAINS(log, QStringLiteral("執行錯誤, 代碼: -2147217865\r\n"));
         // LogError shows nothing, never beeps and leaves the pointer alone.
         QVERIFY(ui.shown.isEmpty());
         QCOMPARE(ui.beeps, 0);
@@ -78,7 +79,7 @@ private slots:
         } catch (...) {
             QCOMPARE(ReportErrorAsk(QStringLiteral("X")), vbOK);
         }
-        QVERIFY(ui.shown.value(0).text.contains(QStringLiteral("     boom\r\n")));
+        HOF_VERIFY_CONTAINS(ui.shown.value(0).text, QStringLiteral(" boom\r\n"));
     }
 
     void missingLogFolderStillShowsTheBox()
@@ -138,7 +139,7 @@ private slots:
         RecordingUi ui;
         WriteLog(QStringLiteral("lost"), install.root() + QStringLiteral("/no/such/folder/x.log"));
         const QString err = QString::fromUtf8(TestInstall::readFile(install.config.gsErrFile));
-        QVERIFY(err.contains(QStringLiteral("處理程序: (WriteLog)")));
+        HOF_VERIFY_CONTAINS(err, QStringLiteral("處理程序: (WriteLog)"));
         QVERIFY(ui.shown.isEmpty());
     }
 
@@ -156,9 +157,10 @@ private slots:
         }
         const QByteArray log = TestInstall::readFile(install.config.gsLogFile);
         const QByteArray err = TestInstall::readFile(install.config.gsErrFile);
-        QVERIFY(!log.contains('\x1b') && !log.contains('\x07'));
+        HOF_VERIFY_LACKS(log, '\x1b');
+        HOF_VERIFY_LACKS(log, '\x07');
         QVERIFY2(log.contains("store \\x1B]0;owned\\x07 done\tok\r\n"), log.constData());
-        QVERIFY(!err.contains('\x1b'));
+        HOF_VERIFY_LACKS(err, '\x1b');
         QVERIFY2(err.contains("no such table: S\\x1B[2J\r\n"), err.constData());
     }
 

@@ -4,6 +4,7 @@
 #include "reports/StoreSelection.h"
 #include "reports/WorkGrid.h"
 
+#include "ContainsCheck.h"
 #include "TestDialect.h"
 
 #include <QtTest>
@@ -28,8 +29,8 @@ private slots:
         ReportRequest r;
         r.types = {SelectionRow{QStringLiteral("1"), QString(), true},
                    SelectionRow{QStringLiteral("2) OR (1=1"), QString(), true}};
-        QVERIFY(GrossProfitReport::dishSql(StoreSelection::wrap(StoreSelection::typeNumbers(r)))
-                    .contains(QStringLiteral(" Where mi.TypeNo in ( 1,'2) OR (1=1' )   AND ")));
+        HOF_VERIFY_CONTAINS(GrossProfitReport::dishSql(StoreSelection::wrap(StoreSelection::typeNumbers(r))),
+                            QStringLiteral(" Where mi.TypeNo in ( 1,'2) OR (1=1' ) AND "));
     }
 
     void purchasePrice_data()
@@ -134,7 +135,8 @@ private slots:
             &help);
         QVERIFY2(o.has_value(), qPrintable(error));
         QCOMPARE(o->report, BatchOptions::Report::GrossProfit);
-        QVERIFY(BatchOptions::helpText(QStringLiteral("HOF0318")).contains(QStringLiteral("gross-profit")));
+        HOF_VERIFY_CONTAINS(BatchOptions::helpText(QStringLiteral("HOF0318")),
+                            QStringLiteral("gross-profit"));
     }
 };
 

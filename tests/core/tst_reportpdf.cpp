@@ -7,6 +7,7 @@
 #include "output/PreparedReport.h"
 #include "output/ReportDocument.h"
 
+#include "ContainsCheck.h"
 #include "TestEnv.h"
 
 #include <QImage>
@@ -132,17 +133,17 @@ void TestReportPdf::wholeReport()
     for (int i = 0; i < n; ++i) {
         const QString &text = pages[i];
         QVERIFY2(text.contains(QStringLiteral("分店進銷存日報表")), qPrintable(QString::number(i + 1)));
-        QVERIFY(text.contains(QStringLiteral("好吃餐飲股份有限公司")));
-        QVERIFY(text.contains(QStringLiteral("列印時間: 2024/05/20 14:05:09")));
-        QVERIFY(text.contains(QStringLiteral("程式編號:HOF0318")));
-        QVERIFY(text.contains(QStringLiteral("頁次:%1/%2").arg(i + 1).arg(n)));
-        QVERIFY(text.contains(QStringLiteral("項目名稱"))); // heading on every page
+        HOF_VERIFY_CONTAINS(text, QStringLiteral("好吃餐飲股份有限公司"));
+        HOF_VERIFY_CONTAINS(text, QStringLiteral("列印時間: 2024/05/20 14:05:09"));
+        HOF_VERIFY_CONTAINS(text, QStringLiteral("程式編號:HOF0318"));
+        HOF_VERIFY_CONTAINS(text, QStringLiteral("頁次:%1/%2").arg(i + 1).arg(n));
+        HOF_VERIFY_CONTAINS(text, QStringLiteral("項目名稱")); // heading on every page
     }
-    QVERIFY(pages.first().contains(QStringLiteral("分店：A001,A002")));
-    QVERIFY(pages.first().contains(QStringLiteral("滷肉飯1")));
-    QVERIFY(pages.first().contains(QStringLiteral("小籠包(8入)3")));
-    QVERIFY(pages.last().contains(QStringLiteral("合計")));
-    QVERIFY(pages.last().contains(QStringLiteral("報廢耗損率：33.333%")));
+    HOF_VERIFY_CONTAINS(pages.first(), QStringLiteral("分店：A001,A002"));
+    HOF_VERIFY_CONTAINS(pages.first(), QStringLiteral("滷肉飯1"));
+    HOF_VERIFY_CONTAINS(pages.first(), QStringLiteral("小籠包(8入)3"));
+    HOF_VERIFY_CONTAINS(pages.last(), QStringLiteral("合計"));
+    HOF_VERIFY_CONTAINS(pages.last(), QStringLiteral("報廢耗損率：33.333%"));
     // A row reads across in its column order.
     QRegularExpression row(QStringLiteral("珍珠奶茶2\\s+3\\s+6\\s+9\\s+12\\s"));
     QVERIFY(row.match(pages.first()).hasMatch());
@@ -150,7 +151,7 @@ void TestReportPdf::wholeReport()
     // Chinese text is in the Kai face, numbers in the Noto serif face, both embedded.
     const QString fonts = run(QStringLiteral("pdffonts"), {path});
     QVERIFY2(fonts.contains(QStringLiteral("UKai")), qPrintable(fonts));
-    QVERIFY(fonts.contains(QStringLiteral("NotoSerifCJK")));
+    HOF_VERIFY_CONTAINS(fonts, QStringLiteral("NotoSerifCJK"));
     for (const QString &line : fonts.split(QLatin1Char('\n')).mid(2))
         if (!line.trimmed().isEmpty())
             QVERIFY2(line.contains(QStringLiteral(" yes ")), qPrintable(line));
@@ -165,8 +166,8 @@ void TestReportPdf::pageRange()
     preview.writePdf(path, 2, 3);
     QCOMPARE(pdfPages(path), 2);
     const QStringList pages = pdfPageTexts(path);
-    QVERIFY(pages.value(0).contains(QStringLiteral("頁次:2/%1").arg(n)));
-    QVERIFY(pages.value(1).contains(QStringLiteral("頁次:3/%1").arg(n)));
+    HOF_VERIFY_CONTAINS(pages.value(0), QStringLiteral("頁次:2/%1").arg(n));
+    HOF_VERIFY_CONTAINS(pages.value(1), QStringLiteral("頁次:3/%1").arg(n));
 }
 
 void TestReportPdf::unwritablePath()

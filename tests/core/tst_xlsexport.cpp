@@ -8,6 +8,7 @@
 #include "output/PreparedReport.h"
 #include "output/ReportExport.h"
 
+#include "ContainsCheck.h"
 #include "RecordingUi.h"
 #include "TestEnv.h"
 #include "XlsxReaders.h"
@@ -471,8 +472,8 @@ void TstXlsExport::rowLimit()
         QCOMPARE(sheet.last(), QStringList{QStringLiteral("最後一列")});
     } else {
         QCOMPARE(ui.shown.size(), 1);
-        QVERIFY(ui.shown[0].text.contains(QStringLiteral("(frmVSPBlank_Save2XLS)")));
-        QVERIFY(ui.shown[0].text.contains(QStringLiteral("65536")));
+        HOF_VERIFY_CONTAINS(ui.shown[0].text, QStringLiteral("(frmVSPBlank_Save2XLS)"));
+        HOF_VERIFY_CONTAINS(ui.shown[0].text, QStringLiteral("65536"));
         // Nothing half written.
         QVERIFY(!QFile::exists(file));
         QCOMPARE(QDir(install.root()).entryList(QDir::Files), QStringList());
@@ -603,8 +604,8 @@ void TstXlsExport::templateAppend()
     verifyStringIndex(stream);
     const QList<quint16> reportTypes = sheetRecordTypes(stream, QStringLiteral("REPORT"));
     QVERIFY(!reportTypes.isEmpty());
-    QVERIFY(!reportTypes.contains(BiffRecords::kIndex));
-    QVERIFY(!reportTypes.contains(BiffRecords::kDbCell));
+    HOF_VERIFY_LACKS(reportTypes, BiffRecords::kIndex);
+    HOF_VERIFY_LACKS(reportTypes, BiffRecords::kDbCell);
 
     // Exporting again appends to a fresh copy, not to the previous result.
     QVERIFY(ReportExport::cmdSaveXLS(preview, file, install.config.gsAppPath));
@@ -636,12 +637,13 @@ void TstXlsExport::appendToExcelMadeWorkbook()
     // rows, and the string table's index fits the grown table.
     {
         const QByteArray stream = *book.stream(QStringLiteral("Workbook"));
-        QVERIFY(sheetRecordTypes(*CompoundFile::read(excelFile).stream(QStringLiteral("Workbook")), sheet)
-                    .contains(BiffRecords::kIndex));
+        HOF_VERIFY_CONTAINS(
+            sheetRecordTypes(*CompoundFile::read(excelFile).stream(QStringLiteral("Workbook")), sheet),
+            BiffRecords::kIndex);
         const QList<quint16> appended = sheetRecordTypes(stream, sheet);
         QVERIFY(!appended.isEmpty());
-        QVERIFY(!appended.contains(BiffRecords::kIndex));
-        QVERIFY(!appended.contains(BiffRecords::kDbCell));
+        HOF_VERIFY_LACKS(appended, BiffRecords::kIndex);
+        HOF_VERIFY_LACKS(appended, BiffRecords::kDbCell);
         verifyStringIndex(stream);
         const QList<BiffRecords::Record> records = BiffRecords::parse(stream);
         QHash<qint64, quint16> typeAt;
@@ -691,7 +693,7 @@ void TstXlsExport::templateIsNeverTheTarget()
     QVERIFY(!ReportExport::cmdSaveXLS(preview, install.binDir() + QStringLiteral("/../BIN/Report.xls"),
                                       install.config.gsAppPath));
     QCOMPARE(ui.shown.size(), 1);
-    QVERIFY(ui.shown[0].text.contains(QStringLiteral("(frmPrint_cmdSaveXLS_Click)")));
+    HOF_VERIFY_CONTAINS(ui.shown[0].text, QStringLiteral("(frmPrint_cmdSaveXLS_Click)"));
     QCOMPARE(readAll(sample), before);
 }
 
@@ -907,8 +909,8 @@ void TstXlsExport::templateRowLimit()
         QCOMPARE(sheet.last(), QStringList{QStringLiteral("最後一列")});
     } else {
         QCOMPARE(ui.shown.size(), 1);
-        QVERIFY(ui.shown[0].text.contains(QStringLiteral("(frmVSPBlank_Save2XLS)")));
-        QVERIFY(ui.shown[0].text.contains(ReportExport::templateFile(install.config.gsAppPath)));
+        HOF_VERIFY_CONTAINS(ui.shown[0].text, QStringLiteral("(frmVSPBlank_Save2XLS)"));
+        HOF_VERIFY_CONTAINS(ui.shown[0].text, ReportExport::templateFile(install.config.gsAppPath));
         // The target stays as it was.
         QCOMPARE(readAll(file), earlier);
     }
@@ -962,7 +964,7 @@ void TstXlsExport::csvExport()
     QCOMPARE(readAll(file), QByteArray(" a ,O'Neil,\r\n\"x,y\",,\r\n"));
     QVERIFY(!ReportExport::cmdSaveDoc(preview, install.root() + QStringLiteral("/nofolder/out.csv")));
     QCOMPARE(ui.shown.size(), 1);
-    QVERIFY(ui.shown[0].text.contains(QStringLiteral("(frmPrint_cmdSaveDoc_Click)")));
+    HOF_VERIFY_CONTAINS(ui.shown[0].text, QStringLiteral("(frmPrint_cmdSaveDoc_Click)"));
 }
 
 void TstXlsExport::csvInBig5()
@@ -1005,7 +1007,7 @@ void TstXlsExport::csvInBig5()
     QCOMPARE(ui.shown.size(), 1);
     QVERIFY2(ui.shown[0].text.contains(QStringLiteral("有 4 個字元無法以 BIG5 編碼表示")),
              qPrintable(ui.shown[0].text));
-    QVERIFY(ui.shown[0].text.contains(file));
+    HOF_VERIFY_CONTAINS(ui.shown[0].text, file);
 
     // Text Big5 holds entirely: no message.
     ui.shown.clear();

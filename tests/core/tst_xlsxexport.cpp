@@ -7,6 +7,7 @@
 #include "output/ReportExport.h"
 #include "output/XlsxWorkbook.h"
 
+#include "ContainsCheck.h"
 #include "RecordingUi.h"
 #include "TestEnv.h"
 #include "XlsxReaders.h"
@@ -201,7 +202,7 @@ void TstXlsxExport::failuresKeepTheOldFile()
     grid.addRow({QStringLiteral("a"), QString(textLength, QLatin1Char('x'))});
     QVERIFY(!ReportExport::Save2XLSX(grid, file));
     QCOMPARE(ui.shown.size(), 1);
-    QVERIFY(ui.shown[0].text.contains(QStringLiteral("(frmVSPBlank_Save2XLSX)")));
+    HOF_VERIFY_CONTAINS(ui.shown[0].text, QStringLiteral("(frmVSPBlank_Save2XLSX)"));
     QVERIFY2(ui.shown[0].text.contains(reason), qPrintable(ui.shown[0].text));
     QCOMPARE(readAll(file), QByteArray("the workbook of yesterday"));
     QCOMPARE(QDir(install.root()).entryList(QDir::Files), QStringList{QStringLiteral("報表.xlsx")});

@@ -6,14 +6,34 @@
 #   NAME.pdf.txt   the PDF's text (pdftotext), the print time replaced by <printed>
 #   NAME.exit      the exit status
 #
-#   tests/golden/golden.sh BUILD_DIR             compare (exit 1 and a diff on any difference)
-#   tests/golden/golden.sh BUILD_DIR --update    write the outputs into expected/ instead;
-#                                                review them with `git diff tests/golden`
+#   tests/golden/golden.sh BUILD_DIR [NAME...]           compare (exit 1 and a diff on any difference)
+#   tests/golden/golden.sh BUILD_DIR --update [NAME...]  write the outputs into expected/ instead;
+#                                                        review them with `git diff tests/golden`
+# The runs are the lines of runs.txt; NAME picks some of them (all when none is named).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:?usage: golden.sh BUILD_DIR [--update]}" && pwd)
-update=${2:-}
+build=$(cd "${1:?usage: golden.sh BUILD_DIR [--update] [NAME...]}" && pwd)
+shift
+update=
+if [ "${1:-}" = --update ]; then
+  update=--update
+  shift
+fi
 expected=$here/expected
+
+declare -A runs=()
+while read -r name words; do
+  case $name in '' | '#'*) continue ;; esac
+  runs[$name]=$words
+done <"$here/runs.txt"
+if [ $# -eq 0 ]; then
+  mapfile -t chosen < <(printf '%s\n' "${!runs[@]}" | sort)
+else
+  chosen=("$@")
+fi
+for name in "${chosen[@]}"; do
+  [ -n "${runs[$name]:-}" ] || { echo "golden.sh: no run named $name in runs.txt" >&2; exit 2; }
+done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -38,18 +58,7 @@ setting SYS ID APID ZM
 setting ID_KIT ADOCntStr ZM "Provider=SQLite;Data Source=$work/DAT/chain.db"
 setting ID_KIT DBPWD ZM ""
 
-period=(--begin 2024/03/04 --end 2024/03/05)
-declare -A runs=(
-  [single-day]="single-day --end 2024/03/05 --stores S01,S02 --types all --basis amount"
-  [single-day-quantity]="single-day --end 2024/03/05 --stores all --types 1,2,3 --basis quantity"
-  [store-period]="store-period ${period[*]} --stores S01,S02 --types 1,2,3"
-  [gross-profit]="gross-profit ${period[*]} --stores S01,S02 --types 1,2"
-  [production-usage]="production-usage ${period[*]} --materials M01,M02,M03,M04 --print-detail"
-  [distribution-usage]="distribution-usage ${period[*]} --materials all --print-detail"
-  [distribution-usage-select]="distribution-usage ${period[*]} --materials M02,M04 --print-select"
-)
-
-for name in $(printf '%s\n' "${!runs[@]}" | sort); do
+for name in "${chosen[@]}"; do
   # The menu program's hand-over is used up by every start.
   setting SYS ID IDMENUCNTSTR "Provider=SQLite;Data Source=$work/DAT/menu.db"
   setting SYS ID GrpID G1
@@ -83,18 +92,23 @@ PY
 done
 
 if [ "$update" = --update ]; then
-  rm -rf "$expected"
   mkdir -p "$expected"
-  for d in "$work"/out/*/; do cp "$d"* "$expected/"; done
+  for name in "${chosen[@]}"; do
+    rm -f "$expected/$name".*
+    cp "$work/out/$name/"* "$expected/"
+  done
   echo "golden files written to $expected"
   exit 0
 fi
 
 status=0
 actual=$work/actual
-mkdir -p "$actual"
-for d in "$work"/out/*/; do cp "$d"* "$actual/"; done
-if ! diff -ru "$expected" "$actual"; then
+mkdir -p "$actual" "$work/wanted"
+for name in "${chosen[@]}"; do
+  cp "$work/out/$name/"* "$actual/"
+  cp "$expected/$name".* "$work/wanted/" 2>/dev/null || true
+done
+if ! diff -ru "$work/wanted" "$actual"; then
   echo "golden files differ; if the change is intended, run tests/golden/golden.sh BUILD_DIR --update and review git diff" >&2
   status=1
 fi

@@ -1,4 +1,4 @@
-// Preloaded into the program by tst_dbbatchrun: copies /proc/self/cmdline,
+// Preloaded into the program by tst_dbbatchidentity: copies /proc/self/cmdline,
 // as it is when the first shared library starts, to the file named by
 // HOF_CMDLINE_PROBE.
 #include <cstdlib>

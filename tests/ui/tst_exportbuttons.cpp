@@ -12,6 +12,7 @@
 #include "output/ui/PreviewSettings.h"
 #include "output/ui/frmPrint.h"
 
+#include "ContainsCheck.h"
 #include "RecordingUi.h"
 #include "SmallTmpfs.h"
 #include "TestEnv.h"
@@ -258,7 +259,7 @@ void TestExportButtons::failuresLeaveTheOldFile()
         QVERIFY2(ui.shown[0].text.startsWith(QStringLiteral("處理程序: ") + label),
                  qPrintable(ui.shown[0].text));
         QVERIFY2(ui.shown[0].text.contains(reason), qPrintable(ui.shown[0].text));
-        QVERIFY(ui.shown[0].text.contains(file));
+        HOF_VERIFY_CONTAINS(ui.shown[0].text, file);
     }
 }
 

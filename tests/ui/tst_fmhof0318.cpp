@@ -13,6 +13,7 @@
 #include "output/ui/frmPrint.h"
 #include "reports/ui/fmHOF0318.h"
 
+#include "ContainsCheck.h"
 #include "RecordingUi.h"
 #include "TestEnv.h"
 
@@ -873,7 +874,7 @@ void tst_fmHOF0318::reportButtonsBlockedDuringBuild()
     ui.window = nullptr;
 
     QVERIFY(!ui.anyButtonEnabled.isEmpty());
-    QVERIFY(!ui.anyButtonEnabled.contains(true));
+    HOF_VERIFY_LACKS(ui.anyButtonEnabled, true);
     for (QPushButton *b : {w->cmdPrint(), w->cmdPrintStore(), w->cmdPrintA(), w->cmdPrintC()})
         QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
     QCOMPARE(ui.shown.size(), 0);
@@ -930,8 +931,8 @@ void tst_fmHOF0318::materialUsageWaitCursorAndEarlierPreview()
     QVERIFY(!ui.windowCursor.isEmpty());
     // While the build runs: the hourglass on the main window only, the
     // earlier preview out of reach.
-    QVERIFY(!ui.windowCursor.contains(Qt::ArrowCursor));
-    QVERIFY(!ui.previewVisible.contains(true));
+    HOF_VERIFY_LACKS(ui.windowCursor, Qt::ArrowCursor);
+    HOF_VERIFY_LACKS(ui.previewVisible, true);
     QVERIFY2(!ui.busyChanges.contains(true), "no pointer for the whole program");
     // The preview opens with the pointer restored; the window waits disabled.
     QVERIFY(modalSeen);

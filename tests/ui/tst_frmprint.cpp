@@ -13,6 +13,7 @@
 #include "output/ui/ReportPrinter.h"
 #include "output/ui/frmPrint.h"
 
+#include "ContainsCheck.h"
 #include "RecordingUi.h"
 #include "TestEnv.h"
 
@@ -324,9 +325,9 @@ void TestFrmPrint::printPageToPdf()
     QVERIFY(ui.shown.isEmpty());
     QCOMPARE(pdfPages(out), 1);
     const QString text = pdfText(out);
-    QVERIFY(text.contains(QStringLiteral("頁次:3/5")));
-    QVERIFY(!text.contains(QStringLiteral("頁次:2/5")));
-    QVERIFY(text.contains(QStringLiteral("分店進銷存日報表")));
+    HOF_VERIFY_CONTAINS(text, QStringLiteral("頁次:3/5"));
+    HOF_VERIFY_LACKS(text, QStringLiteral("頁次:2/5"));
+    HOF_VERIFY_CONTAINS(text, QStringLiteral("分店進銷存日報表"));
     w->hide();
 }
 
@@ -345,7 +346,7 @@ void TestFrmPrint::printAllToPdf()
     QCOMPARE(w->cursor().shape(), Qt::ArrowCursor);
     const QString text = pdfText(out);
     for (int i = 1; i <= 5; ++i)
-        QVERIFY(text.contains(QStringLiteral("頁次:%1/5").arg(i)));
+        HOF_VERIFY_CONTAINS(text, QStringLiteral("頁次:%1/5").arg(i));
     w->hide();
 }
 
@@ -381,8 +382,8 @@ void TestFrmPrint::setupPrinter()
     QCOMPARE(dialogs, 2);
     QCOMPARE(pdfPages(out), 2);
     const QString text = pdfText(out);
-    QVERIFY(text.contains(QStringLiteral("頁次:2/5")));
-    QVERIFY(text.contains(QStringLiteral("頁次:3/5")));
+    HOF_VERIFY_CONTAINS(text, QStringLiteral("頁次:2/5"));
+    HOF_VERIFY_CONTAINS(text, QStringLiteral("頁次:3/5"));
     QVERIFY(ui.shown.isEmpty());
 }
 
@@ -477,7 +478,7 @@ void TestFrmPrint::exportDialogs()
     QCOMPARE(QFileInfo(proposed.value(0)).fileName(), QStringLiteral("分店進銷存日報表"));
     QVERIFY(filters.value(0).startsWith(QStringLiteral("csv檔案(*.csv)")));
     QCOMPARE(filters.value(2), QStringLiteral("xls檔案(*.xls);;xlsx檔案(*.xlsx);;所有檔案 (*)"));
-    QVERIFY(filters.value(2).contains(QStringLiteral("所有檔案")));
+    HOF_VERIFY_CONTAINS(filters.value(2), QStringLiteral("所有檔案"));
 
     w->preview().fvHeader.clear();
     w->cmdSaveDoc_Click();

@@ -2,66 +2,20 @@
 
 // A small chain for the store report tests, on SQLite and on the test
 // PostgreSQL server, with figures small enough to add up by hand. Shared by
-// tst_dbsingleday and tst_dbstoreperiod (header only).
+// the store report tests.
 
 #include "database/DbConnection.h"
 #include "database/Dialect.h"
 #include "foundation/GridModel.h"
-#include "foundation/StatusTarget.h"
-#include "output/PreparedReport.h"
-#include "output/PreviewHost.h"
 #include "reports/ReportRequest.h"
 
-#include "DbScratch.h"
+#include "RecordingPreviewHost.h"
+#include "RecordingStatus.h"
+#include "ScratchDatabase.h"
 
 #include <QStringList>
 
 namespace hof::test {
-
-// A status bar that keeps every caption and flood value it was given.
-class RecordingStatus : public StatusTarget
-{
-public:
-    void setCaption(const QString &caption) override
-    {
-        m_caption = caption;
-        captions.append(caption);
-    }
-    QString caption() const override { return m_caption; }
-    void setFloodPercent(int percent) override { floods.append(percent); }
-
-    QStringList captions;
-    QList<int> floods;
-
-private:
-    QString m_caption;
-};
-
-// Counts what a builder asks of the preview window.
-class RecordingPreviewHost : public PreviewHost
-{
-public:
-    RecordingPreviewHost() { m_previous = setPreviewHost(this); }
-    ~RecordingPreviewHost() override { setPreviewHost(m_previous); }
-    PreparedReport &loadPreview() override
-    {
-        ++loads;
-        return preview;
-    }
-    void showPreview(bool wait) override
-    {
-        ++shows;
-        waited = wait;
-    }
-
-    PreparedReport preview;
-    int loads = 0;
-    int shows = 0;
-    bool waited = false;
-
-private:
-    PreviewHost *m_previous = nullptr;
-};
 
 // Menu (price, KPType):
 //   1 麵食: 牛肉麵 120 "A", 炸醬麵 80 "", 陽春麵 50 "NI"

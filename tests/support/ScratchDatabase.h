@@ -3,11 +3,12 @@
 // A throwaway database for one test, on each database the tests run on: an
 // SQLite file in a temporary folder, or a schema of its own on the test
 // PostgreSQL server (reached through libpq, or through ODBC by a data source
-// name). Shared by the tst_db* tests (header only).
+// name). Shared by the tst_db* tests.
 
 #include "database/DbConnection.h"
 #include "database/DbSetup.h"
 
+#include "ChainConnection.h"
 #include "TestEnv.h"
 
 #include <QCoreApplication>
@@ -18,19 +19,6 @@
 #include <QTest>
 
 namespace hof::test {
-
-// The chain connection of a database test, under the program's connection
-// name, closed when the test is done with it: opened on the test's scratch
-// database as start-up opens the program's own, and handed to whatever the
-// test runs.
-class ChainConnection : public DbConnection
-{
-public:
-    ChainConnection() : DbConnection(QStringLiteral("gCnn")) {}
-    ChainConnection(const ChainConnection &) = delete;
-    ChainConnection &operator=(const ChainConnection &) = delete;
-    ~ChainConnection() { close(); }
-};
 
 inline QString pgConnectionString(const QString &database = QString(), int port = 0)
 {
