@@ -352,10 +352,11 @@ int main(int argc, char **argv)
         GridModel fgStore, fgType;
         SelectionLists::loadStores(chain(), request.dateStyle, fgStore);
         SelectionLists::loadTypes(chain(), request.dateStyle, fgType);
-        for (int r = 1; r < fgStore.rows(); ++r)
-            request.stores.append(SelectionRow{fgStore.text(r, 0), QString(), true});
-        for (int r = 1; r < fgType.rows(); ++r)
-            request.types.append(SelectionRow{fgType.text(r, 0), fgType.text(r, 1), true});
+        for (GridModel *list : {&fgStore, &fgType}) {
+            for (int r = list->fixedRows(); r < list->rows(); ++r)
+                list->setSelected(r, true);
+        }
+        SelectionLists::fillRequest(request, fgStore, fgType, nullptr);
     }
     const QString dateE = QStringLiteral("2024/01/31");
     // The period is every generated day.

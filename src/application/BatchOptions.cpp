@@ -1,23 +1,9 @@
 #include "application/BatchOptions.h"
 
-#include "foundation/TextCodec.h"
+#include "application/BatchOptionTable.h"
+#include "reports/ReportKind.h"
 
 namespace hof {
-
-namespace {
-
-QStringList splitIds(const QString &text)
-{
-    QStringList ids;
-    for (const QString &piece : text.split(QLatin1Char(','))) {
-        const QString id = piece.trimmed();
-        if (!id.isEmpty())
-            ids.append(id);
-    }
-    return ids;
-}
-
-} // namespace
 
 bool BatchOptions::requested(const QStringList &arguments)
 {
@@ -33,71 +19,27 @@ QString BatchOptions::helpText(const QString &program)
                "Start-up reads the same configuration and connects to the same chain database\n"
                "as the program does; every message that would be shown is written to standard error.\n"
                "\n"
-               "REPORT:\n"
-               "  single-day          單日列印: the chosen stores added together for the --end date\n"
-               "  store-period        分店別列印: every item of the chosen categories per store, --begin to "
-               "--end\n"
-               "  gross-profit        分店產銷毛利表: shipped, received, scrapped and sold per dish and "
-               "store,\n"
-               "                      --begin to --end (only where head office's CustApp is RT)\n"
-               "  production-usage    生產用料分析表(A): every material's usage by the items produced,\n"
-               "                      --begin to --end\n"
-               "  distribution-usage  配送用料分析表(C): every material's usage by the items planned for\n"
-               "                      distribution (by order date), --begin to --end\n"
-               "\n"
-               "Options:\n"
-               "  --begin TEXT        begin date as typed in the window (display form, e.g. 2026/12/01)\n"
-               "  --end TEXT          end date, also the single-day report's date\n"
-               "                      (both default to yesterday, as the window starts)\n"
-               "  --stores all|ID,... all: tick 選擇全部的分店; a list marks those rows of the store list\n"
-               "  --types all|NO,...  all: tick 選擇全部的類別; a list marks those category numbers\n"
-               "  --basis amount|quantity\n"
-               "                      basis of the scrap and loss rate (default: the remembered choice)\n"
-               "  --materials all|NO,...\n"
-               "                      material usage: mark every material, or those material numbers\n"
-               "  --print-select      material usage: list the marked materials only (只列印選擇主料)\n"
-               "  --print-detail      material usage: a line per item under each material (列印各品項明細)\n"
-               "  --csv FILE          write the report's lines as comma-separated text (as 存檔CSV)\n"
-               "  --xls FILE          write the report's lines as an Excel 97-2003 workbook (as 存檔XLS;\n"
-               "                      appended to a copy of Report.xls when the program folder has one)\n"
-               "  --xlsx FILE         write the report's lines as a new Office Open XML workbook (.xlsx)\n"
-               "  --pdf FILE          write the whole document, header and footer stamped, as PDF\n"
-               "  --connect TEXT      connection string of the chain database for this run only\n"
-               "                      (every user can see it with ps as the program starts, before\n"
-               "                      it is blanked: use --connect-file or --connect-env instead)\n"
-               "  --connect-file FILE read that connection string from FILE, which only its owner\n"
-               "                      may read (chmod 600); a file others can read is refused\n"
-               "  --connect-env NAME  read that connection string from the environment variable NAME\n"
-               "  --timeout SECONDS   give up after SECONDS: the running statement is cancelled, the\n"
-               "                      run says so and exits 1 (default: no limit)\n"
-               "\n"
-               "Unattended runs (no menu program; all three or none):\n"
-               "  --user ID           the user id, as the menu program would hand it over\n"
-               "  --group ID          the user's group id\n"
-               "  --menu-connect TEXT connection string of the menu database\n"
-               "                      (visible with ps as the program starts: prefer the next one)\n"
-               "  --menu-connect-file FILE\n"
-               "                      the same, read from a file only its owner may read\n"
-               "                      The rights check runs as at a normal start (same statements, same\n"
-               "                      refusals, print right required) but reads and clears no hand-over\n"
-               "                      value. The application id (SYS/ID/APID) and, without --connect...,\n"
-               "                      the chain connection still come from the settings store.\n"
-               "  --help              show this text\n"
+               "REPORT:\n")
+               .arg(program) +
+           BatchOptionTable::reportLines() + QStringLiteral("\nOptions:\n") +
+           BatchOptionTable::helpLines(BatchOption::Section::Options) +
+           QStringLiteral("\n"
+                          "Unattended runs (no menu program; all three or none):\n") +
+           BatchOptionTable::helpLines(BatchOption::Section::Unattended) +
+           QStringLiteral(
                "\n"
                "Exit status: 0 the report was produced, 1 the report was refused or failed\n"
                "(for example 當日無資料, a database failure, the time limit), 2 a usage error.\n"
                "A report is produced whole or not at all: after any database failure no file is written.\n"
                "\n"
                "Environment: HOF_SQL_TRACE=FILE appends every statement sent to a database to FILE,\n"
-               "one statement a line, with its duration in milliseconds.\n")
-        .arg(program);
+               "one statement a line, with its duration in milliseconds.\n");
 }
 
 std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QString *error, bool *helpShown)
 {
     *helpShown = false;
     BatchOptions o;
-    bool haveReport = false;
     QStringList seen;
     auto fail = [&](const QString &message) -> std::optional<BatchOptions> {
         *error = message;
@@ -119,145 +61,33 @@ std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QS
             *error = helpText(arguments.value(0, QStringLiteral("HOF0318")));
             return std::nullopt;
         }
-        if (!inlineValue &&
-            (name == QLatin1String("--print-select") || name == QLatin1String("--print-detail"))) {
-            (name == QLatin1String("--print-select") ? o.printSelect : o.printDetail) = true;
-            continue;
+        const BatchOption *option = BatchOptionTable::find(name);
+        if (!option || !option->apply || (option->isFlag() && inlineValue)) {
+            // A flag's value is harmless to repeat; any other is not.
+            const bool flag = option && option->isFlag();
+            return fail(QStringLiteral("unknown option: %1")
+                            .arg(flag ? arguments[i] : BatchOptionTable::shownName(arguments[i])));
         }
-        static const QStringList withValue = {
-            QStringLiteral("--batch"),        QStringLiteral("--begin"),
-            QStringLiteral("--end"),          QStringLiteral("--stores"),
-            QStringLiteral("--types"),        QStringLiteral("--basis"),
-            QStringLiteral("--csv"),          QStringLiteral("--xls"),
-            QStringLiteral("--pdf"),          QStringLiteral("--connect"),
-            QStringLiteral("--materials"),    QStringLiteral("--connect-file"),
-            QStringLiteral("--connect-env"),  QStringLiteral("--timeout"),
-            QStringLiteral("--user"),         QStringLiteral("--group"),
-            QStringLiteral("--menu-connect"), QStringLiteral("--menu-connect-file"),
-            QStringLiteral("--xlsx")};
-        if (!withValue.contains(name)) {
-            // A value after "=" is not repeated: it may be a mistyped
-            // --connect= with its password. A flag's value is harmless.
-            const bool flag =
-                name == QLatin1String("--print-select") || name == QLatin1String("--print-detail");
-            return fail(QStringLiteral("unknown option: %1").arg(flag ? arguments[i] : name));
+        if (!option->isFlag()) {
+            // An option given twice is more likely a slip than a wish.
+            if (seen.contains(name))
+                return fail(QStringLiteral("%1 is given more than once").arg(name));
+            if (!inlineValue) {
+                if (i + 1 >= arguments.size())
+                    return fail(QStringLiteral("%1 needs a value").arg(name));
+                value = arguments[++i];
+            }
         }
-        // An option given twice is more likely a slip than a wish.
-        if (seen.contains(name))
-            return fail(QStringLiteral("%1 is given more than once").arg(name));
         seen.append(name);
-        if (!inlineValue) {
-            if (i + 1 >= arguments.size())
-                return fail(QStringLiteral("%1 needs a value").arg(name));
-            value = arguments[++i];
-        }
-
-        if (name == QLatin1String("--batch")) {
-            if (value == QLatin1String("single-day"))
-                o.report = Report::SingleDay;
-            else if (value == QLatin1String("store-period"))
-                o.report = Report::StorePeriod;
-            else if (value == QLatin1String("gross-profit"))
-                o.report = Report::GrossProfit;
-            else if (value == QLatin1String("production-usage"))
-                o.report = Report::ProductionUsage;
-            else if (value == QLatin1String("distribution-usage"))
-                o.report = Report::DistributionUsage;
-            else
-                return fail(QStringLiteral("unknown report: %1 (single-day, store-period, gross-profit, "
-                                           "production-usage or distribution-usage)")
-                                .arg(value));
-            haveReport = true;
-        } else if (name == QLatin1String("--begin")) {
-            o.beginText = value;
-        } else if (name == QLatin1String("--end")) {
-            o.endText = value;
-        } else if (name == QLatin1String("--stores")) {
-            o.allStores = value.trimmed().compare(QLatin1String("all"), Qt::CaseInsensitive) == 0;
-            o.stores = o.allStores ? QStringList() : splitIds(value);
-            if (!o.allStores && o.stores.isEmpty())
-                return fail(QStringLiteral("--stores needs \"all\" or store ids"));
-        } else if (name == QLatin1String("--types")) {
-            o.allTypes = value.trimmed().compare(QLatin1String("all"), Qt::CaseInsensitive) == 0;
-            o.types = o.allTypes ? QStringList() : splitIds(value);
-            if (!o.allTypes && o.types.isEmpty())
-                return fail(QStringLiteral("--types needs \"all\" or category numbers"));
-        } else if (name == QLatin1String("--materials")) {
-            o.allMaterials = value.trimmed().compare(QLatin1String("all"), Qt::CaseInsensitive) == 0;
-            o.materials = o.allMaterials ? QStringList() : splitIds(value);
-            if (!o.allMaterials && o.materials.isEmpty())
-                return fail(QStringLiteral("--materials needs \"all\" or material numbers"));
-        } else if (name == QLatin1String("--basis")) {
-            if (value == QLatin1String("amount"))
-                o.byAmount = true;
-            else if (value == QLatin1String("quantity"))
-                o.byAmount = false;
-            else
-                return fail(QStringLiteral("--basis takes amount or quantity"));
-        } else if (name == QLatin1String("--csv") || name == QLatin1String("--xls") ||
-                   name == QLatin1String("--pdf") || name == QLatin1String("--xlsx")) {
-            // A name that is empty, or that the locale cannot spell, would
-            // write nothing or a file other than the one asked for.
-            if (value.isEmpty())
-                return fail(QStringLiteral("%1 needs a file name").arg(name));
-            qsizetype replaced = 0;
-            TextCodec::toLocale(value, &replaced);
-            if (replaced > 0 || value.contains(QChar::ReplacementCharacter))
-                return fail(QStringLiteral("%1: the file name %2 cannot be written in the locale's character "
-                                           "set (%3)")
-                                .arg(name, value, QString::fromLatin1(TextCodec::localeCharset())));
-            (name == QLatin1String("--csv")    ? o.csvFile
-             : name == QLatin1String("--xls")  ? o.xlsFile
-             : name == QLatin1String("--xlsx") ? o.xlsxFile
-                                               : o.pdfFile) = value;
-        } else if (name == QLatin1String("--connect")) {
-            o.connect = value;
-        } else if (name == QLatin1String("--connect-file")) {
-            if (value.isEmpty())
-                return fail(QStringLiteral("--connect-file needs a file name"));
-            o.connectFile = value;
-        } else if (name == QLatin1String("--connect-env")) {
-            if (value.isEmpty())
-                return fail(QStringLiteral("--connect-env needs a variable name"));
-            o.connectEnv = value;
-        } else if (name == QLatin1String("--timeout")) {
-            bool ok = false;
-            const int seconds = value.trimmed().toInt(&ok);
-            constexpr int kMaxSeconds = 7 * 24 * 3600;
-            if (!ok || seconds < 1 || seconds > kMaxSeconds)
-                return fail(QStringLiteral("--timeout takes a whole number of seconds from 1 to %1")
-                                .arg(kMaxSeconds));
-            o.timeoutSeconds = seconds;
-        } else if (name == QLatin1String("--user")) {
-            if (value.trimmed().isEmpty())
-                return fail(QStringLiteral("--user needs a user id"));
-            o.user = value;
-        } else if (name == QLatin1String("--group")) {
-            if (value.trimmed().isEmpty())
-                return fail(QStringLiteral("--group needs a group id"));
-            o.group = value;
-        } else if (name == QLatin1String("--menu-connect")) {
-            o.menuConnect = value;
-        } else if (name == QLatin1String("--menu-connect-file")) {
-            if (value.isEmpty())
-                return fail(QStringLiteral("--menu-connect-file needs a file name"));
-            o.menuConnectFile = value;
-        }
+        if (const std::optional<QString> refused = option->apply(o, value))
+            return fail(*refused);
     }
-    if (!haveReport)
-        return fail(QStringLiteral("--batch REPORT is required (single-day, store-period, gross-profit, "
-                                   "production-usage or distribution-usage)"));
-    const int connectSources =
-        int(o.connect.has_value()) + int(!o.connectFile.isEmpty()) + int(!o.connectEnv.isEmpty());
-    if (connectSources > 1)
-        return fail(QStringLiteral("--connect, --connect-file and --connect-env exclude each other"));
-    if (o.menuConnect.has_value() && !o.menuConnectFile.isEmpty())
-        return fail(QStringLiteral("--menu-connect and --menu-connect-file exclude each other"));
-    const bool menu = o.menuConnect.has_value() || !o.menuConnectFile.isEmpty();
-    const int identity = int(!o.user.isEmpty()) + int(!o.group.isEmpty()) + int(menu);
-    if (identity != 0 && identity != 3)
-        return fail(
-            QStringLiteral("--user, --group and --menu-connect (or --menu-connect-file) go together"));
+    if (!o.report)
+        return fail(QStringLiteral("--batch REPORT is required (%1)").arg(reportBatchNames()));
+    for (const BatchOptionRule &rule : BatchOptionTable::rules()) {
+        if (const std::optional<QString> broken = rule.check(seen))
+            return fail(*broken);
+    }
     return o;
 }
 

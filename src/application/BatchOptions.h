@@ -6,19 +6,14 @@
 
 namespace hof {
 
-// The command line of a headless batch run:
-//   HOF0318 --batch REPORT [--begin TEXT] [--end TEXT] [--stores all|ID,...]
-//           [--types all|NO,...] [--basis amount|quantity] [--csv FILE]
-//           [--xls FILE] [--xlsx FILE] [--pdf FILE] [--connect TEXT | --connect-file FILE |
-//           --connect-env NAME] [--materials all|NO,...] [--print-select]
-//           [--print-detail] [--timeout SECONDS]
-//           [--user ID --group ID (--menu-connect TEXT | --menu-connect-file FILE)]
+struct ReportKind;
+
+// The command line of a headless batch run, as the option table
+// (BatchOptionTable) declares it: HOF0318 --batch REPORT [options].
 struct BatchOptions
 {
-    enum class Report { SingleDay, StorePeriod, GrossProfit, ProductionUsage, DistributionUsage };
-
-    Report report = Report::SingleDay;
-    std::optional<QString> beginText; // as a user would type it; empty: the window's default
+    const ReportKind *report = nullptr; // one of reportKinds()
+    std::optional<QString> beginText;   // as a user would type it; empty: the window's default
     std::optional<QString> endText;
     bool allStores = false;
     QStringList stores;

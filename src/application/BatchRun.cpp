@@ -14,22 +14,18 @@
 #include "foundation/ControlText.h"
 #include "foundation/DateText.h"
 #include "foundation/ErrorReport.h"
+#include "foundation/FailureScope.h"
 #include "foundation/GridModel.h"
 #include "foundation/PlainFile.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/StderrStatus.h"
 #include "foundation/UiService.h"
 #include "output/PreparedReport.h"
-#include "output/PreviewHost.h"
 #include "output/ReportExport.h"
 #include "output/ReportFonts.h"
-#include "reports/GrossProfitReport.h"
-#include "reports/MaterialUsageReport.h"
+#include "reports/ReportKind.h"
 #include "reports/ReportRequest.h"
-#include "reports/ReportTargets.h"
 #include "reports/SelectionLists.h"
-#include "reports/SingleDayReport.h"
-#include "reports/StorePeriodReport.h"
 #include "reports/WorkGrid.h"
 
 #include <QFile>
@@ -49,14 +45,15 @@ void printTo(FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
-bool markRows(const QStringList &ids, const GridModel &grid, QList<SelectionRow> &rows, const QString &what,
-              QString *error)
+// Marks the rows of a loaded list whose id (column 0) the command line
+// names, as a user's clicks would.
+bool markRows(const QStringList &ids, GridModel &grid, const QString &what, QString *error)
 {
     for (const QString &id : ids) {
         bool found = false;
-        for (SelectionRow &row : rows) {
-            if (row.id == id) {
-                row.marked = true;
+        for (int r = grid.fixedRows(); r < grid.rows(); ++r) {
+            if (grid.text(r, 0) == id) {
+                grid.setSelected(r, true);
                 found = true;
             }
         }
@@ -65,58 +62,19 @@ bool markRows(const QStringList &ids, const GridModel &grid, QList<SelectionRow>
             return false;
         }
     }
-    Q_UNUSED(grid);
     return true;
 }
 
-QList<SelectionRow> rowsOf(const GridModel &grid)
+void markAll(GridModel &grid)
 {
-    QList<SelectionRow> rows;
     for (int r = grid.fixedRows(); r < grid.rows(); ++r)
-        rows.append(SelectionRow{grid.text(r, 0), grid.text(r, 1), false});
-    return rows;
-}
-
-bool isMaterialUsage(BatchOptions::Report report)
-{
-    return report == BatchOptions::Report::ProductionUsage ||
-           report == BatchOptions::Report::DistributionUsage;
-}
-
-// The material page as the window loads it, with the material options
-// applied; its dates are the same --begin and --end.
-bool fillMaterials(const DbConnection &chain, const BatchOptions &options, ReportRequest &request,
-                   QString *error)
-{
-    GridModel fgMat;
-    SelectionLists::loadMaterials(chain, request.dateStyle, fgMat);
-    request.qryDateBText = request.dateBText;
-    request.qryDateEText = request.dateEText;
-    for (int r = fgMat.fixedRows(); r < fgMat.rows(); ++r)
-        request.materials.append(
-            MaterialRow{fgMat.text(r, 0), fgMat.text(r, 2), fgMat.text(r, 3), options.allMaterials});
-    for (const QString &no : options.materials) {
-        bool found = false;
-        for (MaterialRow &m : request.materials) {
-            if (m.matNo == no) {
-                m.marked = true;
-                found = true;
-            }
-        }
-        if (!found) {
-            *error = QStringLiteral("material %1 is not in the list").arg(no);
-            return false;
-        }
-    }
-    request.printSelect = options.printSelect;
-    request.printDetail = options.printDetail;
-    return true;
+        grid.setSelected(r, true);
 }
 
 } // namespace
 
-bool BatchRun::fillRequest(const LocalConfig &config, const BatchOptions &options, const GridModel &fgStore,
-                           const GridModel &fgType, ReportRequest &request, QString *error)
+bool BatchRun::fillRequest(const LocalConfig &config, const BatchOptions &options, GridModel &fgStore,
+                           GridModel &fgType, GridModel *fgMat, ReportRequest &request, QString *error)
 {
     // Both date fields start with yesterday, as the window's do.
     request.dateStyle = DateStyle::of(config);
@@ -125,15 +83,24 @@ bool BatchRun::fillRequest(const LocalConfig &config, const BatchOptions &option
     request.dateBText = options.beginText.value_or(yesterday);
     request.dateEText = options.endText.value_or(yesterday);
 
-    request.stores = rowsOf(fgStore);
+    if (!markRows(options.stores, fgStore, QStringLiteral("store"), error) ||
+        !markRows(options.types, fgType, QStringLiteral("category"), error))
+        return false;
     request.selectAllStores = options.allStores;
-    if (!markRows(options.stores, fgStore, request.stores, QStringLiteral("store"), error))
-        return false;
-
-    request.types = rowsOf(fgType);
     request.selectAllTypes = options.allTypes;
-    if (!markRows(options.types, fgType, request.types, QStringLiteral("category"), error))
-        return false;
+
+    // The material page's dates are the same --begin and --end.
+    if (fgMat) {
+        if (options.allMaterials)
+            markAll(*fgMat);
+        if (!markRows(options.materials, *fgMat, QStringLiteral("material"), error))
+            return false;
+        request.qryDateBText = request.dateBText;
+        request.qryDateEText = request.dateEText;
+        request.printSelect = options.printSelect;
+        request.printDetail = options.printDetail;
+    }
+    SelectionLists::fillRequest(request, fgStore, fgType, fgMat);
 
     if (options.byAmount.has_value()) {
         request.byAmount = *options.byAmount;
@@ -274,8 +241,8 @@ int BatchRun::produce(Program &program, const BatchOptions &opts, const std::opt
 
     // From here on every reported failure (a list that would not load, a
     // statement of the build) leaves the run without a report.
-    const int failuresBefore = ReportedFailureCount();
-    const auto failed = [failuresBefore] { return ReportedFailureCount() != failuresBefore; };
+    const FailureScope failures;
+    const ReportKind &kind = *options->report;
 
     // The lists as the main window loads them.
     const DateStyle dateStyle = DateStyle::of(program.config);
@@ -284,54 +251,54 @@ int BatchRun::produce(Program &program, const BatchOptions &opts, const std::opt
     SelectionLists::loadStores(program.gCnn, dateStyle, fgStore);
     GridModel fgType;
     SelectionLists::loadTypes(program.gCnn, dateStyle, fgType);
+    GridModel fgMat;
+    if (kind.needsMaterials)
+        SelectionLists::loadMaterials(program.gCnn, dateStyle, fgMat);
 
     ReportRequest request;
     request.dialect = program.dialect;
-    if (!fillRequest(program.config, *options, fgStore, fgType, request, &error) ||
-        (isMaterialUsage(options->report) && !fillMaterials(program.gCnn, *options, request, &error))) {
+    if (!fillRequest(program.config, *options, fgStore, fgType, kind.needsMaterials ? &fgMat : nullptr,
+                     request, &error)) {
         printTo(stderr, QStringLiteral("HOF0318: ") + error);
         // An id missing from a list that failed to load is no usage error.
-        return failed() ? BatchOptions::kRefused : BatchOptions::kUsage;
+        return failures.failed() ? BatchOptions::kRefused : BatchOptions::kUsage;
     }
-    if (failed())
+    if (failures.failed())
         return BatchOptions::kRefused;
 
-    GridModel fg1;
-    WorkGrid::setUpFg1(fg1);
-    StderrStatus elaMsg;
-    QString txtStoreList;
-    const ReportTargets targets{fg1, elaMsg, txtStoreList};
-
-    bool produced = false;
-    if (options->report == BatchOptions::Report::SingleDay) {
-        produced = SingleDayReport(program.gCnn, request, targets).produce();
-    } else if (options->report == BatchOptions::Report::StorePeriod) {
-        produced = StorePeriodReport(program.gCnn, request, targets).produce();
-    } else if (isMaterialUsage(options->report)) {
-        GridModel fg3;
-        fg3.setFormatString(QStringLiteral("ItemName|UQty1|ProdQty|ItemUseQty"));
-        MaterialUsageReport report(program.gCnn, request, MaterialTargets{fg3, elaMsg, {}});
-        produced = options->report == BatchOptions::Report::ProductionUsage ? report.produceByProduction()
-                                                                            : report.produceByDistribution();
-    } else {
+    if (kind.headOfficeOnly) {
         // The window offers this report only to installations set up for it.
         QString custApp;
         getParamValue(program.gCnn, program.dialect, QStringLiteral("CustApp"), custApp);
         if (custApp.toUpper() != QLatin1String("RT")) {
             printTo(stderr,
-                    QStringLiteral("HOF0318: 分店產銷毛利表 is not offered here (CustApp is not RT)"));
+                    QStringLiteral("HOF0318: %1 is not offered here (CustApp is not RT)").arg(kind.caption));
             return BatchOptions::kRefused;
         }
-        GridModel fg4;
-        WorkGrid::setUpFg4(fg4);
-        produced =
-            GrossProfitReport(program.gCnn, request, ReportTargets{fg4, elaMsg, txtStoreList}).produce();
     }
+
+    // The work grid as the window sets it up.
+    GridModel grid;
+    switch (kind.grid) {
+    case ReportKind::Grid::Fg1:
+        WorkGrid::setUpFg1(grid);
+        break;
+    case ReportKind::Grid::Fg3:
+        grid.setFormatString(QStringLiteral("ItemName|UQty1|ProdQty|ItemUseQty"));
+        break;
+    case ReportKind::Grid::Fg4:
+        WorkGrid::setUpFg4(grid);
+        break;
+    }
+    StderrStatus elaMsg;
+    QString txtStoreList;
+    ReportOutcome outcome =
+        kind.build(ReportBuild{program.gCnn, std::move(request), grid, elaMsg, txtStoreList});
     // A build cut short by the time limit may still have looked whole.
-    if (!produced || deadline.passed() || failed())
+    if (!outcome.isBuilt() || deadline.passed() || failures.failed())
         return BatchOptions::kRefused;
 
-    PreparedReport &preview = previewHost().loadPreview();
+    PreparedReport &preview = outcome.report();
     try {
         if (!options->pdfFile.isEmpty())
             preview.writePdf(options->pdfFile);

@@ -24,10 +24,11 @@ public:
     static int run(Program &program, const QStringList &arguments);
 
     // The request as the window would fill it from its controls: the lists
-    // as loaded, the rows named by the options marked. On an id that is not
-    // in a list returns false with the message in *error.
-    static bool fillRequest(const LocalConfig &config, const BatchOptions &options, const GridModel &fgStore,
-                            const GridModel &fgType, ReportRequest &request, QString *error);
+    // as loaded, the rows named by the options marked (the material list
+    // only for a report that reads it). On an id that is not in a list
+    // returns false with the message in *error.
+    static bool fillRequest(const LocalConfig &config, const BatchOptions &options, GridModel &fgStore,
+                            GridModel &fgType, GridModel *fgMat, ReportRequest &request, QString *error);
 
 private:
     // Start-up, rights, build and files, once the command line is read.

@@ -1,5 +1,7 @@
 #include "application/SecretArguments.h"
 
+#include "application/BatchOptionTable.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -27,7 +29,7 @@ void copyAndBlank(int argc, char **argv, char **)
     g_copy = copy;
     g_argc = argc;
     for (int i = 1; i < argc; ++i) {
-        for (const char *option : {"--connect", "--menu-connect"}) {
+        for (const char *option : kSecretOptions) {
             const size_t n = std::strlen(option);
             if (std::strcmp(argv[i], option) == 0 && i + 1 < argc)
                 std::memset(argv[i + 1], '*', std::strlen(argv[i + 1]));

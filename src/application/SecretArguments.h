@@ -4,9 +4,9 @@
 
 namespace hof {
 
-// Connection strings given on the command line (--connect VALUE,
-// --connect=VALUE, --menu-connect VALUE, --menu-connect=VALUE) are shown by
-// ps to every user. Before any shared library starts (the executable's
+// Connection strings given on the command line (the kSecretOptions of the
+// option table: --connect VALUE, --connect=VALUE, --menu-connect VALUE,
+// --menu-connect=VALUE) are shown by ps to every user. Before any shared library starts (the executable's
 // pre-initialiser), the whole command line is copied and those values are
 // blanked in place; only exec and the loading of the libraries come before.
 class SecretArguments

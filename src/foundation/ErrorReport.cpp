@@ -2,6 +2,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/ControlText.h"
+#include "foundation/FailureScope.h"
 #include "foundation/TextCodec.h"
 #include "foundation/UiService.h"
 
@@ -17,7 +18,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 const LocalConfig *g_config = nullptr;
 
-int g_reportedFailures = 0;
 bool g_lostLogNotice = false;
 bool g_lostLogNoted = false;
 
@@ -67,11 +67,6 @@ QString appTitle()
     return ReportConfig().programId();
 }
 
-int ReportedFailureCount()
-{
-    return g_reportedFailures;
-}
-
 void SetLostLogNotice(bool on)
 {
     g_lostLogNotice = on;
@@ -115,13 +110,13 @@ void ReportError(const QString &label, const Failure &failure)
 
 void LogError(const QString &label, const Failure &failure)
 {
-    ++g_reportedFailures;
+    FailureScope::noteFailure();
     appendErrorRecord(ErrorText(label, failure));
 }
 
 int ReportErrorAsk(const QString &label, const Failure &failure)
 {
-    ++g_reportedFailures;
+    FailureScope::noteFailure();
     UiService &service = ui();
     service.beep();
     const QString text = ErrorText(label, failure);

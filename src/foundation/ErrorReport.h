@@ -16,6 +16,7 @@ QString ErrorTimeStampLine(const QDateTime &when);
 QString RunLogLine(const QDateTime &when, const QString &text);
 
 // Call these from inside a catch block: they read the failure being handled.
+// Each failure counts in the open FailureScopes.
 // ReportError: beep, error log record, warning box titled with the program id,
 // mouse pointer back to the arrow.
 void ReportError(const QString &label);
@@ -28,11 +29,6 @@ int ReportErrorAsk(const QString &label);
 void ReportError(const QString &label, const Failure &failure);
 void LogError(const QString &label, const Failure &failure);
 int ReportErrorAsk(const QString &label, const Failure &failure);
-
-// How many failures LogError, ReportError and ReportErrorAsk have taken so
-// far in this run. A report build compares it before and after: a failure
-// reported anywhere during the build means its figures cannot be trusted.
-int ReportedFailureCount();
 
 // Batch runs: the first log or error record that cannot be written is
 // announced once on standard error (nobody would look at the log folder).

@@ -15,10 +15,10 @@
 #include "reports/BuildGuards.h"
 #include "reports/DishStoreFill.h"
 #include "reports/PeriodSelection.h"
-#include "reports/PreviewRun.h"
 #include "reports/ReportProgress.h"
 #include "reports/StorePeriodReport.h"
 #include "reports/StoreReportDocument.h"
+#include "reports/StoreReportRun.h"
 #include "reports/StoreSelection.h"
 #include "reports/WorkGrid.h"
 
@@ -77,9 +77,9 @@ QString dishFilter(const QString &dishList)
 
 } // namespace
 
-GrossProfitReport::GrossProfitReport(const DbConnection &chain, const ReportRequest &request,
+GrossProfitReport::GrossProfitReport(const DbConnection &chain, ReportRequest request,
                                      const ReportTargets &targets)
-    : m_chain(chain), m_request(request), m_t(targets)
+    : m_chain(chain), m_request(std::move(request)), m_t(targets)
 {
 }
 
@@ -250,10 +250,10 @@ void GrossProfitReport::printDocument(PreparedReport &report)
     doc.endDoc();
 }
 
-bool GrossProfitReport::produce()
+ReportOutcome GrossProfitReport::produce()
 {
     return RunStoreReport(
-        m_t.elaMsg, QStringLiteral("fmHOF0318_cmdPrintSaleNet_Click"),
+        m_request, m_t.elaMsg, QStringLiteral("fmHOF0318_cmdPrintSaleNet_Click"),
         [this] { WorkGrid::setUpFg4(m_t.grid); },
         [this] {
             return QryData_StoreNetSales(DBDateSave(m_request.dateStyle, m_request.dateBText),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/ReportOutcome.h"
 #include "reports/ReportRequest.h"
 #include "reports/ReportTargets.h"
 
@@ -16,12 +17,12 @@ class PreparedReport;
 // shipped, what the store received, scrapped and sold, their values at the
 // dish's purchase price and the gross profit on sales.
 // QryData_StoreNetSales fills the work grid fg4; produce() is the whole
-// report behind "分店產銷毛利表": build, lay out, show the preview.
+// report behind "分店產銷毛利表": build, lay out, hand the report back.
 class GrossProfitReport
 {
 public:
     // The report's statements run on chain, which outlives the builder.
-    GrossProfitReport(const DbConnection &chain, const ReportRequest &request, const ReportTargets &targets);
+    GrossProfitReport(const DbConnection &chain, ReportRequest request, const ReportTargets &targets);
 
     // The statements, piece by piece as the database has always received
     // them. typeList and dishList are wrapped "( ... )" lists; an empty
@@ -43,17 +44,16 @@ public:
     bool QryData_StoreNetSales(const QString &dateB, const QString &dateE);
 
     // The "分店產銷毛利表" click: fresh work grid, the builder for the two
-    // date fields, then the document in the preview, which is then shown.
-    // True when it was shown.
-    bool produce();
+    // date fields, then the document laid out.
+    ReportOutcome produce();
 
-    // Lays fg4 out in the preview's document and export list (after a
+    // Lays fg4 out in the report's document and export list (after a
     // successful build). Throws Failure.
     void printDocument(PreparedReport &report);
 
 private:
     const DbConnection &m_chain;
-    const ReportRequest &m_request;
+    ReportRequest m_request;
     ReportTargets m_t;
 };
 

@@ -12,9 +12,9 @@
 #include "foundation/StatusTarget.h"
 #include "foundation/UiService.h"
 #include "output/PreparedReport.h"
-#include "output/PreviewHost.h"
 #include "output/ReportDocument.h"
 #include "reports/ReportProgress.h"
+#include "reports/StoreReportRun.h"
 
 #include <QColor>
 
@@ -45,9 +45,9 @@ std::optional<QDate> dayOf(const QString &databaseDate)
 
 } // namespace
 
-MaterialUsageReport::MaterialUsageReport(const DbConnection &chain, const ReportRequest &request,
+MaterialUsageReport::MaterialUsageReport(const DbConnection &chain, ReportRequest request,
                                          const MaterialTargets &targets)
-    : m_chain(chain), m_request(request), m_t(targets)
+    : m_chain(chain), m_request(std::move(request)), m_t(targets)
 {
 }
 
@@ -116,8 +116,9 @@ double MaterialUsageReport::GetSendQty(const QString &dateB, const QString &date
                     QStringLiteral("fmHOF0318_GetSendQty"));
 }
 
-bool MaterialUsageReport::printDocument(PreparedReport &report, const QString &dateB, const QString &dateE,
-                                        const QString &title, const QString &mode)
+bool MaterialUsageReport::printDocument(PreparedReport &report, const ReportBuildLock &lock,
+                                        const QString &dateB, const QString &dateE, const QString &title,
+                                        const QString &mode)
 {
     ReportDocument &doc = report.document();
     GridModel &fg3 = m_t.fg3;
@@ -159,7 +160,7 @@ bool MaterialUsageReport::printDocument(PreparedReport &report, const QString &d
         // A statement that failed (reported already) makes every figure
         // from here on a guess: a total of 0 printed as if measured would
         // pass for the truth, so the analysis ends at the first failure.
-        if (ReportBuildLock::failureReported())
+        if (lock.failureReported())
             return false;
         for (int i = 1; i < fg3.rows(); ++i) {
             const QString item = fg3.text(i, cItemName);
@@ -169,7 +170,7 @@ bool MaterialUsageReport::printDocument(PreparedReport &report, const QString &d
                 qty = GetProdQty(dateB, dateE, item);
             else if (mode == kSend)
                 qty = GetSendQty(dateB, dateE, item);
-            if (ReportBuildLock::failureReported())
+            if (lock.failureReported())
                 return false;
             const double usage = perUnit * qty;
             fg3.setText(i, cProdQty, NumberText::plain(qty));
@@ -201,37 +202,31 @@ bool MaterialUsageReport::printDocument(PreparedReport &report, const QString &d
     return true;
 }
 
-bool MaterialUsageReport::PrintMatUse(const QString &dateB, const QString &dateE, const QString &title,
-                                      const QString &suffix, const QString &mode)
+ReportOutcome MaterialUsageReport::PrintMatUse(const ReportBuildLock &lock, const QString &dateB,
+                                               const QString &dateE, const QString &title,
+                                               const QString &suffix, const QString &mode)
 {
     try {
-        PreviewHost &host = previewHost();
-        PreparedReport &report = host.loadPreview();
-        report.setLetterhead(m_request.letterhead);
-        report.fvHeader = title;
-        report.fvProgID = appTitle() + suffix;
-        report.ResetPage(10);
-        if (!printDocument(report, dateB, dateE, title, mode) || ReportBuildLock::failureReported())
-            return false;
-        // The pointer is the window's again before the preview opens; the
-        // window itself stays disabled until the preview is left.
-        if (m_t.windowCursor)
-            m_t.windowCursor(false);
-        ui().setBusyCursor(false);
-        host.showPreview(true);
-        return true;
+        std::unique_ptr<PreparedReport> report = NewPreparedReport(m_request);
+        report->setLetterhead(m_request.letterhead);
+        report->fvHeader = title;
+        report->fvProgID = appTitle() + suffix;
+        report->ResetPage(10);
+        if (!printDocument(*report, lock, dateB, dateE, title, mode) || lock.failureReported())
+            return ReportOutcome::refused(ReportOutcome::failureReason());
+        return ReportOutcome::built(std::move(report));
     } catch (...) {
         ReportError(QStringLiteral("fmHOF0318_PrintMatUse"));
-        return false;
+        return ReportOutcome::refused(ReportOutcome::failureReason());
     }
 }
 
-bool MaterialUsageReport::run(const QString &label, const QString &title, const QString &suffix,
-                              const QString &mode)
+ReportOutcome MaterialUsageReport::run(const QString &label, const QString &title, const QString &suffix,
+                                       const QString &mode)
 {
     ReportBuildLock lock;
     if (!lock.acquired())
-        return false;
+        return ReportOutcome::refused(ReportOutcome::busyReason());
     // From the first check on, every way out leaves the window usable.
     struct Restore
     {
@@ -248,22 +243,20 @@ bool MaterialUsageReport::run(const QString &label, const QString &title, const 
     try {
         const QString textB = m_request.qryDateBText.trimmed();
         const QString textE = m_request.qryDateEText.trimmed();
-        if (textB.isEmpty() || textE.isEmpty()) {
-            DispElaMsg(m_t.elaMsg, QStringLiteral("請輸入日期區間"));
-            return false;
-        }
+        const auto refuse = [this](const QString &reason) {
+            DispElaMsg(m_t.elaMsg, reason);
+            return ReportOutcome::refused(reason);
+        };
+        if (textB.isEmpty() || textE.isEmpty())
+            return refuse(QStringLiteral("請輸入日期區間"));
         const QString dateB = DBDateSave(m_request.dateStyle, textB);
         const QString dateE = DBDateSave(m_request.dateStyle, textE);
         const std::optional<QDate> dayB = dayOf(dateB);
         const std::optional<QDate> dayE = dayOf(dateE);
-        if (!dayB || !dayE) {
-            DispElaMsg(m_t.elaMsg, QStringLiteral("日期區間的格式錯誤"));
-            return false;
-        }
-        if (*dayB > *dayE) {
-            DispElaMsg(m_t.elaMsg, QStringLiteral("日期區間的開始日大於結束日"));
-            return false;
-        }
+        if (!dayB || !dayE)
+            return refuse(QStringLiteral("日期區間的格式錯誤"));
+        if (*dayB > *dayE)
+            return refuse(QStringLiteral("日期區間的開始日大於結束日"));
         if (m_t.enableWindow)
             m_t.enableWindow(false);
         // The hourglass belongs to the main window only: a pointer set for
@@ -272,20 +265,20 @@ bool MaterialUsageReport::run(const QString &label, const QString &title, const 
             m_t.windowCursor(true);
         else
             ui().setBusyCursor(true);
-        return PrintMatUse(dateB, dateE, title, suffix, mode);
+        return PrintMatUse(lock, dateB, dateE, title, suffix, mode);
     } catch (...) {
         ReportError(label);
-        return false;
+        return ReportOutcome::refused(ReportOutcome::failureReason());
     }
 }
 
-bool MaterialUsageReport::produceByProduction()
+ReportOutcome MaterialUsageReport::produceByProduction()
 {
     return run(QStringLiteral("fmHOF0318_cmdPrintA_Click"), QStringLiteral("生產用料分析表"),
                QStringLiteral("(A)"), kProd);
 }
 
-bool MaterialUsageReport::produceByDistribution()
+ReportOutcome MaterialUsageReport::produceByDistribution()
 {
     return run(QStringLiteral("fmHOF0318_cmdPrintC_Click"), QStringLiteral("配送用料分析表"),
                QStringLiteral("(C)"), kSend);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/ReportOutcome.h"
 #include "reports/ReportRequest.h"
 #include "reports/ReportTargets.h"
 
@@ -10,6 +11,7 @@ namespace hof {
 class DbConnection;
 
 class PreparedReport;
+class ReportBuildLock;
 
 // The material usage analyses of the "用料分析" page: for every listed
 // material, each item that uses it, the item's quantity in the period times
@@ -20,8 +22,7 @@ class MaterialUsageReport
 {
 public:
     // The report's statements run on chain, which outlives the builder.
-    MaterialUsageReport(const DbConnection &chain, const ReportRequest &request,
-                        const MaterialTargets &targets);
+    MaterialUsageReport(const DbConnection &chain, ReportRequest request, const MaterialTargets &targets);
 
     // The statements, piece by piece as the database has always received
     // them. Dates are database date texts.
@@ -40,27 +41,27 @@ public:
     double GetProdQty(const QString &dateB, const QString &dateE, const QString &itemName);
     double GetSendQty(const QString &dateB, const QString &dateE, const QString &itemName);
 
-    // Walks the materials, lays the document out in the preview window and
-    // shows it, waiting until the user leaves it. mode is "PROD" or "SEND".
-    // True when the preview was shown.
-    bool PrintMatUse(const QString &dateB, const QString &dateE, const QString &title, const QString &suffix,
-                     const QString &mode);
+    // Walks the materials and lays the document out in a new prepared
+    // report. mode is "PROD" or "SEND". A failure reported in the build
+    // (lock) refuses the report.
+    ReportOutcome PrintMatUse(const ReportBuildLock &lock, const QString &dateB, const QString &dateE,
+                              const QString &title, const QString &suffix, const QString &mode);
 
-    // The reports behind "生產用料分析表(A)" and "配送用料分析表(C)". True
-    // when the preview was shown.
-    bool produceByProduction();
-    bool produceByDistribution();
+    // The reports behind "生產用料分析表(A)" and "配送用料分析表(C)". The
+    // window is disabled from the checked dates to the end of the build.
+    ReportOutcome produceByProduction();
+    ReportOutcome produceByDistribution();
 
 private:
-    bool run(const QString &label, const QString &title, const QString &suffix, const QString &mode);
+    ReportOutcome run(const QString &label, const QString &title, const QString &suffix, const QString &mode);
     double quantity(const QString &sql, const QString &label);
     // False when a failure was reported on the way; the document is then
     // left unfinished.
-    bool printDocument(PreparedReport &report, const QString &dateB, const QString &dateE,
-                       const QString &title, const QString &mode);
+    bool printDocument(PreparedReport &report, const ReportBuildLock &lock, const QString &dateB,
+                       const QString &dateE, const QString &title, const QString &mode);
 
     const DbConnection &m_chain;
-    const ReportRequest &m_request;
+    ReportRequest m_request;
     MaterialTargets m_t;
 };
 

@@ -1,9 +1,7 @@
 #include "reports/ReportProgress.h"
 
-#include "foundation/ErrorReport.h"
 #include "foundation/StatusTarget.h"
 #include "foundation/UiService.h"
-#include "output/PreviewHost.h"
 
 namespace hof {
 
@@ -51,7 +49,6 @@ void ReportProgress::reset()
 
 namespace {
 bool g_building = false;
-int g_failuresAtStart = 0;
 } // namespace
 
 ReportBuildLock::ReportBuildLock()
@@ -59,16 +56,7 @@ ReportBuildLock::ReportBuildLock()
     if (!g_building) {
         g_building = true;
         m_acquired = true;
-        g_failuresAtStart = ReportedFailureCount();
-        // The builds let window events run; a preview left open by an
-        // earlier report must not be used while its document is rebuilt.
-        previewHost().hidePreview();
     }
-}
-
-bool ReportBuildLock::failureReported()
-{
-    return g_building && ReportedFailureCount() != g_failuresAtStart;
 }
 
 ReportBuildLock::~ReportBuildLock()

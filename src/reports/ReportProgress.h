@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/FailureScope.h"
+
 #include <QElapsedTimer>
 
 namespace hof {
@@ -39,10 +41,11 @@ private:
     QElapsedTimer m_sincePump;
 };
 
-// Marks a report build as running. The builders let window events run
-// while they work, so a second click on a report button can arrive in the
-// middle of a build; that second build is refused (quietly) instead of
-// rebuilding the work grid under the first one.
+// Marks a report build as running, and counts the failures reported while
+// it runs. The builders let window events run while they work, so a second
+// click on a report button can arrive in the middle of a build; that second
+// build is refused (quietly) instead of rebuilding the work grid under the
+// first one.
 class ReportBuildLock
 {
 public:
@@ -55,12 +58,13 @@ public:
     bool acquired() const { return m_acquired; }
     static bool busy();
     // True when a failure was reported (a statement refused, the connection
-    // lost, a table missing) since the running build started. Such a build
-    // ends without a preview: figures that silently left out what failed
-    // would pass for the right ones.
-    static bool failureReported();
+    // lost, a table missing) since this build started. Such a build ends
+    // without a report: figures that silently left out what failed would
+    // pass for the right ones.
+    bool failureReported() const { return m_failures.failed(); }
 
 private:
+    FailureScope m_failures;
     bool m_acquired = false;
 };
 

@@ -5,6 +5,7 @@
 #include "output/Letterhead.h"
 
 #include <QList>
+#include <QPageSize>
 #include <QString>
 
 namespace hof {
@@ -35,6 +36,7 @@ struct ReportRequest
     Dialect dialect;       // the connection's, which the statements are written in
     DateStyle dateStyle;   // the installation's, which the date texts are in
     Letterhead letterhead; // the customer name and logo the pages carry
+    QPageSize paper;       // the paper the pages are laid out for; the document's own when invalid
 
     QString dateBText; // txtDateB as displayed / typed
     QString dateEText; // txtDateE as displayed / typed

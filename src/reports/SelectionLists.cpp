@@ -2,6 +2,7 @@
 
 #include "database/LoadFG.h"
 #include "foundation/GridModel.h"
+#include "reports/ReportRequest.h"
 
 namespace hof {
 
@@ -48,6 +49,23 @@ void SelectionLists::loadMaterials(const DbConnection &chain, const DateStyle &s
 {
     fgMat.setFormatString(materialHeader());
     LoadFG(chain, style, fgMat, materialSql());
+}
+
+void SelectionLists::fillRequest(ReportRequest &request, const GridModel &fgStore, const GridModel &fgType,
+                                 const GridModel *fgMat)
+{
+    request.stores.clear();
+    for (int r = fgStore.fixedRows(); r < fgStore.rows(); ++r)
+        request.stores.append(SelectionRow{fgStore.text(r, 0), fgStore.text(r, 1), fgStore.isSelected(r)});
+    request.types.clear();
+    for (int r = fgType.fixedRows(); r < fgType.rows(); ++r)
+        request.types.append(SelectionRow{fgType.text(r, 0), fgType.text(r, 1), fgType.isSelected(r)});
+    if (!fgMat)
+        return;
+    request.materials.clear();
+    for (int r = fgMat->fixedRows(); r < fgMat->rows(); ++r)
+        request.materials.append(
+            MaterialRow{fgMat->text(r, 0), fgMat->text(r, 2), fgMat->text(r, 3), fgMat->isSelected(r)});
 }
 
 } // namespace hof

@@ -1,8 +1,8 @@
 #include "reports/SingleDayReport.h"
 #include "reports/BuildGuards.h"
 #include "reports/PeriodSelection.h"
-#include "reports/PreviewRun.h"
 #include "reports/StoreReportDocument.h"
+#include "reports/StoreReportRun.h"
 
 #include "database/DbConnection.h"
 #include "database/Dialect.h"
@@ -16,7 +16,6 @@
 #include "foundation/StatusTarget.h"
 #include "foundation/UiService.h"
 #include "output/PreparedReport.h"
-#include "output/PreviewHost.h"
 #include "reports/ReportProgress.h"
 #include "reports/ScrapLossRate.h"
 #include "reports/StoreSelection.h"
@@ -38,9 +37,9 @@ double firstValue(RecordSet &rs, const QString &field)
 
 } // namespace
 
-SingleDayReport::SingleDayReport(const DbConnection &chain, const ReportRequest &request,
+SingleDayReport::SingleDayReport(const DbConnection &chain, ReportRequest request,
                                  const ReportTargets &targets)
-    : m_chain(chain), m_request(request), m_t(targets)
+    : m_chain(chain), m_request(std::move(request)), m_t(targets)
 {
 }
 
@@ -254,10 +253,10 @@ void SingleDayReport::printDocument(PreparedReport &report)
     doc.endDoc();
 }
 
-bool SingleDayReport::produce()
+ReportOutcome SingleDayReport::produce()
 {
     return RunStoreReport(
-        m_t.elaMsg, QStringLiteral("fmHOF0318_cmdPrint_Click"), {},
+        m_request, m_t.elaMsg, QStringLiteral("fmHOF0318_cmdPrint_Click"), {},
         [this] { return QryData(DBDateSave(m_request.dateStyle, m_request.dateEText)); },
         [this](PreparedReport &report) { printDocument(report); });
 }

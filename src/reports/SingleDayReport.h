@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/ReportOutcome.h"
 #include "reports/ReportRequest.h"
 #include "reports/ReportTargets.h"
 
@@ -14,12 +15,12 @@ class PreparedReport;
 // The single-day store report "分店進銷存日報表": one line per dish for one
 // business day, the chosen stores added together, with a total line and the
 // scrap and loss rate. QryData fills the work grid; produce() is the
-// whole report behind "單日列印": build for txtDateE, lay out, show the preview.
+// whole report behind "單日列印": build for txtDateE, lay out, hand the report back.
 class SingleDayReport
 {
 public:
     // The report's statements run on chain, which outlives the builder.
-    SingleDayReport(const DbConnection &chain, const ReportRequest &request, const ReportTargets &targets);
+    SingleDayReport(const DbConnection &chain, ReportRequest request, const ReportTargets &targets);
 
     // The statements, piece by piece as the database has always received them.
     // typeList and itemList are wrapped "( ... )" lists; an empty itemList
@@ -41,10 +42,10 @@ public:
     bool QryData(const QString &date);
 
     // The "單日列印" click: QryData for the end-date field, then the document
-    // in the preview, which is then shown. True when it was shown.
-    bool produce();
+    // laid out.
+    ReportOutcome produce();
 
-    // Lays fg1 out in the preview's document and export list (after a
+    // Lays fg1 out in the report's document and export list (after a
     // successful QryData). Throws Failure.
     void printDocument(PreparedReport &report);
 
@@ -53,7 +54,7 @@ public:
 
 private:
     const DbConnection &m_chain;
-    const ReportRequest &m_request;
+    ReportRequest m_request;
     ReportTargets m_t;
     bool m_orderSum = false;
 };

@@ -2,8 +2,8 @@
 #include "reports/BuildGuards.h"
 #include "reports/DishStoreFill.h"
 #include "reports/PeriodSelection.h"
-#include "reports/PreviewRun.h"
 #include "reports/StoreReportDocument.h"
+#include "reports/StoreReportRun.h"
 
 #include "database/DbConnection.h"
 #include "database/Dialect.h"
@@ -16,7 +16,6 @@
 #include "foundation/StatusTarget.h"
 #include "foundation/UiService.h"
 #include "output/PreparedReport.h"
-#include "output/PreviewHost.h"
 #include "reports/ReportProgress.h"
 #include "reports/ScrapLossRate.h"
 #include "reports/StoreSelection.h"
@@ -64,9 +63,9 @@ QString storeAndItemFilter(const QString &storeList, const QString &itemList)
 
 } // namespace
 
-StorePeriodReport::StorePeriodReport(const DbConnection &chain, const ReportRequest &request,
+StorePeriodReport::StorePeriodReport(const DbConnection &chain, ReportRequest request,
                                      const ReportTargets &targets)
-    : m_chain(chain), m_request(request), m_t(targets)
+    : m_chain(chain), m_request(std::move(request)), m_t(targets)
 {
 }
 
@@ -243,10 +242,11 @@ void StorePeriodReport::printDocument(PreparedReport &report)
     doc.endDoc();
 }
 
-bool StorePeriodReport::produce()
+ReportOutcome StorePeriodReport::produce()
 {
     return RunStoreReport(
-        m_t.elaMsg, QStringLiteral("fmHOF0318_cmdPrintStore_Click"), [this] { WorkGrid::setUpFg1(m_t.grid); },
+        m_request, m_t.elaMsg, QStringLiteral("fmHOF0318_cmdPrintStore_Click"),
+        [this] { WorkGrid::setUpFg1(m_t.grid); },
         [this] {
             return QryDataStore(DBDateSave(m_request.dateStyle, m_request.dateBText),
                                 DBDateSave(m_request.dateStyle, m_request.dateEText));

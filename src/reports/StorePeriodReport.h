@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/ReportOutcome.h"
 #include "reports/ReportRequest.h"
 #include "reports/ReportTargets.h"
 
@@ -20,7 +21,7 @@ class StorePeriodReport
 {
 public:
     // The report's statements run on chain, which outlives the builder.
-    StorePeriodReport(const DbConnection &chain, const ReportRequest &request, const ReportTargets &targets);
+    StorePeriodReport(const DbConnection &chain, ReportRequest request, const ReportTargets &targets);
 
     // The statements, piece by piece as the database has always received
     // them. typeList and itemList are wrapped "( ... )" lists; an empty
@@ -42,17 +43,16 @@ public:
     bool QryDataStore(const QString &dateB, const QString &dateE);
 
     // The "分店別列印" click: fresh work grid, QryDataStore for the two date
-    // fields, then the document in the preview, which is then shown. True
-    // when it was shown.
-    bool produce();
+    // fields, then the document laid out.
+    ReportOutcome produce();
 
-    // Lays fg1 out in the preview's document and export list (after a
+    // Lays fg1 out in the report's document and export list (after a
     // successful QryDataStore). Throws Failure.
     void printDocument(PreparedReport &report);
 
 private:
     const DbConnection &m_chain;
-    const ReportRequest &m_request;
+    ReportRequest m_request;
     ReportTargets m_t;
 };
 

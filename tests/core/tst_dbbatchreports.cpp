@@ -73,7 +73,8 @@ private slots:
 
         // The trace holds each statement on one line with its duration.
         const QString traced = readText(trace);
-        HOF_VERIFY_CONTAINS(traced, QStringLiteral("Select ItemName , sum(BBQty) , '' as BBAmt ,sum(Qty) ,"));
+        HOF_VERIFY_CONTAINS(traced,
+                            QStringLiteral("Select  ItemName , sum(BBQty) , '' as BBAmt ,sum(Qty) ,"));
         HOF_VERIFY_CONTAINS(traced, QStringLiteral(" where ProdDate = '2026/12/11 00:00:00'"));
     }
 

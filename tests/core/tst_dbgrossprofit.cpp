@@ -9,6 +9,7 @@
 #include "foundation/GridModel.h"
 #include "foundation/NumberText.h"
 #include "reports/GrossProfitReport.h"
+#include "reports/ReportKind.h"
 #include "reports/SelectionLists.h"
 #include "reports/StorePeriodReport.h"
 #include "reports/WorkGrid.h"
@@ -104,7 +105,7 @@ struct Run
     const DbConnection &connection; // the chain the reports read
     TestInstall install;
     RecordingUi ui;
-    RecordingPreviewHost host;
+    OutcomeRecorder host;
     RecordingStatus status;
     GridModel fg4;
     QString txtStoreList = QStringLiteral("(earlier)");
@@ -114,9 +115,9 @@ struct Run
     bool click(const ReportRequest &request)
     {
         GrossProfitReport report(connection, request, ReportTargets{fg4, status, txtStoreList});
-        return report.produce();
+        return host.take(report.produce());
     }
-    QStringList exportLines() const { return gridLines(host.preview.fgList()); }
+    QStringList exportLines() const { return gridLines(host.preview().fgList()); }
 };
 
 // Categories 1 and 2, stores S01 and S02, 2024/03/04 to 2024/03/05, worked
@@ -197,7 +198,7 @@ private slots:
         // Only the chosen categories' dishes were asked for.
         HOF_VERIFY_CONTAINS(trace.last(),
                             QStringLiteral(" AND ItemName in ( '牛肉麵','炸醬麵','陽春麵','炒飯','O''Neil飯' "
-                                           ") Group by storeid , ItemName "));
+                                           ") Group by  storeid , ItemName "));
 
         const QStringList head{QStringLiteral("分店產銷毛利表"),
                                QString(),
@@ -208,15 +209,15 @@ private slots:
         // No scrap and loss rate line after the table.
         QCOMPARE(run.exportLines(), head + exported(kTable));
 
-        const PreparedReport &preview = run.host.preview;
+        const PreparedReport &preview = run.host.preview();
         QCOMPARE(preview.fvHeader, QStringLiteral("分店產銷毛利表"));
         QCOMPARE(preview.fvProgID, QStringLiteral("HOF0318"));
         QCOMPARE(preview.fgList().cols(), 20);
         QCOMPARE(preview.document().orientation(), QPageLayout::Landscape);
         QVERIFY(!preview.document().isDocOpen());
-        QCOMPARE(run.host.loads, 1);
-        QCOMPARE(run.host.shows, 1);
-        QVERIFY(!run.host.waited);
+        QCOMPARE(run.host.builds, 1);
+        // The preview stays open beside the window.
+        QVERIFY(!findReportKind(QStringLiteral("gross-profit"))->modalPreview);
         int shaded = 0;
         for (const auto &f : preview.document().fills(1))
             shaded += f.color == QColor(255, 255, 0);
@@ -320,7 +321,7 @@ private slots:
 
         QVERIFY(!run.click(request));
         QCOMPARE(run.fg4.cols(), 18);
-        QCOMPARE(run.host.loads, 0);
+        QCOMPARE(run.host.builds, 0);
         QVERIFY(!run.ui.busyCursor());
         if (shownKind != 3)
             QCOMPARE(run.fg4.rows(), 1);
@@ -417,13 +418,14 @@ private slots:
             secondResults +=
                 StorePeriodReport(chain.connection(), other, ReportTargets{fg1, run.status, run.txtStoreList})
                         .produce()
+                        .isBuilt()
                     ? 10
                     : 1;
         };
         QVERIFY(run.click(baseRequest(chain)));
         QCOMPARE(secondResults, 2);
         QCOMPARE(gridLines(run.fg4, 1), kGrid);
-        QCOMPARE(run.host.shows, 1);
+        QCOMPARE(run.host.builds, 1);
     }
 
     // The generated demo chain, every store and category: the figures of

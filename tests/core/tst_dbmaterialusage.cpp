@@ -6,6 +6,7 @@
 #include "database/Dialect.h"
 #include "foundation/GridModel.h"
 #include "reports/MaterialUsageReport.h"
+#include "reports/ReportKind.h"
 
 #include "ContainsCheck.h"
 #include "RecordingUi.h"
@@ -111,7 +112,7 @@ struct Run
     const DbConnection &connection; // the chain the reports read
     TestInstall install;
     RecordingUi ui;
-    RecordingPreviewHost host;
+    OutcomeRecorder host;
     RecordingStatus status;
     GridModel fg3;
     QList<bool> windowStates;
@@ -127,9 +128,9 @@ struct Run
     {
         MaterialUsageReport report(
             connection, request, MaterialTargets{fg3, status, [this](bool on) { windowStates.append(on); }});
-        return send ? report.produceByDistribution() : report.produceByProduction();
+        return host.take(send ? report.produceByDistribution() : report.produceByProduction());
     }
-    QStringList exportLines() const { return gridLines(host.preview.fgList()); }
+    QStringList exportLines() const { return gridLines(host.preview().fgList()); }
 };
 
 QStringList lines(const char *text)
@@ -198,16 +199,17 @@ private slots:
         const QString title = send ? QStringLiteral("配送用料分析表") : QStringLiteral("生產用料分析表");
         QCOMPARE(run.exportLines(),
                  QStringList({title, QStringLiteral("期間: 2024/03/04-2024/03/05")}) + expected);
-        const PreparedReport &preview = run.host.preview;
+        const PreparedReport &preview = run.host.preview();
         QCOMPARE(preview.fvHeader, title);
         QCOMPARE(preview.fvProgID, send ? QStringLiteral("HOF0318(C)") : QStringLiteral("HOF0318(A)"));
         QCOMPARE(preview.fgList().cols(), 10);
         QVERIFY(preview.exportAvailable());
         QVERIFY(!preview.document().isDocOpen());
         QCOMPARE(preview.document().pageColumns(), 1);
-        QCOMPARE(run.host.loads, 1);
-        QCOMPARE(run.host.shows, 1);
-        QVERIFY(run.host.waited);
+        QCOMPARE(run.host.builds, 1);
+        // The preview is modal: the window waits until the user leaves it.
+        QVERIFY(findReportKind(QStringLiteral("production-usage"))->modalPreview);
+        QVERIFY(findReportKind(QStringLiteral("distribution-usage"))->modalPreview);
 
         // Disabled for the run and the preview, enabled again afterwards.
         QCOMPARE(run.windowStates, (QList<bool>{false, true}));
@@ -300,7 +302,7 @@ private slots:
         QCOMPARE(run.status.captions, QStringList{message});
         QCOMPARE(run.ui.beeps, 2);
         QVERIFY(run.ui.shown.isEmpty());
-        QCOMPARE(run.host.loads, 0);
+        QCOMPARE(run.host.builds, 0);
         QCOMPARE(run.windowStates, QList<bool>{true});
     }
 
@@ -341,7 +343,7 @@ private slots:
         QCOMPARE(run.ui.shown.size(), 1);
         QCOMPARE(run.ui.shown[0].kind, RecordingUi::Shown::Box);
         QVERIFY2(run.ui.shown[0].text.contains(label), qPrintable(run.ui.shown[0].text));
-        QCOMPARE(run.host.shows, 0);
+        QCOMPARE(run.host.builds, 0);
         QCOMPARE(run.windowStates, (QList<bool>{false, true}));
         QVERIFY(!run.ui.busyCursor());
     }

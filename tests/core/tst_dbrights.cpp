@@ -131,19 +131,8 @@ private slots:
         const PgInfo pg = pgInfo();
         if (!pg.valid())
             return;
-        {
-            QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("admin"));
-            admin.setHostName(pg.host);
-            admin.setPort(pg.port);
-            admin.setUserName(pg.user);
-            admin.setDatabaseName(pg.database);
-            QVERIFY(admin.open());
-            QSqlQuery q(admin);
-            q.exec(QStringLiteral("DROP DATABASE IF EXISTS hofrights"));
-            QVERIFY2(q.exec(QStringLiteral("CREATE DATABASE hofrights")), qPrintable(q.lastError().text()));
-            admin.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("admin"));
+        QString error;
+        QVERIFY2(recreatePgDatabase(pg, QStringLiteral("hofrights"), &error), qPrintable(error));
         m_pgMenu =
             QStringLiteral("Provider=PostgreSQL;Server=%1;Port=%2;Database=hofrights;User ID=%3;Password=")
                 .arg(pg.host)

@@ -6,7 +6,7 @@
 #include "database/Dialect.h"
 #include "foundation/GridModel.h"
 #include "output/PreparedReport.h"
-#include "output/PreviewHost.h"
+#include "reports/ReportKind.h"
 #include "reports/SingleDayReport.h"
 #include "reports/WorkGrid.h"
 
@@ -28,7 +28,7 @@ struct Run
     const DbConnection &connection; // the chain the reports read
     TestInstall install;
     RecordingUi ui;
-    RecordingPreviewHost host;
+    OutcomeRecorder host;
     RecordingStatus status;
     GridModel fg1;
     QString txtStoreList = QStringLiteral("(earlier)");
@@ -39,11 +39,11 @@ struct Run
     bool click(const ReportRequest &request)
     {
         SingleDayReport report(connection, request, ReportTargets{fg1, status, txtStoreList});
-        shown = report.produce();
+        shown = host.take(report.produce());
         orderSum = report.usedOrderSum();
         return shown;
     }
-    QStringList exportLines() const { return gridLines(host.preview.fgList()); }
+    QStringList exportLines() const { return gridLines(host.preview().fgList()); }
     bool orderSum = false;
 };
 
@@ -99,18 +99,19 @@ private slots:
                         QStringLiteral("盤點日期：2024/03/05"), QString(), SingleDayReport::captionLine()} +
             kGridLines.mid(1) + QStringList{QString(), kRate + QStringLiteral("6.498%")};
         QCOMPARE(run.exportLines(), expected);
-        QCOMPARE(run.host.preview.fgList().cols(), 20);
-        QVERIFY(run.host.preview.exportAvailable());
+        QCOMPARE(run.host.preview().fgList().cols(), 20);
+        QVERIFY(run.host.preview().exportAvailable());
 
         // The document: landscape, titled, ended and shown once without waiting.
-        const PreparedReport &preview = run.host.preview;
+        const PreparedReport &preview = run.host.preview();
         QCOMPARE(preview.fvHeader, QStringLiteral("分店進銷存日報表"));
         QCOMPARE(preview.fvProgID, QStringLiteral("HOF0318"));
         QCOMPARE(preview.document().orientation(), QPageLayout::Landscape);
         QVERIFY(!preview.document().isDocOpen());
         QCOMPARE(preview.document().pageCount(), 1);
-        QCOMPARE(run.host.shows, 1);
-        QVERIFY(!run.host.waited);
+        QCOMPARE(run.host.builds, 1);
+        // The preview stays open beside the window.
+        QVERIFY(!findReportKind(QStringLiteral("single-day"))->modalPreview);
         bool rateSeen = false, captionShaded = false;
         for (const auto &t : preview.document().textRuns(1))
             rateSeen = rateSeen || t.text == kRate + QStringLiteral("6.498%");
@@ -266,8 +267,9 @@ private slots:
             request.dateEText = QStringLiteral("2024/03/10");
 
         QVERIFY(!run.click(request));
-        QCOMPARE(run.host.loads, 0);
-        QCOMPARE(run.host.shows, 0);
+        QCOMPARE(run.host.builds, 0);
+        // The refusal says what the user was told.
+        QCOMPARE(run.host.reason(), shownKind == 0 ? ReportOutcome::shownReason() : message);
         QVERIFY(!run.ui.busyCursor());
         if (shownKind == 0) {
             QCOMPARE(run.ui.shown.size(), 1);
@@ -312,7 +314,7 @@ private slots:
         request.selectAllTypes = true;
         request.dateEText = QStringLiteral("2024/03/05");
         QVERIFY(!run.click(request));
-        QCOMPARE(run.host.shows, 0);
+        QCOMPARE(run.host.builds, 0);
         QCOMPARE(run.fg1.rows(), 1);
         QCOMPARE(run.ui.shown.size(), 1);
         QVERIFY(
@@ -337,7 +339,8 @@ private slots:
         QCOMPARE(run.ui.shown.size(), 1);
         QVERIFY(run.ui.shown[0].text.startsWith(QStringLiteral("處理程序: (fmHOF0318_QryData)\r\n")));
         QCOMPARE(run.ui.shown[0].icon, MsgIcon::Exclamation);
-        QCOMPARE(run.host.shows, 0);
+        QCOMPARE(run.host.builds, 0);
+        QCOMPARE(run.host.reason(), ReportOutcome::failureReason());
         QVERIFY(!run.ui.busyCursor());
     }
 };

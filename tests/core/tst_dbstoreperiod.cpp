@@ -5,6 +5,7 @@
 
 #include "database/Dialect.h"
 #include "foundation/GridModel.h"
+#include "reports/ReportKind.h"
 #include "reports/SingleDayReport.h"
 #include "reports/StorePeriodReport.h"
 #include "reports/WorkGrid.h"
@@ -27,7 +28,7 @@ struct Run
     const DbConnection &connection; // the chain the reports read
     TestInstall install;
     RecordingUi ui;
-    RecordingPreviewHost host;
+    OutcomeRecorder host;
     RecordingStatus status;
     GridModel fg1;
     QString txtStoreList = QStringLiteral("(earlier)");
@@ -37,14 +38,14 @@ struct Run
     bool click(const ReportRequest &request)
     {
         StorePeriodReport report(connection, request, ReportTargets{fg1, status, txtStoreList});
-        return report.produce();
+        return host.take(report.produce());
     }
     bool clickSingleDay(const ReportRequest &request)
     {
         SingleDayReport report(connection, request, ReportTargets{fg1, status, txtStoreList});
-        return report.produce();
+        return host.take(report.produce());
     }
-    QStringList exportLines() const { return gridLines(host.preview.fgList()); }
+    QStringList exportLines() const { return gridLines(host.preview().fgList()); }
 };
 
 // A work grid line: the dish, the figures of columns 1 to 16 (empty when not
@@ -186,15 +187,15 @@ private slots:
             QStringList{QString(), kRate + QStringLiteral("8.482%")}; // 380 / (3400 + 1080)
         QCOMPARE(run.exportLines(), expected);
 
-        const PreparedReport &preview = run.host.preview;
+        const PreparedReport &preview = run.host.preview();
         QCOMPARE(preview.fvHeader, QStringLiteral("分店進銷存日報表"));
         QCOMPARE(preview.fvProgID, QStringLiteral("HOF0318"));
         QCOMPARE(preview.fgList().cols(), 20);
         QCOMPARE(preview.document().orientation(), QPageLayout::Landscape);
         QVERIFY(!preview.document().isDocOpen());
-        QCOMPARE(run.host.loads, 1);
-        QCOMPARE(run.host.shows, 1);
-        QVERIFY(!run.host.waited);
+        QCOMPARE(run.host.builds, 1);
+        // The preview stays open beside the window.
+        QVERIFY(!findReportKind(QStringLiteral("store-period"))->modalPreview);
         // The caption row is the only shaded one.
         int shaded = 0;
         for (const auto &f : preview.document().fills(1))
@@ -376,7 +377,7 @@ private slots:
         QVERIFY(!run.click(request));
         QCOMPARE(run.fg1.rows(), 1);
         QCOMPARE(run.fg1.cols(), 21);
-        QCOMPARE(run.host.loads, 0);
+        QCOMPARE(run.host.builds, 0);
         QVERIFY(!run.ui.busyCursor());
         switch (shownKind) {
         case 0:
@@ -445,7 +446,7 @@ private slots:
         QCOMPARE(secondResults, 2);
         QVERIFY(ui.shown.isEmpty());
         QCOMPARE(gridLines(run.fg1, 1), expectedGrid());
-        QCOMPARE(run.host.shows, 1);
+        QCOMPARE(run.host.builds, 1);
     }
 
     void categoryNumberCannotChangeStatement_data() { addDatabaseRows(); }

@@ -1,5 +1,6 @@
 #include "foundation/Clock.h"
 #include "foundation/ErrorReport.h"
+#include "foundation/FailureScope.h"
 #include "foundation/TextCodec.h"
 
 #include "ContainsCheck.h"
@@ -79,7 +80,7 @@ private slots:
         } catch (...) {
             QCOMPARE(ReportErrorAsk(QStringLiteral("X")), vbOK);
         }
-        HOF_VERIFY_CONTAINS(ui.shown.value(0).text, QStringLiteral(" boom\r\n"));
+        HOF_VERIFY_CONTAINS(ui.shown.value(0).text, QStringLiteral("     boom\r\n"));
     }
 
     void missingLogFolderStillShowsTheBox()
@@ -165,17 +166,28 @@ private slots:
     }
 
     // A lost log line is recorded but is no failure of the work under way;
-    // a failure the reporters take is counted.
+    // a failure the reporters take is counted, in every scope open at the
+    // time and in none that has closed.
     void onlyRealFailuresAreCounted()
     {
         TestInstall install;
         RecordingUi ui;
-        const int before = ReportedFailureCount();
+        FailureScope outer;
+        {
+            FailureScope earlier;
+        }
         WriteLog(QStringLiteral("lost"), install.root() + QStringLiteral("/no/such/folder/x.log"));
-        QCOMPARE(ReportedFailureCount(), before);
+        QCOMPARE(outer.count(), 0);
         LogError(QStringLiteral("x"), Failure(1, QStringLiteral("y")));
-        ReportError(QStringLiteral("x"), Failure(1, QStringLiteral("y")));
-        QCOMPARE(ReportedFailureCount(), before + 2);
+        int innerCount = 0;
+        {
+            FailureScope inner;
+            ReportError(QStringLiteral("x"), Failure(1, QStringLiteral("y")));
+            innerCount = inner.count();
+        }
+        QCOMPARE(innerCount, 1);
+        QCOMPARE(outer.count(), 2);
+        QVERIFY(outer.failed());
     }
 
     void waitSleepsWholeMilliseconds()

@@ -1,6 +1,7 @@
 #include "application/BatchOptions.h"
 #include "foundation/GridModel.h"
 #include "reports/GrossProfitReport.h"
+#include "reports/ReportKind.h"
 #include "reports/StoreSelection.h"
 #include "reports/WorkGrid.h"
 
@@ -30,7 +31,7 @@ private slots:
         r.types = {SelectionRow{QStringLiteral("1"), QString(), true},
                    SelectionRow{QStringLiteral("2) OR (1=1"), QString(), true}};
         HOF_VERIFY_CONTAINS(GrossProfitReport::dishSql(StoreSelection::wrap(StoreSelection::typeNumbers(r))),
-                            QStringLiteral(" Where mi.TypeNo in ( 1,'2) OR (1=1' ) AND "));
+                            QStringLiteral(" Where mi.TypeNo in ( 1,'2) OR (1=1' )   AND "));
     }
 
     void purchasePrice_data()
@@ -134,7 +135,7 @@ private slots:
             {QStringLiteral("HOF0318"), QStringLiteral("--batch"), QStringLiteral("gross-profit")}, &error,
             &help);
         QVERIFY2(o.has_value(), qPrintable(error));
-        QCOMPARE(o->report, BatchOptions::Report::GrossProfit);
+        QCOMPARE(o->report, findReportKind(QStringLiteral("gross-profit")));
         HOF_VERIFY_CONTAINS(BatchOptions::helpText(QStringLiteral("HOF0318")),
                             QStringLiteral("gross-profit"));
     }

@@ -76,29 +76,29 @@ private slots:
     void batchOptions_data()
     {
         QTest::addColumn<QStringList>("args");
-        QTest::addColumn<int>("report");
+        QTest::addColumn<QString>("report");
         QTest::addColumn<bool>("all");
         QTest::addColumn<QStringList>("materials");
         QTest::addColumn<bool>("select");
         QTest::addColumn<bool>("detail");
         QTest::newRow("production, defaults")
             << QStringList{QStringLiteral("--batch"), QStringLiteral("production-usage")}
-            << int(BatchOptions::Report::ProductionUsage) << false << QStringList() << false << false;
+            << QStringLiteral("production-usage") << false << QStringList() << false << false;
         QTest::newRow("distribution, every material, both flags")
             << QStringList{QStringLiteral("--batch=distribution-usage"), QStringLiteral("--print-detail"),
                            QStringLiteral("--materials"), QStringLiteral("ALL"),
                            QStringLiteral("--print-select")}
-            << int(BatchOptions::Report::DistributionUsage) << true << QStringList() << true << true;
+            << QStringLiteral("distribution-usage") << true << QStringList() << true << true;
         QTest::newRow("material numbers")
             << QStringList{QStringLiteral("--batch"), QStringLiteral("production-usage"),
                            QStringLiteral("--materials= M01, ,M04 ")}
-            << int(BatchOptions::Report::ProductionUsage) << false
+            << QStringLiteral("production-usage") << false
             << QStringList{QStringLiteral("M01"), QStringLiteral("M04")} << false << false;
     }
     void batchOptions()
     {
         QFETCH(QStringList, args);
-        QFETCH(int, report);
+        QFETCH(QString, report);
         QFETCH(bool, all);
         QFETCH(QStringList, materials);
         QFETCH(bool, select);
@@ -108,7 +108,8 @@ private slots:
         const std::optional<BatchOptions> o =
             BatchOptions::parse(QStringList{QStringLiteral("HOF0318")} + args, &error, &help);
         QVERIFY2(o.has_value(), qPrintable(error));
-        QCOMPARE(int(o->report), report);
+        QVERIFY(o->report);
+        QCOMPARE(o->report->batchName, report);
         QCOMPARE(o->allMaterials, all);
         QCOMPARE(o->materials, materials);
         QCOMPARE(o->printSelect, select);

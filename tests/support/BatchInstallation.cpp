@@ -49,20 +49,8 @@ void BatchInstallation::setUp()
     const QString pgDatabase = QCoreApplication::applicationName().toLower();
     const PgInfo pg = pgInfo();
     if (pg.valid()) {
-        {
-            QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("admin"));
-            admin.setHostName(pg.host);
-            admin.setPort(pg.port);
-            admin.setUserName(pg.user);
-            admin.setDatabaseName(pg.database);
-            QVERIFY(admin.open());
-            QSqlQuery q(admin);
-            q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + pgDatabase);
-            QVERIFY2(q.exec(QStringLiteral("CREATE DATABASE ") + pgDatabase),
-                     qPrintable(q.lastError().text()));
-            admin.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("admin"));
+        QString error;
+        QVERIFY2(recreatePgDatabase(pg, pgDatabase, &error), qPrintable(error));
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("makepg"));
             db.setHostName(pg.host);

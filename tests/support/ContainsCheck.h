@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTest>
 
+#include <type_traits>
+
 namespace hof::test {
 
 // How a value is shown in a failure message: texts as they are, anything
@@ -15,7 +17,12 @@ namespace hof::test {
 template <typename T> QString shownValue(const T &value)
 {
     QString text;
-    QDebug(&text).noquote().nospace() << value;
+    if constexpr (std::is_convertible_v<T, QString>)
+        text = QString(value);
+    else if constexpr (requires(QDebug debug) { debug << value; })
+        QDebug(&text).noquote().nospace() << value;
+    else
+        text = QStringLiteral("(a value qDebug cannot show)");
     constexpr qsizetype kLimit = 4000;
     if (text.size() > kLimit)
         text = text.left(kLimit) + QStringLiteral("... (%1 characters)").arg(text.size());

@@ -9,7 +9,7 @@
 #include "foundation/GridModel.h"
 #include "reports/ReportRequest.h"
 
-#include "RecordingPreviewHost.h"
+#include "OutcomeRecorder.h"
 #include "RecordingStatus.h"
 #include "ScratchDatabase.h"
 

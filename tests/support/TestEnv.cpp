@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTextStream>
 
 namespace hof::test {
@@ -80,6 +82,30 @@ PgInfo pgInfo()
             info.database = v;
     }
     return info;
+}
+
+bool recreatePgDatabase(const PgInfo &pg, const QString &name, QString *error)
+{
+    bool made = false;
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("admin"));
+        admin.setHostName(pg.host);
+        admin.setPort(pg.port);
+        admin.setUserName(pg.user);
+        admin.setDatabaseName(pg.database);
+        if (admin.open()) {
+            QSqlQuery q(admin);
+            q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+            made = q.exec(QStringLiteral("CREATE DATABASE ") + name);
+            if (!made)
+                *error = q.lastError().text();
+            admin.close();
+        } else {
+            *error = admin.lastError().text();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("admin"));
+    return made;
 }
 
 bool writeOdbcDsn(const QString &folder, const QString &dsn, const QString &host, int port,

@@ -49,6 +49,9 @@ struct PgInfo
     bool valid() const { return port > 0; }
 };
 PgInfo pgInfo();
+// Drops and creates the database name on the test server; false with the
+// server's message in *error when it cannot.
+bool recreatePgDatabase(const PgInfo &pg, const QString &name, QString *error);
 
 // An ODBC configuration folder (for ODBCSYSINI) with the data source dsn
 // reaching a PostgreSQL database through psqlODBC: the way SQL Server and

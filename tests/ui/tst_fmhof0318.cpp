@@ -9,7 +9,6 @@
 #include "foundation/Twips.h"
 #include "foundation/ui/GridView.h"
 #include "foundation/ui/StatusPanel.h"
-#include "output/PreviewHost.h"
 #include "output/ui/frmPrint.h"
 #include "reports/ui/fmHOF0318.h"
 
@@ -897,8 +896,7 @@ void tst_fmHOF0318::materialUsageWaitCursorAndEarlierPreview()
 {
     m_chain.close();
     QVERIFY(openChain(m_chain, m_chainDb));
-    frmPrint::installPreviewHost(m_install->config.programId());
-    auto restoreHost = qScopeGuard([] { setPreviewHost(nullptr); });
+    frmPrint::setProgramId(m_install->config.programId());
     MaterialProbeUi ui;
     auto w = loadWindow();
     QVERIFY(w->fgMat()->rows() > 1);

@@ -6,7 +6,6 @@
 #include "foundation/Clock.h"
 #include "foundation/SettingsStore.h"
 #include "output/PreparedReport.h"
-#include "output/PreviewHost.h"
 #include "output/ReportDocument.h"
 #include "output/ui/PageView.h"
 #include "output/ui/PreviewSettings.h"
@@ -22,6 +21,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -33,6 +33,7 @@
 #include <QWheelEvent>
 
 #include <functional>
+#include <memory>
 
 using namespace hof;
 
@@ -136,7 +137,7 @@ private slots:
     void exportDialogs();
     void exitAndEscHide();
     void closeReloads();
-    void previewHostIsTheWindow();
+    void shownReportTakesThePlaceOfTheLast();
     void zoomSteps();
     void fits_data();
     void fits();
@@ -516,12 +517,38 @@ void TestFrmPrint::closeReloads()
     QCOMPARE(again->vsp->zoom(), 80);
 }
 
-void TestFrmPrint::previewHostIsTheWindow()
+// A report built elsewhere (the window's builders) is handed over whole:
+// the window shows it from its first page, its export buttons follow it, and
+// the report it showed before is gone. Out of sight, hideShown takes the
+// window away; it never makes one.
+void TestFrmPrint::shownReportTakesThePlaceOfTheLast()
 {
-    frmPrint::installPreviewHost(QStringLiteral("HOF0318"));
-    QCOMPARE(&previewHost().loadPreview(), &frmPrint::instance()->preview());
-    setPreviewHost(nullptr);
-    QVERIFY(&previewHost().loadPreview() != &frmPrint::instance()->preview());
+    frmPrint *w = frmPrint::instance();
+    buildReport(w->preview(), rowsForPages(3));
+    w->showPreview();
+    w->cmdLast_Click();
+    QCOMPARE(w->vsp->page(), 3);
+    QPointer<PreparedReport> earlier = &w->preview();
+
+    auto report = std::make_unique<PreparedReport>();
+    report->document().setPageSize(frmPrint::reportPaper());
+    report->ResetPage(); // no export list
+    report->document().startDoc();
+    report->document().paragraph(QStringLiteral("第二份報表"));
+    report->document().endDoc();
+    PreparedReport *handed = report.get();
+    w->showReport(std::move(report));
+    QCOMPARE(&w->preview(), handed);
+    QVERIFY(earlier.isNull());
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->vsp->page(), 1);
+    QCOMPARE(w->lblPage->text(), QStringLiteral("第 1 頁 / 共 1 頁"));
+    QVERIFY(!w->cmdSaveDoc->isVisible());
+
+    frmPrint::hideShown();
+    QVERIFY(!w->isVisible());
+    frmPrint::hideShown();
+    QCOMPARE(frmPrint::instance(), w);
 }
 
 void TestFrmPrint::zoomSteps()

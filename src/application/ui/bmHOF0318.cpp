@@ -59,7 +59,7 @@ int bmHOF0318::Main(QApplication &app, Program &program, UiService *service)
     // the user's locale either.
     ReportFonts::install();
     app.setFont(ReportFonts::uiFont(11.25));
-    frmPrint::installPreviewHost(program.config.programId());
+    frmPrint::setProgramId(program.config.programId());
     ExportHandlers::install(program.config);
 
     // 2 to 6: program folder, configuration, message catalogue, connection,

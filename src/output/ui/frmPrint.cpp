@@ -5,7 +5,6 @@
 #include "foundation/GridModel.h"
 #include "foundation/Twips.h"
 #include "output/PreparedReport.h"
-#include "output/PreviewHost.h"
 #include "output/ReportFonts.h"
 #include "output/ui/PageView.h"
 #include "output/ui/ReportPrinter.h"
@@ -52,27 +51,7 @@ frmPrint::ExportHandler &xlsHandler()
     return handler;
 }
 
-class FrmPrintHost : public PreviewHost
-{
-public:
-    PreparedReport &loadPreview() override { return frmPrint::instance()->preview(); }
-    void showPreview(bool waitUntilLeft) override
-    {
-        frmPrint *window = frmPrint::instance();
-        if (waitUntilLeft)
-            window->showPreviewModal();
-        else
-            window->showPreview();
-    }
-    void hidePreview() override
-    {
-        const QPointer<frmPrint> &window = theInstance();
-        if (window && window->isVisible())
-            window->hide();
-    }
-};
-
-// The program id the window's settings are kept under, given with the host.
+// The program id the window's settings are kept under.
 QString &previewProgramId()
 {
     static QString programId = QStringLiteral("HOF0318");
@@ -121,11 +100,57 @@ frmPrint *frmPrint::instance()
     return window;
 }
 
-void frmPrint::installPreviewHost(const QString &programId)
+void frmPrint::setProgramId(const QString &programId)
 {
     previewProgramId() = programId;
-    static FrmPrintHost host;
-    setPreviewHost(&host);
+}
+
+QPageSize frmPrint::reportPaper()
+{
+    static const QPageSize paper = ReportPrinter::defaultPaper();
+    return paper;
+}
+
+void frmPrint::hideShown()
+{
+    const QPointer<frmPrint> &window = theInstance();
+    if (window && window->isVisible())
+        window->hide();
+}
+
+void frmPrint::takeReport(std::unique_ptr<PreparedReport> report)
+{
+    PreparedReport *previous = m_preview;
+    m_preview = report.release();
+    m_preview->setParent(this);
+    connectPreview();
+    vsp->setDocument(&m_preview->document());
+    delete previous;
+    updateExportButtons();
+    applyDisplayMode();
+    // A new report opens on its first page.
+    showPage(1);
+}
+
+void frmPrint::showReport(std::unique_ptr<PreparedReport> report)
+{
+    takeReport(std::move(report));
+    showPreview();
+}
+
+void frmPrint::showReportModal(std::unique_ptr<PreparedReport> report)
+{
+    takeReport(std::move(report));
+    showPreviewModal();
+}
+
+void frmPrint::connectPreview()
+{
+    connect(m_preview, &PreparedReport::exportAvailableChanged, this, &frmPrint::updateExportButtons);
+    connect(m_preview, &PreparedReport::displayModeChanged, this, &frmPrint::applyDisplayMode);
+    connect(m_preview, &PreparedReport::documentEnded, this, &frmPrint::refreshView);
+    // A new report opens on its first page.
+    connect(m_preview, &PreparedReport::reportReset, this, [this] { showPage(1); });
 }
 
 void frmPrint::setSaveFileDialog(SaveFileDialog dialog)
@@ -285,14 +310,10 @@ frmPrint::frmPrint(QWidget *parent)
     connect(vsp, &PageView::zoomChangedByUser, this, &frmPrint::zoomChanged);
     connect(vsp, &PageView::pageTurnRequested, this, &frmPrint::turnPage);
 
-    connect(m_preview, &PreparedReport::exportAvailableChanged, this, &frmPrint::updateExportButtons);
-    connect(m_preview, &PreparedReport::displayModeChanged, this, &frmPrint::applyDisplayMode);
-    connect(m_preview, &PreparedReport::documentEnded, this, &frmPrint::refreshView);
-    // A new report opens on its first page.
-    connect(m_preview, &PreparedReport::reportReset, this, [this] { showPage(1); });
+    connectPreview();
 
     // The document is laid out for the paper of the default printer.
-    m_preview->document().setPageSize(ReportPrinter::defaultPaper());
+    m_preview->document().setPageSize(reportPaper());
     Form_Load();
 }
 

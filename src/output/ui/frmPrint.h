@@ -3,8 +3,10 @@
 #include "output/ui/PreviewSettings.h"
 
 #include <QDialog>
+#include <QPageSize>
 
 #include <functional>
+#include <memory>
 
 class QFrame;
 class QLabel;
@@ -26,11 +28,22 @@ public:
     // The window, created (and loaded) on first use. After the user closed it
     // with the window's close button, the next call loads it anew.
     static frmPrint *instance();
-    // Makes instance() the preview host the report builders use; the window
-    // keeps its settings under programId ("HOF0318" until this is called).
-    static void installPreviewHost(const QString &programId);
+    // The window keeps its settings under programId ("HOF0318" until this
+    // is called).
+    static void setProgramId(const QString &programId);
+    // Takes a shown window out of the user's reach while a new report is
+    // built. Does nothing when the window was never made or is not shown.
+    static void hideShown();
 
     PreparedReport &preview() { return *m_preview; }
+    // The paper of the default printer, which reports are laid out for
+    // (asked once).
+    static QPageSize reportPaper();
+
+    // A built report takes the place of the one held until now and is
+    // shown; the modal form returns when the user leaves the window.
+    void showReport(std::unique_ptr<PreparedReport> report);
+    void showReportModal(std::unique_ptr<PreparedReport> report);
 
     // Shown maximised; the modal form returns when the user leaves the window.
     void showPreview();
@@ -103,6 +116,8 @@ protected:
 private:
     void updateExportButtons();
     explicit frmPrint(QWidget *parent = nullptr);
+    void connectPreview();
+    void takeReport(std::unique_ptr<PreparedReport> report);
     void Form_Load();
     void showPage(int page);
     void fillScreen();

@@ -14,13 +14,11 @@
 #include "foundation/ui/StatusPanel.h"
 #include "foundation/ui/WindowHelpers.h"
 #include "foundation/ui/frmFgDate.h"
-#include "reports/GrossProfitReport.h"
-#include "reports/MaterialUsageReport.h"
+#include "output/PreparedReport.h"
+#include "output/ui/frmPrint.h"
+#include "reports/ReportKind.h"
 #include "reports/ReportProgress.h"
-#include "reports/ReportTargets.h"
 #include "reports/SelectionLists.h"
-#include "reports/SingleDayReport.h"
-#include "reports/StorePeriodReport.h"
 #include "reports/WorkGrid.h"
 #include "reports/ui/FormControls.h"
 #include "reports/ui/QryDateGuard.h"
@@ -284,11 +282,8 @@ void fmHOF0318::buildStatusStrip()
 
 void fmHOF0318::connectSignals()
 {
-    connect(m_cmdPrint, &QPushButton::clicked, this, &fmHOF0318::cmdPrint_Click);
-    connect(m_cmdPrintStore, &QPushButton::clicked, this, &fmHOF0318::cmdPrintStore_Click);
-    connect(m_cmdPrintSaleNet, &QPushButton::clicked, this, &fmHOF0318::cmdPrintSaleNet_Click);
-    connect(m_cmdPrintA, &QPushButton::clicked, this, &fmHOF0318::cmdPrintA_Click);
-    connect(m_cmdPrintC, &QPushButton::clicked, this, &fmHOF0318::cmdPrintC_Click);
+    for (const ReportKind &kind : reportKinds())
+        connect(reportButton(kind), &QPushButton::clicked, this, [this, &kind] { runReport(kind); });
     connect(m_cmdExit, &QPushButton::clicked, this, &fmHOF0318::cmdExit_Click);
 
     connect(m_chkSelectAllStore, &QCheckBox::toggled, this, [this](bool on) {
@@ -418,8 +413,12 @@ void fmHOF0318::InitForm()
         WorkGrid::setUpFg1(*fg1());
         WorkGrid::setUpFg4(*fg4());
 
-        if (m_custApp == QLatin1String("RT"))
-            m_cmdPrintSaleNet->setVisible(true);
+        // The head office's own reports are offered only to installations
+        // set up for them.
+        for (const ReportKind &kind : reportKinds()) {
+            if (kind.headOfficeOnly && m_custApp == QLatin1String("RT"))
+                reportButton(kind)->setVisible(true);
+        }
 
         applySavedChoices();
 
@@ -454,7 +453,7 @@ void fmHOF0318::saveChoice(const QString &key, const QString &value)
     }
 }
 
-ReportRequest fmHOF0318::reportRequest() const
+ReportRequest fmHOF0318::reportRequest(bool materialPage) const
 {
     ReportRequest request;
     request.dialect = m_chain.dialect;
@@ -462,19 +461,38 @@ ReportRequest fmHOF0318::reportRequest() const
     request.letterhead = Letterhead::of(m_chain.config);
     request.dateBText = m_txtDateB->text();
     request.dateEText = m_txtDateE->text();
-    const GridModel *store = fgStore();
-    for (int row = 1; row < store->rows(); ++row)
-        request.stores.append(SelectionRow{store->text(row, 0), QString(), store->isSelected(row)});
+    SelectionLists::fillRequest(request, *fgStore(), *fgType(), materialPage ? fgMat() : nullptr);
     request.selectAllStores = m_chkSelectAllStore->isChecked();
-    const GridModel *type = fgType();
-    for (int row = 1; row < type->rows(); ++row)
-        request.types.append(SelectionRow{type->text(row, 0), type->text(row, 1), type->isSelected(row)});
     request.selectAllTypes = m_chkSelectAllType->isChecked();
     request.byAmount = m_optByODAmt->isChecked();
+    if (materialPage) {
+        request.qryDateBText = m_txtQryDateB->text();
+        request.qryDateEText = m_txtQryDateE->text();
+        request.printSelect = m_chkPrintSelect->isChecked();
+        request.printDetail = m_chkPrintDetail->isChecked();
+    }
     return request;
 }
 
-void fmHOF0318::runStoreReport(const QString &label, const StoreReportRun &run)
+QPushButton *fmHOF0318::reportButton(const ReportKind &kind) const
+{
+    return findChild<QPushButton *>(kind.button);
+}
+
+GridModel &fmHOF0318::workGrid(const ReportKind &kind) const
+{
+    switch (kind.grid) {
+    case ReportKind::Grid::Fg3:
+        return *fg3();
+    case ReportKind::Grid::Fg4:
+        return *fg4();
+    case ReportKind::Grid::Fg1:
+        break;
+    }
+    return *fg1();
+}
+
+void fmHOF0318::runReport(const ReportKind &kind)
 {
     // The builders let window events run while they work; a second click
     // on a report button must not start a build over the running one.
@@ -488,80 +506,34 @@ void fmHOF0318::runStoreReport(const QString &label, const StoreReportRun &run)
     const QPointer<QWidget> focus = QApplication::focusWidget();
     QString storeList = m_txtStoreList->text();
     try {
-        const ReportRequest request = reportRequest();
-        const ReportTargets targets{*fg1(), *m_elaMsg, storeList};
-        run(request, targets);
+        // A preview left open would show a report the user may take for
+        // the one being built.
+        frmPrint::hideShown();
+        ReportRequest request = reportRequest(kind.needsMaterials);
+        request.paper = frmPrint::reportPaper();
+        ReportBuild build{m_chain.connection, std::move(request), workGrid(kind), *m_elaMsg, storeList};
+        if (kind.modalPreview) {
+            build.enableWindow = [this](bool on) { setEnabled(on); };
+            build.windowCursor = [this](bool busy) { busy ? setCursor(Qt::WaitCursor) : unsetCursor(); };
+        }
+        ReportOutcome outcome = kind.build(build);
+        if (outcome.isBuilt() && kind.modalPreview) {
+            // The window waits disabled until the user leaves the preview.
+            setEnabled(false);
+            frmPrint::instance()->showReportModal(outcome.takeReport());
+            setEnabled(true);
+        } else if (outcome.isBuilt()) {
+            frmPrint::instance()->showReport(outcome.takeReport());
+        }
     } catch (...) {
-        ReportError(label);
+        setEnabled(true);
+        ReportError(kind.label);
     }
     m_txtStoreList->setText(storeList);
     for (const auto &b : buttons)
         b.first->setEnabled(b.second);
     if (focus && focus->window() == this && focus->isVisible() && focus->isEnabled())
         focus->setFocus(Qt::OtherFocusReason);
-}
-
-void fmHOF0318::cmdPrint_Click()
-{
-    runStoreReport(QStringLiteral("fmHOF0318_cmdPrint_Click"),
-                   [this](const ReportRequest &request, const ReportTargets &targets) {
-                       SingleDayReport(m_chain.connection, request, targets).produce();
-                   });
-}
-
-void fmHOF0318::cmdPrintStore_Click()
-{
-    runStoreReport(QStringLiteral("fmHOF0318_cmdPrintStore_Click"),
-                   [this](const ReportRequest &request, const ReportTargets &targets) {
-                       StorePeriodReport(m_chain.connection, request, targets).produce();
-                   });
-}
-
-void fmHOF0318::cmdPrintSaleNet_Click()
-{
-    runStoreReport(QStringLiteral("fmHOF0318_cmdPrintSaleNet_Click"),
-                   [this](const ReportRequest &request, const ReportTargets &targets) {
-                       const ReportTargets fg4Targets{*fg4(), targets.elaMsg, targets.txtStoreList};
-                       GrossProfitReport(m_chain.connection, request, fg4Targets).produce();
-                   });
-}
-
-// The material page's choices on top of the store page's request.
-static ReportRequest withMaterials(ReportRequest request, const fmHOF0318 &form)
-{
-    request.qryDateBText = form.txtQryDateB()->text();
-    request.qryDateEText = form.txtQryDateE()->text();
-    const GridModel *mat = form.fgMat();
-    for (int row = 1; row < mat->rows(); ++row)
-        request.materials.append(
-            MaterialRow{mat->text(row, 0), mat->text(row, 2), mat->text(row, 3), mat->isSelected(row)});
-    request.printSelect = form.chkPrintSelect()->isChecked();
-    request.printDetail = form.chkPrintDetail()->isChecked();
-    return request;
-}
-
-void fmHOF0318::cmdPrintA_Click()
-{
-    runStoreReport(QStringLiteral("fmHOF0318_cmdPrintA_Click"),
-                   [this](const ReportRequest &request, const ReportTargets &targets) {
-                       const ReportRequest matRequest = withMaterials(request, *this);
-                       const MaterialTargets matTargets{
-                           *fg3(), targets.elaMsg, [this](bool on) { setEnabled(on); },
-                           [this](bool busy) { busy ? setCursor(Qt::WaitCursor) : unsetCursor(); }};
-                       MaterialUsageReport(m_chain.connection, matRequest, matTargets).produceByProduction();
-                   });
-}
-
-void fmHOF0318::cmdPrintC_Click()
-{
-    runStoreReport(QStringLiteral("fmHOF0318_cmdPrintC_Click"), [this](const ReportRequest &request,
-                                                                       const ReportTargets &targets) {
-        const ReportRequest matRequest = withMaterials(request, *this);
-        const MaterialTargets matTargets{
-            *fg3(), targets.elaMsg, [this](bool on) { setEnabled(on); },
-            [this](bool busy) { busy ? setCursor(Qt::WaitCursor) : unsetCursor(); }};
-        MaterialUsageReport(m_chain.connection, matRequest, matTargets).produceByDistribution();
-    });
 }
 
 void fmHOF0318::cmdExit_Click()

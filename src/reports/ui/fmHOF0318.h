@@ -25,7 +25,7 @@ class GridModel;
 class GridView;
 class QryDateGuard;
 class StatusPanel;
-struct ReportTargets;
+struct ReportKind;
 
 // The program's working window "分店產銷存日報表(預製生產)": the dates, the
 // store, category and material lists and the options the reports read, the
@@ -60,15 +60,13 @@ public:
     // The customer application code from head office, upper-cased.
     const QString &custApp() const { return m_custApp; }
 
-    // The selection as the store reports read it, copied from the controls.
-    ReportRequest reportRequest() const;
+    // The selection as the reports read it, copied from the controls; with
+    // materialPage, the material page's too.
+    ReportRequest reportRequest(bool materialPage = false) const;
 
-    // Click handlers.
-    void cmdPrint_Click();
-    void cmdPrintStore_Click();
-    void cmdPrintSaleNet_Click();
-    void cmdPrintA_Click();
-    void cmdPrintC_Click();
+    // The click of a report's button: the report built from the controls
+    // and handed to the preview window.
+    void runReport(const ReportKind &kind);
     void cmdExit_Click();
 
     // The report buttons (disabled while a report is being built).
@@ -133,8 +131,8 @@ private:
 
     void dateDoubleClick(QLineEdit *field);
 
-    using StoreReportRun = std::function<void(const ReportRequest &, const ReportTargets &)>;
-    void runStoreReport(const QString &label, const StoreReportRun &run);
+    QPushButton *reportButton(const ReportKind &kind) const;
+    GridModel &workGrid(const ReportKind &kind) const;
 
     bool m_loaded = false;
     ChainContext m_chain;
