@@ -1,5 +1,6 @@
 #include "application/BatchOptions.h"
 #include "reports/MaterialUsageReport.h"
+#include "reports/ReportKind.h"
 
 #include "TestDialect.h"
 
