@@ -129,9 +129,10 @@ private:
     {
         int col = 0;
         int font = 0;
-        int line = 0;  // line number within the cell
-        int lines = 0; // lines of the cell
-        LineBreaker::Span span;
+        int line = 0;           // line number within the cell
+        int lines = 0;          // lines of the cell
+        LineBreaker::Span span; // its width as drawn
+        quint16 condense = DisplayPage::kFullWidth;
     };
 
     // The long side of the paper when `longSide`, else the short side.
@@ -149,6 +150,7 @@ private:
     void reached(int y);
     int tableLeft(const TableFormat &fmt) const;
     int measureRow(const QString &s, qsizetype off, qsizetype len, const TableFormat &fmt, FontEntry &f);
+    CellLine fitWord(int col, FontEntry &f, const QChar *p, qsizetype off, qsizetype len, double room);
     void emitRow(const QString &s, const TableFormat &fmt, int x, int y, int height, const QColor &shade,
                  FontEntry &f);
     void printRows(const QString &text, qsizetype n, const TableFormat &fmt, const QColor &shade,
