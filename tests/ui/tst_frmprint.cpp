@@ -32,6 +32,7 @@
 #include <QWheelEvent>
 
 #include <functional>
+#include <optional>
 
 using namespace hof;
 
@@ -98,9 +99,10 @@ QString pdfText(const QString &path)
 }
 
 // One turn of the mouse wheel over the page view (120 is one notch).
-void wheel(PageView *view, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+void wheel(PageView *view, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+           std::optional<QPointF> at = std::nullopt)
 {
-    const QPointF pos = view->viewport()->rect().center();
+    const QPointF pos = at.value_or(QPointF(view->viewport()->rect().center()));
     QWheelEvent event(pos, view->viewport()->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
                       modifiers, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view->viewport(), &event);
@@ -137,6 +139,7 @@ private slots:
     void closeReloads();
     void previewHostIsTheWindow();
     void zoomSteps();
+    void zoomKeepsTheReadersPlace();
     void fits_data();
     void fits();
     void userZoomIsRemembered();
@@ -576,6 +579,58 @@ void TestFrmPrint::zoomSteps()
     // A plain wheel does not zoom.
     wheel(v, -120);
     QCOMPARE(v->zoom(), 500);
+    w->hide();
+}
+
+// Share of the content's height at a viewport row, as the page view places
+// its pages (centred when smaller than the window, scrolled otherwise).
+double contentShareAt(const PageView *v, double y)
+{
+    const double content = v->verticalScrollBar()->maximum() + v->viewport()->height();
+    return (y + v->verticalScrollBar()->value()) / content;
+}
+
+void TestFrmPrint::zoomKeepsTheReadersPlace()
+{
+    frmPrint *w = frmPrint::instance();
+    buildReport(w->preview(), 3);
+    w->showPreview();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    // Wide and low, so that fitting the width makes the page taller than the window.
+    w->resize(1400, 520);
+    QCoreApplication::processEvents();
+    PageView *v = w->vsp;
+    QScrollBar *bar = v->verticalScrollBar();
+
+    // At the top of the page, the heading stays in view through every
+    // zoom by button and fit.
+    v->setZoom(50);
+    bar->setValue(0);
+    const QList<std::pair<const char *, QPushButton *>> buttons{{"適合寬度", w->cmdFitWidth},
+                                                                {"放大", w->cmdZoomIn},
+                                                                {"放大 again", w->cmdZoomIn},
+                                                                {"縮小", w->cmdZoomOut},
+                                                                {"整頁", w->cmdWholePage}};
+    for (const auto &[what, button] : buttons) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY2(bar->value() == 0,
+                 qPrintable(QStringLiteral("%1: %2").arg(QString::fromUtf8(what)).arg(bar->value())));
+    }
+
+    // Further down, the line at the top of the window stays there.
+    v->setZoom(100);
+    bar->setValue(bar->maximum() / 2);
+    const double top = contentShareAt(v, 0);
+    QTest::mouseClick(w->cmdZoomIn, Qt::LeftButton);
+    QVERIFY2(qAbs(contentShareAt(v, 0) - top) * (bar->maximum() + v->viewport()->height()) <= 2,
+             qPrintable(QStringLiteral("%1 -> %2").arg(top).arg(contentShareAt(v, 0))));
+
+    // Ctrl+wheel keeps the point under the mouse.
+    const QPointF mouse(v->viewport()->width() * 0.25, v->viewport()->height() * 0.8);
+    const double under = contentShareAt(v, mouse.y());
+    wheel(v, 120, Qt::ControlModifier, mouse);
+    QVERIFY2(qAbs(contentShareAt(v, mouse.y()) - under) * (bar->maximum() + v->viewport()->height()) <= 2,
+             qPrintable(QStringLiteral("%1 -> %2").arg(under).arg(contentShareAt(v, mouse.y()))));
     w->hide();
 }
 

@@ -79,23 +79,30 @@ int PageView::zoom() const
 
 void PageView::zoomIn()
 {
-    const int now = zoom();
-    // The smallest step above the zoom shown.
-    const auto above =
-        std::find_if(kZoomSteps.begin(), kZoomSteps.end(), [now](int step) { return step > now; });
-    if (above != kZoomSteps.end())
-        changeZoom(Fit::None, *above);
-    emit zoomChangedByUser();
+    stepZoom(1, std::nullopt);
 }
 
 void PageView::zoomOut()
 {
+    stepZoom(-1, std::nullopt);
+}
+
+void PageView::stepZoom(int direction, std::optional<QPoint> anchor)
+{
     const int now = zoom();
-    // The largest step below the zoom shown.
-    const auto below =
-        std::find_if(kZoomSteps.rbegin(), kZoomSteps.rend(), [now](int step) { return step < now; });
-    if (below != kZoomSteps.rend())
-        changeZoom(Fit::None, *below);
+    if (direction > 0) {
+        // The smallest step above the zoom shown.
+        const auto above =
+            std::find_if(kZoomSteps.begin(), kZoomSteps.end(), [now](int step) { return step > now; });
+        if (above != kZoomSteps.end())
+            changeZoom(Fit::None, *above, anchor);
+    } else {
+        // The largest step below the zoom shown.
+        const auto below =
+            std::find_if(kZoomSteps.rbegin(), kZoomSteps.rend(), [now](int step) { return step < now; });
+        if (below != kZoomSteps.rend())
+            changeZoom(Fit::None, *below, anchor);
+    }
     emit zoomChangedByUser();
 }
 
@@ -159,22 +166,27 @@ bool PageView::applyZoomSetting(const QString &text)
     return true;
 }
 
-void PageView::changeZoom(Fit fit, int percent)
+void PageView::changeZoom(Fit fit, int percent, std::optional<QPoint> anchor)
 {
-    // The point at the middle of the window stays there.
     const QSize before = contentSize();
     const QSize view = viewport()->size();
-    const double cx =
-        before.width() > 0 ? (horizontalScrollBar()->value() + view.width() / 2.0) / before.width() : 0.5;
-    const double cy =
-        before.height() > 0 ? (verticalScrollBar()->value() + view.height() / 2.0) / before.height() : 0.0;
+    // Where the content starts in the viewport: centred when it is smaller
+    // than the window, scrolled otherwise (as paintEvent places it).
+    auto origin = [](int content, int window, int scrolled) {
+        return content < window ? (window - content) / 2.0 : -double(scrolled);
+    };
+    // The anchor's place in the viewport, and the share of the content under it.
+    const QPointF at = anchor ? QPointF(*anchor) : QPointF(view.width() / 2.0, 0.0);
+    const double ox = origin(before.width(), view.width(), horizontalScrollBar()->value());
+    const double oy = origin(before.height(), view.height(), verticalScrollBar()->value());
+    const double fx = before.width() > 0 ? std::clamp((at.x() - ox) / before.width(), 0.0, 1.0) : 0.5;
+    const double fy = before.height() > 0 ? std::clamp((at.y() - oy) / before.height(), 0.0, 1.0) : 0.0;
     m_fit = fit;
     m_zoom = std::clamp(percent, kMinZoom, kMaxZoom);
     updateScrollBars();
     const QSize after = contentSize();
-    const QSize nowView = viewport()->size();
-    horizontalScrollBar()->setValue(int(std::lround(cx * after.width() - nowView.width() / 2.0)));
-    verticalScrollBar()->setValue(int(std::lround(cy * after.height() - nowView.height() / 2.0)));
+    horizontalScrollBar()->setValue(int(std::lround(fx * after.width() - at.x())));
+    verticalScrollBar()->setValue(int(std::lround(fy * after.height() - at.y())));
     viewport()->update();
 }
 
@@ -288,13 +300,15 @@ void PageView::wheelEvent(QWheelEvent *event)
         // Fine-grained wheels (touchpads) send many small steps: one zoom
         // step per notch of travel.
         m_zoomWheel += dy;
+        // The point under the mouse stays under it.
+        const QPoint under = event->position().toPoint();
         while (m_zoomWheel >= kNotch) {
             m_zoomWheel -= kNotch;
-            zoomIn();
+            stepZoom(1, under);
         }
         while (m_zoomWheel <= -kNotch) {
             m_zoomWheel += kNotch;
-            zoomOut();
+            stepZoom(-1, under);
         }
         event->accept();
         return;

@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include <list>
+#include <optional>
 
 class QKeyEvent;
 
@@ -96,8 +97,12 @@ private:
     QSize pageSizePixels() const;
     QSize contentSize() const;
     void updateScrollBars();
-    // Applies a zoom change keeping the same part of the page in view.
-    void changeZoom(Fit fit, int percent);
+    // Applies a zoom change. The point of the page at `anchor` (viewport
+    // coordinates) stays where it is; without one the page keeps the line at
+    // the top of the window there, so the heading being read stays in view.
+    void changeZoom(Fit fit, int percent, std::optional<QPoint> anchor = std::nullopt);
+    // One step of the zoom ladder up (+1) or down (-1).
+    void stepZoom(int direction, std::optional<QPoint> anchor);
 
     const ReportDocument *m_doc = nullptr;
     int m_page = 1;
