@@ -47,8 +47,8 @@ QString dishName(int d)
     return names.at(d % names.size()) + QString::number(d);
 }
 
-// A store-period report of at least `pages` pages; the last dish's name is
-// printed on the last page only.
+// A store-period report of at least `pages` pages, a category every 100
+// dishes; gives the number of dishes.
 int buildReport(PreparedReport &report, int pages)
 {
     report.setLetterhead({QStringLiteral("好吃餐飲股份有限公司"), QString()});
@@ -146,7 +146,8 @@ int main(int argc, char **argv)
     QApplication::processEvents();
 
     const QString store = storeId(16);
-    const QString lastDish = dishName(dishes - 1);
+    // The footer of the last page is printed nowhere else.
+    const QString lastFooter = QStringLiteral("頁次:%1/%1").arg(pages);
     std::printf(
         "Find in the preview, offscreen, %d pages (%d dishes x %d stores); milliseconds over %d runs\n",
         pages, dishes, kStores, runs);
@@ -177,7 +178,7 @@ int main(int argc, char **argv)
         window->txtFind->clear();
         QApplication::processEvents();
         firstFar.push_back(timed([&] {
-            window->txtFind->setText(lastDish);
+            window->txtFind->setText(lastFooter);
             window->vsp->repaint();
         }));
         QApplication::processEvents();
