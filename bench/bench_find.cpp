@@ -18,8 +18,9 @@
 #include "output/ui/PageView.h"
 #include "output/ui/frmPrint.h"
 
+#include "BenchFigures.h"
+
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -29,6 +30,7 @@
 #include <vector>
 
 using namespace hof;
+using namespace hof::bench;
 
 namespace {
 
@@ -104,20 +106,6 @@ qint64 documentBytes(const ReportDocument &doc)
     return bytes;
 }
 
-double timed(const std::function<void()> &step)
-{
-    QElapsedTimer t;
-    t.start();
-    step();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-void printRange(const char *what, std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    std::printf("  %-46s %9.1f %9.1f %9.1f\n", what, v.front(), v[v.size() / 2], v.back());
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -128,15 +116,9 @@ int main(int argc, char **argv)
     ReportFonts::install();
     LocalConfig config;
     UseLocalConfig(&config);
-    int pages = 3000;
-    int runs = 7;
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--pages"))
-            pages = std::max(1, args[i + 1].toInt());
-        else if (args[i] == QLatin1String("--runs"))
-            runs = std::max(1, args[i + 1].toInt());
-    }
+    int pages = countOption(args, QStringLiteral("--pages"), 3000);
+    const int runs = countOption(args, QStringLiteral("--runs"), 7);
 
     frmPrint *window = frmPrint::instance();
     const int dishes = buildReport(window->preview(), pages);
@@ -161,23 +143,23 @@ int main(int argc, char **argv)
         QApplication::processEvents();
         // Typed as one paste: the first match is found, marked and painted
         // before control returns; the count follows from the event loop.
-        firstNear.push_back(timed([&] {
+        firstNear.push_back(timedMs([&] {
             window->txtFind->setText(store);
             window->vsp->repaint();
         }));
-        counted.push_back(timed([&] { QApplication::processEvents(); }));
+        counted.push_back(timedMs([&] { QApplication::processEvents(); }));
         if (window->lblFind->text().isEmpty()) {
             std::fprintf(stderr, "no count shown\n");
             return 1;
         }
-        next.push_back(timed([&] {
+        next.push_back(timedMs([&] {
             window->findNext();
             window->vsp->repaint();
         }));
         window->cmdFirst_Click();
         window->txtFind->clear();
         QApplication::processEvents();
-        firstFar.push_back(timed([&] {
+        firstFar.push_back(timedMs([&] {
             window->txtFind->setText(lastFooter);
             window->vsp->repaint();
         }));
@@ -191,10 +173,10 @@ int main(int argc, char **argv)
         search.setText(store);
         total = search.count();
     }
-    printRange("store id: first match shown (page 1)", firstNear);
-    printRange("store id: all matches counted", counted);
-    printRange("store id: next match shown", next);
-    printRange("text on the last page only: first match shown", firstFar);
+    printRange("store id: first match shown (page 1)", firstNear, 46);
+    printRange("store id: all matches counted", counted, 46);
+    printRange("store id: next match shown", next, 46);
+    printRange("text on the last page only: first match shown", firstFar, 46);
     std::printf("  %s found %d times (one per dish)\n", qPrintable(store), total);
     const qint64 docBytes = documentBytes(doc);
     const qint64 indexBytes = qint64(pages) * qint64(sizeof(int));

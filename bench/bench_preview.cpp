@@ -13,10 +13,10 @@
 #include "output/ui/PageView.h"
 #include "output/ui/frmPrint.h"
 
+#include "BenchFigures.h"
 #include "SampleReport.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,17 +31,10 @@ namespace {
 // Runs the step and paints the page view at once; milliseconds.
 double timed(frmPrint *window, const std::function<void()> &step)
 {
-    QElapsedTimer t;
-    t.start();
-    step();
-    window->vsp->repaint();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-void printRange(const char *what, std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    std::printf("  %-34s %9.1f %9.1f %9.1f\n", what, v.front(), v[v.size() / 2], v.back());
+    return timedMs([&] {
+        step();
+        window->vsp->repaint();
+    });
 }
 
 } // namespace
@@ -54,15 +47,9 @@ int main(int argc, char **argv)
     ReportFonts::install();
     LocalConfig config;
     UseLocalConfig(&config);
-    int rows = 117000;
-    int runs = 5;
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--rows"))
-            rows = std::max(1, args[i + 1].toInt());
-        else if (args[i] == QLatin1String("--runs"))
-            runs = std::max(1, args[i + 1].toInt());
-    }
+    const int rows = countOption(args, QStringLiteral("--rows"), 117000);
+    const int runs = countOption(args, QStringLiteral("--runs"), 5);
 
     frmPrint *window = frmPrint::instance();
     buildReport(window->preview(), rows);

@@ -48,38 +48,33 @@ bool before(const DocumentSearch::Match &a, const DocumentSearch::Match &b)
 
 std::optional<DocumentSearch::Match> DocumentSearch::next(const std::optional<Match> &from, int startPage)
 {
-    const int pages = m_doc.pageCount();
-    if (m_text.isEmpty() || pages == 0)
-        return std::nullopt;
-    const int first = from ? from->page : std::clamp(startPage, 1, pages);
-    // The start page is read twice: from the match on first, and at the
-    // end of the round for the matches before it.
-    for (int i = 0; i <= pages; ++i) {
-        const int page = (first - 1 + i) % pages + 1;
-        if (!stale() && !m_pageCounts.empty() && m_pageCounts[size_t(page - 1)] == 0)
-            continue;
-        for (const Match &m : matchesOnPage(page)) {
-            if (i > 0 || !from || before(*from, m))
-                return m;
-        }
-    }
-    return std::nullopt;
+    return step(from, startPage, true);
 }
 
 std::optional<DocumentSearch::Match> DocumentSearch::previous(const std::optional<Match> &from, int startPage)
+{
+    return step(from, startPage, false);
+}
+
+std::optional<DocumentSearch::Match> DocumentSearch::step(const std::optional<Match> &from, int startPage,
+                                                          bool forward)
 {
     const int pages = m_doc.pageCount();
     if (m_text.isEmpty() || pages == 0)
         return std::nullopt;
     const int first = from ? from->page : std::clamp(startPage, 1, pages);
+    // The start page is read twice: beyond the match first, and at the end
+    // of the round for the matches on the other side of it.
     for (int i = 0; i <= pages; ++i) {
-        const int page = ((first - 1 - i) % pages + pages) % pages + 1;
+        const int page = ((first - 1 + (forward ? i : -i)) % pages + pages) % pages + 1;
         if (!stale() && !m_pageCounts.empty() && m_pageCounts[size_t(page - 1)] == 0)
             continue;
-        const std::vector<Match> matches = matchesOnPage(page);
-        for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
-            if (i > 0 || !from || before(*it, *from))
-                return *it;
+        std::vector<Match> matches = matchesOnPage(page);
+        if (!forward)
+            std::reverse(matches.begin(), matches.end());
+        for (const Match &m : matches) {
+            if (i > 0 || !from || (forward ? before(*from, m) : before(m, *from)))
+                return m;
         }
     }
     return std::nullopt;

@@ -49,6 +49,7 @@ public:
     int ordinal(const Match &match);
 
 private:
+    std::optional<Match> step(const std::optional<Match> &from, int startPage, bool forward);
     void countPages();
     bool stale() const;
 

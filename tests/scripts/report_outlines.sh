@@ -13,29 +13,16 @@ command -v pdftohtml >/dev/null || { echo "pdftohtml (poppler-utils) is not inst
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/BIN" "$work/DAT" "$work/LOG" "$work/config"
-cp "$build/HOF0318" "$work/BIN/HOF0318"
-/usr/bin/python3 -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); c.executescript(open(sys.argv[2], encoding="utf-8").read()); c.commit()' \
-  "$work/DAT/chain.db" "$src/tests/golden/fixture.sql"
-printf '[PARAM]\r\nCustName=測試餐飲集團\r\nCalendar=YYYY/MM/DD\r\nDateSep=/\r\n' >"$work/DAT/IDPARAM.INI"
-export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state LC_ALL=C.UTF-8 TZ=UTC QT_QPA_PLATFORM=offscreen
-unset HOF_SQL_TRACE HOF_DEVENV HOF_PRINT_TO_PDF
-"$build/tools/hof-menudb" --catalogue "$work/BIN/IDMSG.MDB" >/dev/null
-"$build/tools/hof-menudb" --menu "$work/DAT/menu.db" --user T01 --group G1 --apid ZM --prog HOF0318 \
-  --flags YYYYYY >/dev/null
-setting() { "$build/tools/hof-setting" "$@"; }
-setting SYS ID APID ZM
-setting ID_KIT ADOCntStr ZM "Provider=SQLite;Data Source=$work/DAT/chain.db"
-setting ID_KIT DBPWD ZM ""
+# shellcheck source=../golden/install.sh
+. "$src/tests/golden/install.sh"
+golden_install "$work" "$build"
 
 status=0
 # check NAME EXPECTED-TITLES(one per line) BATCH-WORDS...
 check() {
   local name=$1 expected=$2
   shift 2
-  setting SYS ID IDMENUCNTSTR "Provider=SQLite;Data Source=$work/DAT/menu.db"
-  setting SYS ID GrpID G1
-  setting SYS ID UserID T01
+  golden_handover
   local pdf=$work/$name.pdf
   if ! "$work/BIN/HOF0318" --batch "$@" --pdf "$pdf" 2>"$work/$name.err"; then
     echo "$name: the batch run failed: $(cat "$work/$name.err")" >&2

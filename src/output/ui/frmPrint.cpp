@@ -524,21 +524,24 @@ void frmPrint::findTextEdited()
 
 void frmPrint::findNext()
 {
-    if (txtFind->text().isEmpty()) {
-        openFindBar();
-        return;
-    }
-    showMatch(m_match ? m_search.next(m_match) : m_search.next(std::nullopt, vsp->page()));
-    countMatches();
+    findStep(true);
 }
 
 void frmPrint::findPrevious()
+{
+    findStep(false);
+}
+
+void frmPrint::findStep(bool forward)
 {
     if (txtFind->text().isEmpty()) {
         openFindBar();
         return;
     }
-    showMatch(m_match ? m_search.previous(m_match) : m_search.previous(std::nullopt, vsp->page()));
+    // From the match shown, or, with none yet, from the page shown.
+    const std::optional<DocumentSearch::Match> from = m_match;
+    const int page = vsp->page();
+    showMatch(forward ? m_search.next(from, page) : m_search.previous(from, page));
     countMatches();
 }
 

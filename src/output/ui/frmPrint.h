@@ -141,6 +141,7 @@ private:
     void showZoom();
     void goToTypedPage();
     void findTextEdited();
+    void findStep(bool forward);
     void showMatch(const std::optional<DocumentSearch::Match> &match);
     void countMatches();
     void updateHighlights();
