@@ -1,8 +1,13 @@
 #pragma once
 
-// What the window benchmarks share: the clock, the figures' rows and the
-// options they take.
+// What the window benchmarks share: their application, the clock, the
+// figures' rows and the options they take.
 
+#include "foundation/ErrorReport.h"
+#include "foundation/LocalConfig.h"
+#include "output/ReportFonts.h"
+
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QStringList>
 
@@ -12,6 +17,30 @@
 #include <vector>
 
 namespace hof::bench {
+
+// The application of a window benchmark: offscreen unless a platform is
+// named, with the report fonts and a configuration of its own.
+class WindowBenchApp
+{
+public:
+    WindowBenchApp(int &argc, char **argv) : m_platform(offscreen()), m_app(argc, argv)
+    {
+        ReportFonts::install();
+        UseLocalConfig(&m_config);
+    }
+    QStringList arguments() const { return QApplication::arguments(); }
+
+private:
+    static bool offscreen()
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return true;
+    }
+    bool m_platform;
+    QApplication m_app;
+    LocalConfig m_config;
+};
 
 // Milliseconds the step takes.
 inline double timedMs(const std::function<void()> &step)

@@ -8,13 +8,10 @@
 //   bench_find                  3,000 pages, 7 runs
 //   bench_find --pages N --runs K
 
-#include "foundation/ErrorReport.h"
-#include "foundation/LocalConfig.h"
 #include "output/DisplayPage.h"
 #include "output/DocumentSearch.h"
 #include "output/PreparedReport.h"
 #include "output/ReportDocument.h"
-#include "output/ReportFonts.h"
 #include "output/ui/PageView.h"
 #include "output/ui/frmPrint.h"
 
@@ -110,12 +107,7 @@ qint64 documentBytes(const ReportDocument &doc)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ReportFonts::install();
-    LocalConfig config;
-    UseLocalConfig(&config);
+    WindowBenchApp app(argc, argv);
     const QStringList args = app.arguments();
     int pages = countOption(args, QStringLiteral("--pages"), 3000);
     const int runs = countOption(args, QStringLiteral("--runs"), 7);

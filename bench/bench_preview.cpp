@@ -6,10 +6,7 @@
 //   bench_preview                  117,000 rows (3,000 pages), 5 runs
 //   bench_preview --rows N --runs K
 
-#include "foundation/ErrorReport.h"
-#include "foundation/LocalConfig.h"
 #include "output/PreparedReport.h"
-#include "output/ReportFonts.h"
 #include "output/ui/PageView.h"
 #include "output/ui/frmPrint.h"
 
@@ -41,12 +38,7 @@ double timed(frmPrint *window, const std::function<void()> &step)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ReportFonts::install();
-    LocalConfig config;
-    UseLocalConfig(&config);
+    WindowBenchApp app(argc, argv);
     const QStringList args = app.arguments();
     const int rows = countOption(args, QStringLiteral("--rows"), 117000);
     const int runs = countOption(args, QStringLiteral("--runs"), 5);
