@@ -37,6 +37,8 @@ QString PageTextPicker::text(const ReportDocument &doc, int page, const std::vec
     };
     std::vector<Piece> pieces;
     for (int r : runs) {
+        if (r < 0 || size_t(r) >= pg.runs.size())
+            continue;
         const DisplayPage::Run &run = pg.runs[size_t(r)];
         Piece piece{run.x, run.y, -1, nullptr, QStringView(pg.strings[run.str]).mid(run.off, run.len)};
         for (const DisplayPage::Grid &g : pg.grids) {

@@ -348,6 +348,17 @@ void TestPreviewReader::copyMarkedCells()
     QVERIFY(w->vsp->selectedRuns().empty());
     QTest::keyClick(w->vsp, Qt::Key_C, Qt::ControlModifier);
     QVERIFY(QApplication::clipboard()->text().startsWith(StoreRowsReport::category(0)));
+
+    // A report run while the window is open takes the marks with the old
+    // pages, also when the new report is shorter than what was marked.
+    QTest::mousePress(w->vsp->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(w->vsp->viewport(), to);
+    QTest::mouseRelease(w->vsp->viewport(), Qt::LeftButton, {}, to);
+    QVERIFY(!w->vsp->selectedRuns().empty());
+    StoreRowsReport::build(w->preview(), 1, 1, 1);
+    w->vsp->repaint();
+    QVERIFY(w->vsp->selectedRuns().empty());
+    QCOMPARE(w->vsp->selectedText(), QString());
 }
 
 void TestPreviewReader::screenshots()

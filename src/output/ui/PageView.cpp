@@ -543,9 +543,13 @@ void PageView::paintEvent(QPaintEvent *)
                 painter.fillRect(onScreen(h.box), h.current ? QColor(255, 150, 50) : QColor(255, 235, 60));
         }
         if (number == m_selectionPage) {
+            // A report being rebuilt may have fewer texts than were marked.
+            const DisplayPage &pg = m_doc->displayPage(number);
             for (int run : m_selectedRuns) {
-                const int len = int(m_doc->displayPage(number).runs[size_t(run)].len);
-                painter.fillRect(onScreen(m_doc->runTextBox(number, run, 0, len)), QColor(150, 190, 255));
+                if (size_t(run) < pg.runs.size())
+                    painter.fillRect(
+                        onScreen(m_doc->runTextBox(number, run, 0, int(pg.runs[size_t(run)].len))),
+                        QColor(150, 190, 255));
             }
         }
         painter.restore();

@@ -377,8 +377,12 @@ frmPrint::frmPrint(QWidget *parent)
     connect(m_preview, &PreparedReport::exportAvailableChanged, this, &frmPrint::updateExportButtons);
     connect(m_preview, &PreparedReport::displayModeChanged, this, &frmPrint::applyDisplayMode);
     connect(m_preview, &PreparedReport::documentEnded, this, &frmPrint::refreshView);
-    // A new report opens on its first page.
-    connect(m_preview, &PreparedReport::reportReset, this, [this] { showPage(1); });
+    // A new report opens on its first page; marks and matches belong to the old report's pages.
+    connect(m_preview, &PreparedReport::reportReset, this, [this] {
+        vsp->clearSelection();
+        m_match.reset();
+        showPage(1);
+    });
 
     // The document is laid out for the paper of the default printer.
     m_preview->document().setPageSize(ReportPrinter::defaultPaper());
