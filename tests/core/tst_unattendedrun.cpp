@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace hof;
@@ -40,7 +42,24 @@ class tst_UnattendedRun : public QObject
 {
     Q_OBJECT
 
+    // A locale whose character set lacks every Chinese character, compiled
+    // for the runs that need one (LOCPATH); empty when it cannot be made.
+    QTemporaryDir m_locales;
+    QString m_latin1;
+
 private slots:
+    void initTestCase()
+    {
+        QProcess localedef;
+        localedef.start(QStringLiteral("localedef"),
+                        {QStringLiteral("-i"), QStringLiteral("en_US"), QStringLiteral("-f"),
+                         QStringLiteral("ISO-8859-1"),
+                         m_locales.path() + QStringLiteral("/en_US.ISO-8859-1")});
+        if (localedef.waitForFinished(60000) &&
+            QFileInfo::exists(m_locales.path() + QStringLiteral("/en_US.ISO-8859-1")))
+            m_latin1 = QStringLiteral("en_US.ISO-8859-1");
+    }
+
     // Each row is one installation: an identity file (empty: none), the
     // store's application id, a waiting hand-over for group (empty: none),
     // options, and what the run must end with.
@@ -188,8 +207,8 @@ private slots:
             << QStringList{QStringLiteral("--verbose")} << QStringLiteral("C.UTF-8") << 0
             << QStringList{QStringLiteral("資料整理中, 請稍等..."), QStringLiteral("列印中....")};
         QTest::newRow("characters replaced in the CSV")
-            << QStringList{QStringLiteral("--csv"), QStringLiteral("day.csv")} << QStringLiteral("C") << 0
-            << QStringList{QStringLiteral("\"?\"")};
+            << QStringList{QStringLiteral("--csv"), QStringLiteral("day.csv")} << QStringLiteral("latin1")
+            << 0 << QStringList{QStringLiteral("\"?\"")};
         QTest::newRow("no data for the day")
             << QStringList{QStringLiteral("--end"), QStringLiteral("2001/01/01")} << QStringLiteral("C.UTF-8")
             << 1 << QStringList{QStringLiteral("當日無資料")};
@@ -209,6 +228,12 @@ private slots:
         copy.writeIdentity(QStringLiteral("User=T01\nGroup=G1\nApplication=ZM\nMenuConnect=") +
                            copy.menuConnection());
         QProcessEnvironment env = copy.environment();
+        if (locale == QLatin1String("latin1")) {
+            if (m_latin1.isEmpty())
+                QSKIP("cannot compile en_US.ISO-8859-1 (localedef and the locales package are needed)");
+            env.insert(QStringLiteral("LOCPATH"), m_locales.path());
+            locale = m_latin1;
+        }
         env.insert(QStringLiteral("LC_ALL"), locale);
         QVERIFY(!env.contains(QStringLiteral("XDG_RUNTIME_DIR")));
         const ProgramCopy::Run r = copy.run(kDayReport + args, env);
@@ -218,7 +243,9 @@ private slots:
             QVERIFY2(r.err.isEmpty(), qPrintable(QStringLiteral("stderr: ") + r.err));
         for (const QString &text : said)
             QVERIFY2(r.err.contains(text), qPrintable(text + QStringLiteral(" not in stderr: ") + r.err));
-        QVERIFY2(!r.err.contains(QStringLiteral("XDG_RUNTIME_DIR")), qPrintable(r.err));
+        // Qt's own notes come with --verbose only.
+        if (!args.contains(QStringLiteral("--verbose")))
+            QVERIFY2(!r.err.contains(QStringLiteral("QStandardPaths")), qPrintable(r.err));
     }
 };
 
