@@ -16,8 +16,9 @@ case $data in
   *.zst) unpack="zstd -dcq" pack="zstd -cq" ;;
   *) echo "omit-shared-dirs.sh: unknown data member $data" >&2; exit 1 ;;
 esac
-$unpack "$data" >data.tar
-tar --delete -f data.tar ./opt/
-$pack data.tar >"$data"
+mkdir tree
+$unpack "$data" | tar -x --same-owner --numeric-owner -p -C tree
+(cd tree && find . -mindepth 1 ! -path ./opt | LC_ALL=C sort) >list
+tar -c --no-recursion --format=gnu --owner=0 --group=0 --numeric-owner -C tree -T list | $pack >"$data"
 ar rcD new.deb debian-binary control.tar.* "$data"
 mv new.deb "$deb"

@@ -5,6 +5,7 @@
 #include "demo/MenuDemoData.h"
 
 #include "ProgramCopy.h"
+#include "TestEnv.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,12 +25,6 @@ QString catalogueText(const char *id)
             return m.second.toString();
     }
     return QString();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 const QStringList kDayReport = {QStringLiteral("--batch"),  QStringLiteral("single-day"),
@@ -141,7 +136,7 @@ private slots:
                                                           QFileDevice::ReadGroup | QFileDevice::ReadOther
                                                     : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }
-        const QByteArray identityBefore = readAll(copy.identityFile());
+        const QByteArray identityBefore = TestInstall::readFile(copy.identityFile());
         args.replaceInStrings(QStringLiteral("@MENUFILE@"), menuFile);
         args.replaceInStrings(QStringLiteral("@CHAINFILE@"), chainFile);
         const QString trace = copy.root() + QStringLiteral("/trace.sql");
@@ -151,7 +146,7 @@ private slots:
 
         const ProgramCopy::Run r =
             copy.run(kDayReport + args + QStringList{QStringLiteral("--pdf"), pdf}, env);
-        const QString statements = QString::fromUtf8(readAll(trace));
+        const QString statements = QString::fromUtf8(TestInstall::readFile(trace));
         QVERIFY2(r.exitCode == exitCode,
                  qPrintable(QStringLiteral("exit %1, stderr: %2").arg(r.exitCode).arg(r.err)));
         if (said.isEmpty())
@@ -161,7 +156,7 @@ private slots:
         QCOMPARE(QFileInfo::exists(pdf), exitCode == 0);
 
         // The identity file is only read; a hand-over is taken and cleared.
-        QCOMPARE(readAll(copy.identityFile()), identityBefore);
+        QCOMPARE(TestInstall::readFile(copy.identityFile()), identityBefore);
         if (!handOverGroup.isEmpty()) {
             QCOMPARE(copy.setting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID")),
                      QString());

@@ -23,9 +23,10 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.lo
 deb=$(ls "$work"/pkg/hof0318_*_amd64.deb)
 
 # A root as Debian's base-files leaves it: /opt and /var/opt exist and
-# belong to no package.
+# belong to no package; another vendor's program lives there too.
 root=$work/root
-mkdir -p "$root/opt" "$root/var/opt" "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+mkdir -p "$root/opt/other" "$root/var/opt/other" "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+touch "$root/opt/other/program" "$root/var/opt/other/data"
 touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
 dpkgr() { dpkg --root="$root" --log="$work/dpkg.log" --force-script-chrootless --force-bad-path --force-depends "$@"; }
 dpkgr -i "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "dpkg -i"; }
@@ -66,6 +67,7 @@ dpkgr --purge hof0318 >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "
 cat "$work/purge.log"
 grep -i 'warning' "$work/purge.log" && fail "dpkg warned while purging"
 left=$(cd "$root" && find . -mindepth 1 ! -path './var/lib/dpkg' ! -path './var/lib/dpkg/*' ! -path ./var/lib \
-  ! -path ./var ! -path ./opt ! -path ./var/opt | sort)
+  ! -path ./var ! -path ./opt ! -path ./var/opt ! -path './opt/other*' ! -path './var/opt/other*' | sort)
 [ -z "$left" ] || fail "left after purge: $left"
+[ -f "$root/opt/other/program" ] && [ -f "$root/var/opt/other/data" ] || fail "the other vendor's files are gone"
 echo "installed, ran as root and as nobody, purged: nothing left"

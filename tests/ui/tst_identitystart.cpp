@@ -3,6 +3,7 @@
 // file. Each start must get past the rights check to the main window's
 // lists, however often it is started, and leave the identity file as it was.
 #include "ProgramCopy.h"
+#include "TestEnv.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,16 +11,6 @@
 #include <QtTest>
 
 using namespace hof::test;
-
-namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
 
 class tst_IdentityStart : public QObject
 {
@@ -32,7 +23,7 @@ private slots:
         QVERIFY(copy.valid());
         copy.writeIdentity(QStringLiteral("User=T01\nGroup=G1\nApplication=ZM\nMenuConnect=") +
                            copy.menuConnection());
-        const QByteArray identity = readAll(copy.identityFile());
+        const QByteArray identity = TestInstall::readFile(copy.identityFile());
         const QString trace = copy.root() + QStringLiteral("/trace.sql");
 
         for (int start = 1; start <= 2; ++start) {
@@ -59,7 +50,7 @@ private slots:
             t.start();
             QString statements;
             while (t.elapsed() < 60000 && p.state() == QProcess::Running) {
-                statements = QString::fromUtf8(readAll(trace));
+                statements = QString::fromUtf8(TestInstall::readFile(trace));
                 if (statements.contains(QStringLiteral("From MenuType")))
                     break;
                 p.waitForFinished(100);
@@ -80,7 +71,7 @@ private slots:
             QVERIFY2(statements.indexOf(QStringLiteral("ID_Right")) <
                          statements.indexOf(QStringLiteral("From MenuType")),
                      qPrintable(statements));
-            QCOMPARE(readAll(copy.identityFile()), identity);
+            QCOMPARE(TestInstall::readFile(copy.identityFile()), identity);
         }
     }
 };
