@@ -20,11 +20,7 @@ namespace {
 
 QString catalogueText(const char *id)
 {
-    for (const auto &m : MenuDemoData::standardMessages()) {
-        if (m.first == QLatin1String(id))
-            return m.second.toString();
-    }
-    return QString();
+    return MenuDemoData::standardMessage(QString::fromLatin1(id));
 }
 
 const QStringList kDayReport = {QStringLiteral("--batch"),  QStringLiteral("single-day"),
