@@ -216,11 +216,28 @@ const QList<BatchOption> &BatchOptionTable::options()
          QStringLiteral("the same, read from a file only its owner may read\n"
                         "The rights check runs as at a normal start (same statements, same\n"
                         "refusals, print right required) but reads and clears no hand-over\n"
-                        "value. The application id (SYS/ID/APID) and, without --connect...,\n"
-                        "the chain connection still come from the settings store."),
+                        "value. Without them: a waiting hand-over from the menu program,\n"
+                        "else User, Group and MenuConnect of the identity file\n"
+                        "~/.config/hof-suite/identity.ini (see hof-identity)."),
          Section::Unattended,
          [](BatchOptions &o, const QString &v) {
              return notEmpty(v, o.menuConnectFile, QStringLiteral("--menu-connect-file needs a file name"));
+         }},
+        {QStringLiteral("--apid"), QStringLiteral("ID"),
+         QStringLiteral("the suite's application id (default: SYS/ID/APID of the settings\n"
+                        "store, else Application of the identity file); without --connect...\n"
+                        "the chain connection is the store's ID_KIT/ADOCntStr of this id"),
+         Section::Unattended,
+         [](BatchOptions &o, const QString &v) {
+             return notBlank(v, o.apid, QStringLiteral("--apid needs an application id"));
+         }},
+        {QStringLiteral("--verbose"), QString(),
+         QStringLiteral("progress lines on standard error also when it is no terminal\n"
+                        "(a run that succeeds is otherwise silent)"),
+         Section::Unattended,
+         [](BatchOptions &o, const QString &) -> Result {
+             o.verbose = true;
+             return std::nullopt;
          }},
         // Handled by the parser itself.
         {QStringLiteral("--help"), QString(), QStringLiteral("show this text"), Section::Unattended, nullptr},

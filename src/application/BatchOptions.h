@@ -41,6 +41,11 @@ struct BatchOptions
     QString group;
     std::optional<QString> menuConnect;
     QString menuConnectFile;
+    // The suite's application id, instead of the settings store's or the
+    // identity file's.
+    QString apid;
+    // Progress lines on standard error even when it is no terminal.
+    bool verbose = false;
 
     bool unattendedRights() const { return !user.isEmpty(); }
 

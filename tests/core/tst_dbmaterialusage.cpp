@@ -8,6 +8,7 @@
 #include "reports/MaterialUsageReport.h"
 #include "reports/ReportKind.h"
 
+#include "CellFitCheck.h"
 #include "ContainsCheck.h"
 #include "RecordingUi.h"
 #include "ReportFixture.h"
@@ -206,6 +207,8 @@ private slots:
         QVERIFY(preview.exportAvailable());
         QVERIFY(!preview.document().isDocOpen());
         QCOMPARE(preview.document().pageColumns(), 1);
+        const QStringList cellProblems = CellFitProblems(preview.document());
+        QVERIFY2(cellProblems.isEmpty(), qPrintable(cellProblems.join(QLatin1Char('\n'))));
         QCOMPARE(run.host.builds, 1);
         // The preview is modal: the window waits until the user leaves it.
         QVERIFY(findReportKind(QStringLiteral("production-usage"))->modalPreview);
