@@ -5,7 +5,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 offered=$(QT_QPA_PLATFORM=offscreen "$1" --help 2>/dev/null |
-  awk '/^REPORT:/ { on = 1; next } on && /^$/ { exit } on && /^  [a-z]/ { print $1 }' | sort -u)
+  awk '/^REPORT:/ { on = 1; next } on && /^$/ { on = 0 } on && /^  [a-z]/ { print $1 }' | sort -u)
 run=$(awk '!/^#/ && NF { print $2 }' "$here/runs.txt" | sort -u)
 [ -n "$offered" ] || { echo "no reports in --help"; exit 1; }
 missing=$(comm -23 <(echo "$offered") <(echo "$run"))

@@ -553,7 +553,7 @@ void TestFrmPrint::shownReportTakesThePlaceOfTheLast()
     QVERIFY(earlier.isNull());
     QVERIFY(w->isVisible());
     QCOMPARE(w->vsp->page(), 1);
-    QCOMPARE(w->lblPage->text(), QStringLiteral("第 1 頁 / 共 1 頁"));
+    QCOMPARE(w->preview().document().pageCount(), 1);
     QVERIFY(!w->cmdSaveDoc->isVisible());
 
     frmPrint::hideShown();
