@@ -95,7 +95,7 @@ private slots:
         QVERIFY2(r.exitCode == 1, qPrintable(QStringLiteral("exit %1: %2").arg(r.exitCode).arg(r.err)));
         QVERIFY2(r.err.contains(QStringLiteral("連線失敗!")), qPrintable(r.err));
         QVERIFY2(r.err.count(QStringLiteral("記錄檔無法寫入")) == 1, qPrintable(r.err));
-        QVERIFY2(r.err.contains(path), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("LOG/HOF0318.") + log), qPrintable(r.err));
         // The other log is written as usual.
         const QString other = log == QLatin1String("ERR") ? m_install->runLog() : m_install->errorLog();
         QVERIFY2(QFileInfo(other).size() > 0, qPrintable(other));
