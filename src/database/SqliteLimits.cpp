@@ -1,10 +1,6 @@
 #include "database/SqliteLimits.h"
 
-#include "foundation/Failure.h"
-
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QVariant>
+#include "database/SqliteSupport.h"
 
 #include <sqlite3.h>
 
@@ -25,12 +21,7 @@ SqliteLimits::SqliteLimits(int timeMs, qint64 memoryBytes) : m_timeMs(timeMs), m
 
 void SqliteLimits::install(const QSqlDatabase &db)
 {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw Failure(-2147467259, QStringLiteral("Not an SQLite connection."));
-    sqlite3 *raw = *static_cast<sqlite3 *const *>(handle.data());
-    if (!raw)
-        throw Failure(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    sqlite3 *raw = SqliteSupport::handle(db);
     sqlite3_progress_handler(raw, kStepsBetweenChecks, &SqliteLimits::progress, this);
 }
 
