@@ -17,6 +17,8 @@ void DocumentLayout::startDoc()
     pages.clear();
     pages.emplace_back();
     images.clear();
+    marks.clear();
+    sections.clear();
     page = 0;
     column = 0;
     overlayPage = -1;
@@ -382,6 +384,30 @@ void DocumentLayout::addTable(const QString &format, const QString &header, cons
     table.page = targetIndex();
     table.column = column;
     table.endY = currentY;
+}
+
+std::vector<ReportDocument::Section> DocumentLayout::placeSections() const
+{
+    std::vector<ReportDocument::Section> out;
+    out.reserve(marks.size());
+    for (const SectionMark &mark : marks) {
+        // The first text after the mark: on the marked page, or at the top
+        // of the next one when the section's first row broke the page.
+        int p = mark.page;
+        size_t first = mark.runs;
+        while (p < int(pages.size()) && first >= pages[size_t(p)].runs.size()) {
+            ++p;
+            first = 0;
+        }
+        if (p >= int(pages.size())) {
+            out.push_back({mark.title, int(pages.size()), marginTop});
+            continue;
+        }
+        const DisplayPage::Run &run = pages[size_t(p)].runs[first];
+        const int ascent = int(std::ceil(fonts[run.font].ascent));
+        out.push_back({mark.title, p + 1, std::max(0, run.y - ascent)});
+    }
+    return out;
 }
 
 } // namespace hof

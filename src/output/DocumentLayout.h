@@ -75,6 +75,19 @@ public:
 
     TableFormatCache formats;
 
+    // Sections named by the builders: the page receiving the flow and how
+    // many text runs it held when each was named, turned into the page and
+    // place of the section's first text when the document ends.
+    struct SectionMark
+    {
+        QString title;
+        int page = 0;
+        size_t runs = 0;
+    };
+    std::vector<SectionMark> marks;
+    std::vector<ReportDocument::Section> sections; // placed when the document ends
+    std::vector<ReportDocument::Section> placeSections() const;
+
     std::function<void()> endDocHandler;
     quint64 generation = 0;
     QString title;

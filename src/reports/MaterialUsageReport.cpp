@@ -180,6 +180,7 @@ bool MaterialUsageReport::printDocument(PreparedReport &report, const QString &d
 
         const QString line = material.matNo + QLatin1Char('-') + material.matName + QLatin1Char('|') +
                              material.matUnit + QLatin1Char('|') + total.toText() + QLatin1Char(';');
+        doc.markSection(material.matNo + QLatin1Char('-') + material.matName);
         doc.addTable(format, caption, line, QColor(), QColor(), true);
         report.AddFGLine(line);
 

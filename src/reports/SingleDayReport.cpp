@@ -22,6 +22,8 @@
 #include "reports/ScrapLossRate.h"
 #include "reports/StoreSelection.h"
 
+#include <utility>
+
 namespace hof {
 
 namespace {
@@ -228,6 +230,7 @@ void SingleDayReport::printDocument(PreparedReport &report)
     ReportProgress progress(m_t.elaMsg);
     const int rows = fg1.rows();
     const int cols = fg1.cols();
+    bool firstRow = true;
     for (int r = 1; r < rows; ++r) {
         if (fg1.rowHidden(r))
             continue;
@@ -238,6 +241,10 @@ void SingleDayReport::printDocument(PreparedReport &report)
         }
         if (line.endsWith(QLatin1Char('|')))
             line.back() = QLatin1Char(';');
+        // The first dish and the total row (the grid's last) are where a
+        // reader starts.
+        if (r == rows - 1 || std::exchange(firstRow, false))
+            doc.markSection(fg1.text(r, kItemNameCol));
         doc.addTable(format, caption, line, yellow, QColor(), true);
         report.AddFGLine(line);
         progress.show(r, rows - 1);

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -58,6 +59,13 @@ void buildReport(PreparedReport &preview, int rows)
         doc.addTable(format, caption, QStringLiteral("滷肉飯%1|%1|%2;").arg(i).arg(i * 35),
                      vbColor(0x0000FFFF), QColor(), true);
     doc.endDoc();
+}
+
+// What the toolbar says of the page shown: "第", the page field, and the
+// label after it.
+QString pageText(const frmPrint *w)
+{
+    return QStringLiteral("第 ") + w->txtPage->text() + QLatin1Char(' ') + w->lblPage->text();
 }
 
 // Rows that give exactly `pages` pages.
@@ -241,7 +249,7 @@ void TestFrmPrint::paging()
     const ReportDocument &doc = w->preview().document();
     QCOMPARE(doc.pageCount(), 5);
     QCOMPARE(w->vsp->page(), 1);
-    QCOMPARE(w->lblPage->text(), QStringLiteral("第 1 頁 / 共 5 頁"));
+    QCOMPARE(pageText(w), QStringLiteral("第 1 頁 / 共 5 頁"));
     QTest::mouseClick(w->cmdNext, Qt::LeftButton);
     QCOMPARE(w->vsp->page(), 2);
     QCOMPARE(w->vsp->page(), 2);
@@ -251,7 +259,7 @@ void TestFrmPrint::paging()
     QCOMPARE(w->vsp->page(), 5);
     QTest::mouseClick(w->cmdPrevious, Qt::LeftButton);
     QCOMPARE(w->vsp->page(), 4);
-    QCOMPARE(w->lblPage->text(), QStringLiteral("第 4 頁 / 共 5 頁"));
+    QCOMPARE(pageText(w), QStringLiteral("第 4 頁 / 共 5 頁"));
     QTest::keyClick(w, Qt::Key_PageUp);
     QCOMPARE(w->vsp->page(), 3);
     QTest::mouseClick(w->cmdFirst, Qt::LeftButton);
@@ -263,11 +271,11 @@ void TestFrmPrint::paging()
     QTest::mouseClick(w->cmdLast, Qt::LeftButton);
     w->preview().ResetPage(20);
     QCOMPARE(w->vsp->page(), 1);
-    QCOMPARE(w->lblPage->text(), QStringLiteral("第 1 頁 / 共 5 頁"));
+    QCOMPARE(pageText(w), QStringLiteral("第 1 頁 / 共 5 頁"));
     QTest::mouseClick(w->cmdLast, Qt::LeftButton);
     buildReport(w->preview(), 3);
     QCOMPARE(w->vsp->page(), 1);
-    QCOMPARE(w->lblPage->text(), QStringLiteral("第 1 頁 / 共 1 頁"));
+    QCOMPARE(pageText(w), QStringLiteral("第 1 頁 / 共 1 頁"));
     w->hide();
 }
 
@@ -740,7 +748,7 @@ void TestFrmPrint::wheelTurnsPages()
     QCOMPARE(w->vsp->page(), 2);
     QCOMPARE(v->page(), 2);
     QCOMPARE(bar->value(), 0);
-    QCOMPARE(w->lblPage->text(), QStringLiteral("第 2 頁 / 共 5 頁"));
+    QCOMPARE(pageText(w), QStringLiteral("第 2 頁 / 共 5 頁"));
     // Up past the top of page 2: page 1, entered at its foot.
     wheel(v, 120);
     QCOMPARE(w->vsp->page(), 1);
@@ -760,7 +768,7 @@ void TestFrmPrint::wheelTurnsPages()
     for (int i = 0; i < 5; ++i)
         wheel(v, -120);
     QCOMPARE(w->vsp->page(), 5);
-    QCOMPARE(w->lblPage->text(), QStringLiteral("第 5 頁 / 共 5 頁"));
+    QCOMPARE(pageText(w), QStringLiteral("第 5 頁 / 共 5 頁"));
 
     // A whole page in the window: each notch turns a page.
     QTest::mouseClick(w->cmdWholePage, Qt::LeftButton);
@@ -787,7 +795,7 @@ void TestFrmPrint::pagesPaintedOnDemand()
     w->cmdLast_Click();
     w->vsp->repaint();
     QVERIFY(w->vsp->pagesPainted() - before <= 3);
-    QCOMPARE(w->lblPage->text(), QStringLiteral("第 %1 頁 / 共 %1 頁").arg(pages));
+    QCOMPARE(pageText(w), QStringLiteral("第 %1 頁 / 共 %1 頁").arg(pages));
     w->hide();
 }
 
