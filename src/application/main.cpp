@@ -1,4 +1,5 @@
 #include "application/BatchOptions.h"
+#include "application/BatchQtMessages.h"
 #include "application/BatchRun.h"
 #include "application/HeadlessArguments.h"
 #include "application/Program.h"
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +74,8 @@ int main(int argc, char **argv)
         // platform the environment or Qt's own options name.
         hof::HeadlessArguments::useOffscreenPlatform();
         argc = hof::HeadlessArguments::removeFrom(argc, argv);
+        hof::BatchQtMessages::install(batchArguments.contains(QStringLiteral("--verbose")) ||
+                                      ::isatty(STDERR_FILENO) == 1);
         QGuiApplication app(argc, argv);
         hof::Startup::SetProgramLocation(program.config, QCoreApplication::applicationFilePath());
         const int code = hof::BatchRun::run(program, batchArguments);

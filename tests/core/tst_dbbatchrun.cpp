@@ -521,7 +521,8 @@ private slots:
             args << QStringLiteral("--connect") << m_pgConnect;
         const Run r = run(args, trace);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-        QVERIFY(r.err.contains(QStringLiteral("資料整理中, 請稍等...")));
+        // Standard error is no terminal here: a run that succeeds says nothing.
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
 
         const QStringList lines = readText(csv).split(QStringLiteral("\r\n"));
         QCOMPARE(lines.value(0), QStringLiteral("分店進銷存日報表") + QString(19, QLatin1Char(',')));

@@ -4,11 +4,8 @@
 #include <QImage>
 
 #include <list>
-<<<<<<< HEAD
 #include <optional>
-=======
 #include <vector>
->>>>>>> i24
 
 class QKeyEvent;
 class QMouseEvent;
@@ -135,20 +132,15 @@ private:
     QSize pageSizePixels() const;
     QSize contentSize() const;
     void updateScrollBars();
-<<<<<<< HEAD
     // Applies a zoom change. The point of the page at `anchor` (viewport
     // coordinates) stays where it is; without one the page keeps the line at
     // the top of the window there, so the heading being read stays in view.
     void changeZoom(Fit fit, int percent, std::optional<QPoint> anchor = std::nullopt);
     // One step of the zoom ladder up (+1) or down (-1).
     void stepZoom(int direction, std::optional<QPoint> anchor);
-=======
-    // Applies a zoom change keeping the same part of the page in view.
-    void changeZoom(Fit fit, int percent);
     // Where page (m_page + index) stands in the viewport.
     QRect pageRect(int index) const;
     void updateSelection(const QPoint &viewPoint);
->>>>>>> i24
 
     const ReportDocument *m_doc = nullptr;
     int m_page = 1;
