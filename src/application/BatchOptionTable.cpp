@@ -38,6 +38,9 @@ Result outputFile(const QString &option, const QString &value, QString &file)
 {
     if (value.isEmpty())
         return QStringLiteral("%1 needs a file name").arg(option);
+    // Made absolute later, the name would lose its slash.
+    if (value.endsWith(QLatin1Char('/')))
+        return QStringLiteral("%1: %2 names a folder, not a file").arg(option, value);
     qsizetype replaced = 0;
     TextCodec::toLocale(value, &replaced);
     if (replaced > 0 || value.contains(QChar::ReplacementCharacter))

@@ -17,6 +17,8 @@
 #include "foundation/ErrorReport.h"
 #include "foundation/FailureScope.h"
 #include "foundation/GridModel.h"
+#include "foundation/OutputFile.h"
+#include "foundation/OutputSet.h"
 #include "foundation/SecretLine.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/StderrStatus.h"
@@ -148,6 +150,16 @@ int BatchRun::run(Program &program, const QStringList &arguments)
     // Nobody reads the log folder of a scheduled run: a log that cannot be
     // written is said once on standard error.
     SetLostLogNotice(true);
+
+    // A target that cannot be written is found before the long build, and
+    // before any other output would be written in vain.
+    for (const QString *file :
+         {&options->pdfFile, &options->csvFile, &options->xlsFile, &options->xlsxFile}) {
+        if (!file->isEmpty() && !OutputFile::check(*file, &error)) {
+            printTo(stderr, QStringLiteral("HOF0318: ") + error);
+            return BatchOptions::kRefused;
+        }
+    }
 
     std::optional<QString> connect = options->connect;
     if (!options->connectFile.isEmpty() || !options->connectEnv.isEmpty()) {
@@ -281,6 +293,9 @@ int BatchRun::produce(Program &program, const BatchOptions &opts, const std::opt
     }
 
     PreparedReport &preview = outcome.report();
+    // All the outputs or none: each is written to its temporary file, and
+    // only when all were written are they renamed into place.
+    OutputSet outputs;
     try {
         if (!options->pdfFile.isEmpty())
             preview.writePdf(options->pdfFile);
@@ -295,6 +310,10 @@ int BatchRun::produce(Program &program, const BatchOptions &opts, const std::opt
     } catch (const Failure &failure) {
         LogError(QStringLiteral("BatchRun"), failure);
         printTo(stderr, QStringLiteral("HOF0318: ") + failure.description());
+        return BatchOptions::kRefused;
+    }
+    if (!outputs.commit(&error)) {
+        printTo(stderr, QStringLiteral("HOF0318: ") + error);
         return BatchOptions::kRefused;
     }
     return BatchOptions::kProduced;
