@@ -1,5 +1,6 @@
 #include "application/BatchOptions.h"
 
+#include "foundation/CsvCharset.h"
 #include "foundation/TextCodec.h"
 
 namespace hof {
@@ -58,6 +59,9 @@ QString BatchOptions::helpText(const QString &program)
                "  --print-select      material usage: list the marked materials only (只列印選擇主料)\n"
                "  --print-detail      material usage: a line per item under each material (列印各品項明細)\n"
                "  --csv FILE          write the report's lines as comma-separated text (as 存檔CSV)\n"
+               "  --csv-charset NAME  its character set, instead of CsvCharset in IDPARAM.INI: UTF-8,\n"
+               "                      UTF-8-BOM, BIG5, CP950 or any name iconv -l lists (default: the\n"
+               "                      locale's, with a byte-order mark when that is UTF-8)\n"
                "  --xls FILE          write the report's lines as an Excel 97-2003 workbook (as 存檔XLS;\n"
                "                      appended to a copy of Report.xls when the program folder has one)\n"
                "  --xlsx FILE         write the report's lines as a new Office Open XML workbook (.xlsx)\n"
@@ -134,7 +138,7 @@ std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QS
             QStringLiteral("--connect-env"),  QStringLiteral("--timeout"),
             QStringLiteral("--user"),         QStringLiteral("--group"),
             QStringLiteral("--menu-connect"), QStringLiteral("--menu-connect-file"),
-            QStringLiteral("--xlsx")};
+            QStringLiteral("--xlsx"),         QStringLiteral("--csv-charset")};
         if (!withValue.contains(name)) {
             // A value after "=" is not repeated: it may be a mistyped
             // --connect= with its password. A flag's value is harmless.
@@ -210,6 +214,13 @@ std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QS
              : name == QLatin1String("--xls")  ? o.xlsFile
              : name == QLatin1String("--xlsx") ? o.xlsxFile
                                                : o.pdfFile) = value;
+        } else if (name == QLatin1String("--csv-charset")) {
+            if (value.trimmed().isEmpty() || !CsvCharset::known(value))
+                return fail(
+                    QStringLiteral("--csv-charset: unknown character set \"%1\" (UTF-8, UTF-8-BOM, BIG5, "
+                                   "CP950 or a name iconv -l lists)")
+                        .arg(value));
+            o.csvCharset = value.trimmed();
         } else if (name == QLatin1String("--connect")) {
             o.connect = value;
         } else if (name == QLatin1String("--connect-file")) {

@@ -8,7 +8,7 @@ namespace hof {
 
 // The command line of a headless batch run:
 //   HOF0318 --batch REPORT [--begin TEXT] [--end TEXT] [--stores all|ID,...]
-//           [--types all|NO,...] [--basis amount|quantity] [--csv FILE]
+//           [--types all|NO,...] [--basis amount|quantity] [--csv FILE] [--csv-charset NAME]
 //           [--xls FILE] [--xlsx FILE] [--pdf FILE] [--connect TEXT | --connect-file FILE |
 //           --connect-env NAME] [--materials all|NO,...] [--print-select]
 //           [--print-detail] [--timeout SECONDS]
@@ -30,6 +30,8 @@ struct BatchOptions
     bool printSelect = false;     // material usage: marked materials only
     bool printDetail = false;     // material usage: one line per contributing item
     QString csvFile;
+    // The CSV's character set, instead of IDPARAM.INI's CsvCharset.
+    std::optional<QString> csvCharset;
     QString xlsFile;
     QString xlsxFile;
     QString pdfFile;

@@ -4,6 +4,7 @@
 #include "foundation/OutputFile.h"
 #include "output/DocumentLayout.h"
 #include "output/PagePainter.h"
+#include "output/TailKeepingDevice.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -374,14 +375,14 @@ quint64 ReportDocument::generation() const
     return d->generation;
 }
 
-QString ReportDocument::documentTitle() const
+const PdfProperties &ReportDocument::pdfProperties() const
 {
-    return d->title;
+    return d->properties;
 }
 
-void ReportDocument::setDocumentTitle(const QString &title)
+void ReportDocument::setPdfProperties(const PdfProperties &properties)
 {
-    d->title = title;
+    d->properties = properties;
 }
 
 void ReportDocument::paintPage(int page, QPainter *painter, double scale) const
@@ -406,11 +407,13 @@ void ReportDocument::writePdf(const QString &path, int firstPage, int lastPage) 
     OutputFile out(path);
     if (!out.open())
         throw Failure(75, out.errorString());
+    // The trailer is kept to hang the document properties onto it.
+    TailKeepingDevice device(out.device(), 4096);
     {
-        QPdfWriter writer(out.device());
+        QPdfWriter writer(&device);
         writer.setResolution(1440);
-        writer.setTitle(d->title);
-        writer.setCreator(QStringLiteral("HOF0318"));
+        writer.setTitle(d->properties.title);
+        writer.setCreator(d->properties.creator);
         writer.setPageLayout(QPageLayout(d->pageSize, d->orientation, QMarginsF(0, 0, 0, 0)));
         QPainter painter;
         if (!painter.begin(&writer))
@@ -425,6 +428,7 @@ void ReportDocument::writePdf(const QString &path, int firstPage, int lastPage) 
         if (!painter.end())
             throw Failure(75, QStringLiteral("無法寫入檔案: ") + path);
     }
+    device.write(d->properties.update(device.tail(), device.written(), QDateTime::currentDateTime()));
     if (!out.commit())
         throw Failure(75, out.errorString());
 }

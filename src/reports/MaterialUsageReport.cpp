@@ -211,6 +211,7 @@ bool MaterialUsageReport::PrintMatUse(const QString &dateB, const QString &dateE
         report.fvHeader = title;
         report.fvProgID = appTitle() + suffix;
         report.ResetPage(10);
+        report.period = dateB + QLatin1Char('-') + dateE;
         if (!printDocument(report, dateB, dateE, title, mode) || ReportBuildLock::failureReported())
             return false;
         // The pointer is the window's again before the preview opens; the

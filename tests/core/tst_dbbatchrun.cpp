@@ -6,6 +6,7 @@
 #include "foundation/SettingsStore.h"
 
 #include "JetDamage.h"
+#include "ProgramRun.h"
 #include "SmallTmpfs.h"
 #include "TestEnv.h"
 #include "XlsxReaders.h"
@@ -33,12 +34,7 @@ namespace {
 
 const QDate kLastDay(2026, 12, 11);
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = ProgramRun;
 
 // A PostgreSQL server of the test's own, which the test may stop and start:
 // the shared test server must stay up for the other tests.
@@ -321,25 +317,10 @@ private:
     Run runAs(const QStringList &args, const std::function<void(QProcessEnvironment &)> &tweak, int waitMs,
               const QString &exe = QString()) const
     {
-        QProcess p;
         QProcessEnvironment env = runEnvironment();
         if (tweak)
             tweak(env);
-        p.setProcessEnvironment(env);
-        if (!m_workDir.isEmpty())
-            p.setWorkingDirectory(m_workDir);
-        p.start(exe.isEmpty() ? program() : exe, args);
-        Run r;
-        if (!p.waitForFinished(waitMs)) {
-            p.kill();
-            p.waitForFinished();
-            r.err = QString::fromUtf8(p.readAllStandardError());
-            return r;
-        }
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return ProgramRun::of(exe.isEmpty() ? program() : exe, args, env, m_workDir, waitMs);
     }
 
     void setting(const QString &app, const QString &section, const QString &key, const QString &value) const
@@ -360,10 +341,15 @@ private:
         ini.write((QStringLiteral("[PARAM]\r\nCustName=測試餐飲\r\n") + extra).toUtf8());
     }
 
+    // A file's text; the byte-order mark a CSV export starts with is dropped,
+    // as its readers drop it.
     static QString readText(const QString &path)
     {
         QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        QString text = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        return text;
     }
 
 private slots:
@@ -694,7 +680,13 @@ private slots:
         QString error;
         const auto sheets = XlsxReaders::openpyxl(here + QStringLiteral("/日報.xlsx"), nullptr, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(sheets.value(QStringLiteral("REPORT")), expected);
+        // The figures are number cells (openpyxl's "#") whose values read as the texts.
+        QList<QStringList> sheet = sheets.value(QStringLiteral("REPORT"));
+        for (QStringList &row : sheet)
+            for (QString &cell : row)
+                if (cell.startsWith(QLatin1Char('#')))
+                    cell.remove(0, 1);
+        QCOMPARE(sheet, expected);
     }
 
     void otherReportsProduceCsv_data()

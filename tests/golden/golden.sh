@@ -25,7 +25,8 @@ con = sqlite3.connect(sys.argv[1])
 con.executescript(open(sys.argv[2], encoding="utf-8").read())
 con.commit()
 PY
-printf '[PARAM]\r\nCustName=測試餐飲集團\r\nCorpName=測試餐飲股份有限公司\r\nCalendar=YYYY/MM/DD\r\nDateSep=/\r\nLogoFile=\r\n' \
+# The expected CSV files are UTF-8 without a byte-order mark.
+printf '[PARAM]\r\nCustName=測試餐飲集團\r\nCorpName=測試餐飲股份有限公司\r\nCalendar=YYYY/MM/DD\r\nDateSep=/\r\nLogoFile=\r\nCsvCharset=UTF-8\r\n' \
   > "$work/DAT/IDPARAM.INI"
 
 export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state LC_ALL=C.UTF-8 TZ=UTC QT_QPA_PLATFORM=offscreen
