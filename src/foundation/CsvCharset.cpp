@@ -5,6 +5,8 @@
 #include "foundation/LocalConfig.h"
 #include "foundation/TextCodec.h"
 
+#include <QRegularExpression>
+
 namespace hof {
 
 namespace {
@@ -23,7 +25,12 @@ CsvCharset::CsvCharset() : m_charset(TextCodec::localeCharset()), m_mark(TextCod
 bool CsvCharset::known(const QString &name)
 {
     const QString trimmed = name.trimmed();
-    return trimmed.isEmpty() || isMarkedUtf8Name(trimmed) || TextCodec::knowsCharset(trimmed.toLatin1());
+    if (trimmed.isEmpty() || isMarkedUtf8Name(trimmed))
+        return true;
+    // iconv drops what is not a letter or digit from a name, and takes what
+    // is left empty as the locale's set: "???" would pass for a name.
+    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._:+()/-]*$"));
+    return form.match(trimmed).hasMatch() && TextCodec::knowsCharset(trimmed.toLatin1());
 }
 
 CsvCharset CsvCharset::named(const QString &name)

@@ -124,7 +124,8 @@ void TstBatchFileFormats::csvInTheNamedCharset()
     QString error;
     QString text = CsvReaders::iconvText(csv, readAs, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    if (mark)
+    // iconv drops a leading mark itself.
+    if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     const QStringList lines = text.split(QStringLiteral("\r\n"));
     QCOMPARE(lines.value(0), QStringLiteral("分店進銷存日報表") + QString(19, QLatin1Char(',')));

@@ -421,7 +421,7 @@ void TestExportButtons::csvCharsetOfTheConfiguration_data()
     QTest::addColumn<QByteArray>("written"); // empty: nothing written, the failure box
     QTest::newRow("BIG5") << QStringLiteral("BIG5") << QByteArray("\xA4\xEB\xB3\xF8,35\r\n");
     QTest::newRow("UTF-8, no mark") << QStringLiteral("UTF-8") << QStringLiteral("月報,35\r\n").toUtf8();
-    QTest::newRow("unknown") << QStringLiteral("BIG-FIVE") << QByteArray();
+    QTest::newRow("unknown") << QStringLiteral("BIG5X") << QByteArray();
 }
 
 void TestExportButtons::csvCharsetOfTheConfiguration()
@@ -444,7 +444,7 @@ void TestExportButtons::csvCharsetOfTheConfiguration()
     if (written.isEmpty()) {
         QCOMPARE(ui.shown.size(), 1);
         QVERIFY2(ui.shown[0].text.contains(QStringLiteral("(frmPrint_cmdSaveDoc_Click)")) &&
-                     ui.shown[0].text.contains(QStringLiteral("\"BIG-FIVE\"")),
+                     ui.shown[0].text.contains(QStringLiteral("\"BIG5X\"")),
                  qPrintable(ui.shown[0].text));
         QVERIFY(!QFile::exists(file));
         return;
