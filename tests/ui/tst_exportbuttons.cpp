@@ -376,6 +376,8 @@ void TestExportButtons::realDialogAddsTheChosenExtension()
     QFETCH(int, choice);
     QFETCH(QString, typed);
     QFETCH(QString, written);
+    for (const QString &file : QDir(documents()).entryList(QDir::Files))
+        QFile::remove(documents() + QLatin1Char('/') + file);
     test::RecordingUi ui;
     fillReport(QStringLiteral("分店產銷存日報表"));
     frmPrint *w = frmPrint::instance();
