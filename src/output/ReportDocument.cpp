@@ -428,7 +428,9 @@ void ReportDocument::writePdf(const QString &path, int firstPage, int lastPage) 
         if (!painter.end())
             throw Failure(75, QStringLiteral("無法寫入檔案: ") + path);
     }
-    device.write(d->properties.update(device.tail(), device.written(), QDateTime::currentDateTime()));
+    // A file cut short (a full disk) has no trailer: the commit says why.
+    if (!device.failed())
+        device.write(d->properties.update(device.tail(), device.written(), QDateTime::currentDateTime()));
     if (!out.commit())
         throw Failure(75, out.errorString());
 }

@@ -15,6 +15,8 @@ qint64 TailKeepingDevice::readData(char *, qint64)
 qint64 TailKeepingDevice::writeData(const char *data, qint64 size)
 {
     const qint64 done = m_target->write(data, size);
+    if (done < size)
+        m_failed = true;
     if (done <= 0)
         return done;
     m_written += done;

@@ -17,6 +17,8 @@ public:
     QByteArray tail() const { return m_tail; }
     // Bytes written so far.
     qint64 written() const { return m_written; }
+    // Whether the target refused a write or took only part of one.
+    bool failed() const { return m_failed; }
 
     bool isSequential() const override { return true; }
 
@@ -29,6 +31,7 @@ private:
     qsizetype m_keep;
     QByteArray m_tail;
     qint64 m_written = 0;
+    bool m_failed = false;
 };
 
 } // namespace hof
