@@ -6,17 +6,14 @@
 //   bench_preview                  117,000 rows (3,000 pages), 5 runs
 //   bench_preview --rows N --runs K
 
-#include "foundation/ErrorReport.h"
-#include "foundation/LocalConfig.h"
 #include "output/PreparedReport.h"
-#include "output/ReportFonts.h"
 #include "output/ui/PageView.h"
 #include "output/ui/frmPrint.h"
 
+#include "BenchFigures.h"
 #include "SampleReport.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,38 +28,20 @@ namespace {
 // Runs the step and paints the page view at once; milliseconds.
 double timed(frmPrint *window, const std::function<void()> &step)
 {
-    QElapsedTimer t;
-    t.start();
-    step();
-    window->vsp->repaint();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-void printRange(const char *what, std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    std::printf("  %-34s %9.1f %9.1f %9.1f\n", what, v.front(), v[v.size() / 2], v.back());
+    return timedMs([&] {
+        step();
+        window->vsp->repaint();
+    });
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ReportFonts::install();
-    LocalConfig config;
-    UseLocalConfig(&config);
-    int rows = 117000;
-    int runs = 5;
+    WindowBenchApp app(argc, argv);
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--rows"))
-            rows = std::max(1, args[i + 1].toInt());
-        else if (args[i] == QLatin1String("--runs"))
-            runs = std::max(1, args[i + 1].toInt());
-    }
+    const int rows = countOption(args, QStringLiteral("--rows"), 117000);
+    const int runs = countOption(args, QStringLiteral("--runs"), 5);
 
     frmPrint *window = frmPrint::instance();
     buildReport(window->preview(), rows);

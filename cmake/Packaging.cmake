@@ -3,8 +3,11 @@
 # The program keeps the suite's layout under /opt/hof-suite: BIN holds the
 # program and its message catalogue, DAT the configuration, LOG the logs.
 # The configuration file itself lives in /etc, where dpkg keeps a changed
-# copy across upgrades; DAT/IDPARAM.INI links to it. The helper tools and a
-# link to the program go on the PATH.
+# copy across upgrades; DAT/IDPARAM.INI links to it. The logs are variable
+# data: LOG links to /var/opt/hof-suite/LOG, which postinst makes and a purge
+# removes with what the program wrote there. The package does not list /opt
+# itself (omit-shared-dirs.sh). The helper tools and a link to the program go
+# on the PATH.
 
 set(HOF_SUITE opt/hof-suite)
 set(HOF_PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
@@ -20,7 +23,7 @@ add_custom_command(OUTPUT ${HOF_PACKAGE_DIR}/IDMSG.MDB
   COMMENT "Writing the shipped message catalogue")
 
 # Manual pages and the changelog go in compressed, as Debian expects.
-set(HOF_MAN_PAGES HOF0318 hof-setting hof-menudb hof-demodb)
+set(HOF_MAN_PAGES HOF0318 hof-setting hof-identity hof-menudb hof-demodb)
 set(HOF_COMPRESSED ${HOF_PACKAGE_DIR}/changelog.gz)
 add_custom_command(OUTPUT ${HOF_PACKAGE_DIR}/changelog.gz
   COMMAND gzip -9n -c ${HOF_PACKAGING}/changelog > ${HOF_PACKAGE_DIR}/changelog.gz
@@ -35,13 +38,14 @@ add_custom_target(hof_package_files ALL DEPENDS ${HOF_PACKAGE_DIR}/IDMSG.MDB ${H
 
 file(CREATE_LINK /etc/hof-suite/IDPARAM.INI ${HOF_PACKAGE_DIR}/IDPARAM.INI SYMBOLIC)
 file(CREATE_LINK /${HOF_SUITE}/BIN/HOF0318 ${HOF_PACKAGE_DIR}/HOF0318 SYMBOLIC)
+file(CREATE_LINK /var/${HOF_SUITE}/LOG ${HOF_PACKAGE_DIR}/LOG SYMBOLIC)
 
 install(TARGETS HOF0318 RUNTIME DESTINATION ${HOF_SUITE}/BIN)
 install(FILES ${HOF_PACKAGE_DIR}/IDMSG.MDB DESTINATION ${HOF_SUITE}/BIN)
 install(FILES ${HOF_PACKAGE_DIR}/IDPARAM.INI DESTINATION ${HOF_SUITE}/DAT)
-install(DIRECTORY DESTINATION ${HOF_SUITE}/LOG)
+install(FILES ${HOF_PACKAGE_DIR}/LOG DESTINATION ${HOF_SUITE})
 install(FILES ${HOF_PACKAGING}/IDPARAM.INI DESTINATION etc/hof-suite)
-install(TARGETS hof-setting hof-menudb hof-demodb RUNTIME DESTINATION usr/bin)
+install(TARGETS hof-setting hof-identity hof-menudb hof-demodb RUNTIME DESTINATION usr/bin)
 install(FILES ${HOF_PACKAGE_DIR}/HOF0318 DESTINATION usr/bin)
 install(FILES ${HOF_PACKAGING}/hof0318.desktop DESTINATION usr/share/applications)
 foreach(size 48 64 128)
@@ -75,7 +79,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "libqt6sql6-sqlite, libqt6sql6-psql, libqt6sql6-odbc, fonts-arphic-ukai, fonts-arphic-uming, fonts-liberation2, fontconfig, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, tdsodbc, odbc-postgresql")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${HOF_PACKAGING}/conffiles)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${HOF_PACKAGING}/conffiles ${HOF_PACKAGING}/postinst
+                                       ${HOF_PACKAGING}/postrm)
+set(CPACK_HOF_PACKAGING ${HOF_PACKAGING})
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/DebPostBuild.cmake)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -2,10 +2,12 @@
 // menu program does before it starts a report program.
 //   hof-setting APP SECTION KEY            prints the value
 //   hof-setting APP SECTION KEY VALUE      stores the value
+//   hof-setting APP SECTION KEY -          stores the line read from standard input
 #include "foundation/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QTextStream>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -17,7 +19,10 @@ int main(int argc, char **argv)
         return 2;
     }
     if (args.size() == 5) {
-        if (!hof::SettingsStore::SaveSetting(args[1], args[2], args[3], args[4])) {
+        // A connection string with its password is then never in ps.
+        const QString value =
+            args[4] == QLatin1String("-") ? QTextStream(stdin).readLine().trimmed() : args[4];
+        if (!hof::SettingsStore::SaveSetting(args[1], args[2], args[3], value)) {
             std::fputs("hof-setting: the value could not be stored\n", stderr);
             return 1;
         }

@@ -84,8 +84,14 @@ QString BatchOptions::helpText(const QString &program)
                "                      the same, read from a file only its owner may read\n"
                "                      The rights check runs as at a normal start (same statements, same\n"
                "                      refusals, print right required) but reads and clears no hand-over\n"
-               "                      value. The application id (SYS/ID/APID) and, without --connect...,\n"
-               "                      the chain connection still come from the settings store.\n"
+               "                      value. Without them: a waiting hand-over from the menu program,\n"
+               "                      else User, Group and MenuConnect of the identity file\n"
+               "                      ~/.config/hof-suite/identity.ini (see hof-identity).\n"
+               "  --apid ID           the suite's application id (default: SYS/ID/APID of the settings\n"
+               "                      store, else Application of the identity file); without --connect...\n"
+               "                      the chain connection is the store's ID_KIT/ADOCntStr of this id\n"
+               "  --verbose           progress lines on standard error also when it is no terminal\n"
+               "                      (a run that succeeds is otherwise silent)\n"
                "  --help              show this text\n"
                "\n"
                "Exit status: 0 the report was produced, 1 the report was refused or failed\n"
@@ -128,6 +134,10 @@ std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QS
             (name == QLatin1String("--print-select") ? o.printSelect : o.printDetail) = true;
             continue;
         }
+        if (!inlineValue && name == QLatin1String("--verbose")) {
+            o.verbose = true;
+            continue;
+        }
         static const QStringList withValue = {
             QStringLiteral("--batch"),        QStringLiteral("--begin"),
             QStringLiteral("--end"),          QStringLiteral("--stores"),
@@ -138,12 +148,13 @@ std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QS
             QStringLiteral("--connect-env"),  QStringLiteral("--timeout"),
             QStringLiteral("--user"),         QStringLiteral("--group"),
             QStringLiteral("--menu-connect"), QStringLiteral("--menu-connect-file"),
-            QStringLiteral("--xlsx"),         QStringLiteral("--csv-charset")};
+            QStringLiteral("--xlsx"),         QStringLiteral("--apid"),
+            QStringLiteral("--csv-charset")};
         if (!withValue.contains(name)) {
             // A value after "=" is not repeated: it may be a mistyped
             // --connect= with its password. A flag's value is harmless.
-            const bool flag =
-                name == QLatin1String("--print-select") || name == QLatin1String("--print-detail");
+            const bool flag = name == QLatin1String("--print-select") ||
+                              name == QLatin1String("--print-detail") || name == QLatin1String("--verbose");
             return fail(QStringLiteral("unknown option: %1").arg(flag ? arguments[i] : name));
         }
         // An option given twice is more likely a slip than a wish.
@@ -253,6 +264,10 @@ std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QS
             if (value.isEmpty())
                 return fail(QStringLiteral("--menu-connect-file needs a file name"));
             o.menuConnectFile = value;
+        } else if (name == QLatin1String("--apid")) {
+            if (value.trimmed().isEmpty())
+                return fail(QStringLiteral("--apid needs an application id"));
+            o.apid = value;
         }
     }
     if (!haveReport)

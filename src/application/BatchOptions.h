@@ -13,6 +13,7 @@ namespace hof {
 //           --connect-env NAME] [--materials all|NO,...] [--print-select]
 //           [--print-detail] [--timeout SECONDS]
 //           [--user ID --group ID (--menu-connect TEXT | --menu-connect-file FILE)]
+//           [--apid ID] [--verbose]
 struct BatchOptions
 {
     enum class Report { SingleDay, StorePeriod, GrossProfit, ProductionUsage, DistributionUsage };
@@ -48,6 +49,11 @@ struct BatchOptions
     QString group;
     std::optional<QString> menuConnect;
     QString menuConnectFile;
+    // The suite's application id, instead of the settings store's or the
+    // identity file's.
+    QString apid;
+    // Progress lines on standard error even when it is no terminal.
+    bool verbose = false;
 
     bool unattendedRights() const { return !user.isEmpty(); }
 

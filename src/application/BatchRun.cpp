@@ -4,6 +4,7 @@
 #include "application/DeadlineConsoleUi.h"
 #include "application/Program.h"
 #include "application/RunDeadline.h"
+#include "application/RunIdentity.h"
 #include "application/Startup.h"
 #include "database/DbConnection.h"
 #include "database/HeadOffice.h"
@@ -16,7 +17,7 @@
 #include "foundation/DateText.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/GridModel.h"
-#include "foundation/PlainFile.h"
+#include "foundation/SecretLine.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/StderrStatus.h"
 #include "foundation/UiService.h"
@@ -36,6 +37,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <unistd.h>
 
 namespace hof {
 
@@ -148,38 +150,10 @@ bool BatchRun::fillRequest(const LocalConfig &config, const BatchOptions &option
 
 namespace {
 
-// A connection string kept out of the process list: from a file only its
-// owner can read, or from an environment variable. One line; the line end
-// and surrounding blanks are not part of it.
+// A connection string kept out of the process list.
 std::optional<QString> secretText(const QString &file, const QString &variable, QString *error)
 {
-    QString text;
-    if (!file.isEmpty()) {
-        QString why;
-        const std::optional<QByteArray> bytes = PlainFile::readSecret(file, &why);
-        if (!bytes) {
-            *error = QStringLiteral("連線字串檔無法使用: ") + why;
-            return std::nullopt;
-        }
-        text = QString::fromUtf8(*bytes);
-    } else {
-        if (!qEnvironmentVariableIsSet(variable.toLocal8Bit().constData())) {
-            *error = QStringLiteral("環境變數 ") + variable + QStringLiteral(" 未設定");
-            return std::nullopt;
-        }
-        text = qEnvironmentVariable(variable.toLocal8Bit().constData());
-    }
-    const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
-    if (lineEnd >= 0 && !text.mid(lineEnd).trimmed().isEmpty()) {
-        *error = QStringLiteral("連線字串只能有一行: ") + (file.isEmpty() ? variable : file);
-        return std::nullopt;
-    }
-    text = text.trimmed();
-    if (text.isEmpty()) {
-        *error = QStringLiteral("連線字串是空的: ") + (file.isEmpty() ? variable : file);
-        return std::nullopt;
-    }
-    return text;
+    return file.isEmpty() ? SecretLine::fromEnvironment(variable, error) : SecretLine::fromFile(file, error);
 }
 
 } // namespace
@@ -250,7 +224,7 @@ int BatchRun::produce(Program &program, const BatchOptions &opts, const std::opt
     const BatchOptions *options = &opts;
     QString error;
     ReportFonts::install();
-    if (!Startup::PrepareProgram(program, connect.value_or(QString())))
+    if (!Startup::PrepareProgram(program, connect.value_or(QString()), options->apid, true))
         return BatchOptions::kRefused;
     // A character set nobody can write is found before the report is built.
     const QString csvCharset = options->csvCharset.value_or(CsvCharset::configuredName(program.config));
@@ -266,8 +240,9 @@ int BatchRun::produce(Program &program, const BatchOptions &opts, const std::opt
     const QString progId = program.config.programId();
     QString msg;
     Session &session = program.session;
+    const std::optional<RightsIdentity> who = RunIdentity::rights(identity, program.identity);
     const bool allowed =
-        identity ? SetRight(session, progId, msg, HideControl(), *identity) : SetRight(session, progId, msg);
+        who ? SetRight(session, progId, msg, HideControl(), *who) : SetRight(session, progId, msg);
     if (!allowed) {
         msg = msg + QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
         ui().messageBox(msg, MsgButtons::Ok, MsgIcon::Critical, appTitle());
@@ -308,7 +283,9 @@ int BatchRun::produce(Program &program, const BatchOptions &opts, const std::opt
 
     GridModel fg1;
     WorkGrid::setUpFg1(fg1);
-    StderrStatus elaMsg;
+    // Progress is for a person watching; a scheduled run that succeeds says
+    // nothing, so that cron mails only what needs reading.
+    StderrStatus elaMsg(nullptr, options->verbose || ::isatty(STDERR_FILENO) == 1);
     QString txtStoreList;
     const ReportTargets targets{fg1, elaMsg, txtStoreList};
 
@@ -338,8 +315,13 @@ int BatchRun::produce(Program &program, const BatchOptions &opts, const std::opt
             GrossProfitReport(program.gCnn, request, ReportTargets{fg4, elaMsg, txtStoreList}).produce();
     }
     // A build cut short by the time limit may still have looked whole.
-    if (!produced || deadline.passed() || failed())
+    if (!produced || deadline.passed() || failed()) {
+        // A refusal the builder put in the status bar (當日無資料) is news
+        // even when progress is not shown.
+        if (!elaMsg.shown() && !elaMsg.caption().isEmpty())
+            printTo(stderr, elaMsg.caption());
         return BatchOptions::kRefused;
+    }
 
     PreparedReport &preview = previewHost().loadPreview();
     try {

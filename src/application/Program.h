@@ -5,6 +5,7 @@
 #include "database/Dialect.h"
 #include "database/HeadOfficeSettings.h"
 #include "database/Session.h"
+#include "foundation/IdentityFile.h"
 #include "foundation/LocalConfig.h"
 
 namespace hof {
@@ -24,6 +25,7 @@ public:
     DbConnection gCnn{QStringLiteral("gCnn")}; // the chain connection, opened by start-up
     Dialect dialect;                           // set by start-up once the chain connection is open
     HeadOfficeSettings settings;               // filled by InitHOF
+    IdentityFile identity;                     // the user's identity file, read by start-up
 
     // The parts the working window reads, as one bundle.
     ChainContext chain() { return ChainContext{config, session, gCnn, dialect, settings}; }

@@ -1,6 +1,7 @@
 #include "application/Startup.h"
 
 #include "application/Program.h"
+#include "application/RunIdentity.h"
 #include "database/DbConnection.h"
 #include "database/DbSetup.h"
 #include "database/Dialect.h"
@@ -8,7 +9,6 @@
 #include "database/MessageCatalogue.h"
 #include "foundation/Config.h"
 #include "foundation/ErrorReport.h"
-#include "foundation/SettingsStore.h"
 #include "foundation/UiService.h"
 
 #include <QDir>
@@ -25,7 +25,8 @@ void Startup::SetProgramLocation(LocalConfig &config, const QString &executableP
         config.gsExeName = QStringLiteral("HOF0318");
 }
 
-bool Startup::PrepareProgram(Program &program, const QString &connectOverride)
+bool Startup::PrepareProgram(Program &program, const QString &connectOverride, const QString &appId,
+                             bool batch)
 {
     LocalConfig &config = program.config;
     try {
@@ -43,14 +44,35 @@ bool Startup::PrepareProgram(Program &program, const QString &connectOverride)
     // then empty for the run.
     InitMsgDB(config);
 
+    // Without the menu program the identity file says who the user is; a
+    // start with neither goes on to the boxes the menu program's absence
+    // has always given.
+    program.identity = IdentityFile::load();
+    if (program.identity.state == IdentityFile::State::Refused) {
+        ui().messageBox(program.identity.why, MsgButtons::Ok, MsgIcon::Critical, appTitle());
+        ui().exitProgram(1);
+        return false;
+    }
+    QString apid;
+    if (!ChkDevEnv()) {
+        apid = RunIdentity::applicationId(appId, program.identity);
+        // Without an application id the rights lookup could only blame the
+        // group.
+        if (apid.isEmpty() && (batch || program.identity.isRead())) {
+            ui().messageBox(RunIdentity::missingApplicationMessage(batch), MsgButtons::Ok, MsgIcon::Critical,
+                            appTitle());
+            ui().exitProgram(1);
+            return false;
+        }
+    }
+
     bool connected = false;
     if (connectOverride.isEmpty()) {
-        connected = InitGCNT(config, program.session, program.gCnn, program.dialect);
+        connected = InitGCNT(config, program.session, program.gCnn, program.dialect, apid);
     } else {
         // Only the chain connection is replaced; the rights are still those
-        // of the application id the menu program handed over.
-        program.session.gsAPID =
-            SettingsStore::GetSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID"));
+        // of the application id.
+        program.session.gsAPID = apid;
         program.session.gsGCNT = connectOverride;
         connected = ConnectADO(program.session.gsGCNT, program.gCnn);
         if (connected) {

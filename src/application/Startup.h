@@ -26,9 +26,14 @@ public:
     // Program folder and program id from the running executable's path.
     static void SetProgramLocation(LocalConfig &config, const QString &executablePath);
     // Steps 2 to 6. connectOverride replaces the stored connection string for
-    // this run (batch --connect). Returns false when no connection was made;
-    // the reason has been shown and the program asked to end.
-    static bool PrepareProgram(Program &program, const QString &connectOverride = QString());
+    // this run (batch --connect), appId the application id (batch --apid).
+    // Between 4 and 5 the user's identity file is read and the application
+    // id settled: a file others can read, or no application id anywhere in a
+    // batch run or beside an identity file, ends the start with its own
+    // message. Returns false when no connection was made; the reason has
+    // been shown and the program asked to end.
+    static bool PrepareProgram(Program &program, const QString &connectOverride = QString(),
+                               const QString &appId = QString(), bool batch = false);
 };
 
 } // namespace hof

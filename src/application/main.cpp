@@ -1,4 +1,5 @@
 #include "application/BatchOptions.h"
+#include "application/BatchQtMessages.h"
 #include "application/BatchRun.h"
 #include "application/Program.h"
 #include "application/SecretArguments.h"
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -66,6 +68,8 @@ int main(int argc, char **argv)
         // A batch run shows no window and needs no display.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        hof::BatchQtMessages::install(arguments.contains(QStringLiteral("--verbose")) ||
+                                      ::isatty(STDERR_FILENO) == 1);
         QGuiApplication app(argc, argv);
         hof::Startup::SetProgramLocation(program.config, QCoreApplication::applicationFilePath());
         const int code = hof::BatchRun::run(program, arguments);

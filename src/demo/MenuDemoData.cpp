@@ -43,6 +43,15 @@ QList<QPair<QString, QVariant>> MenuDemoData::standardMessages()
     };
 }
 
+QString MenuDemoData::standardMessage(const QString &id)
+{
+    for (const auto &m : standardMessages()) {
+        if (m.first == id)
+            return m.second.toString();
+    }
+    return QString();
+}
+
 void MenuDemoData::writeMessageCatalogue(const QString &file, const QList<QPair<QString, QVariant>> &messages)
 {
     if (QFile::exists(file) && !QFile::remove(file))

@@ -33,6 +33,8 @@ class MenuDemoData
 public:
     // The catalogue texts this program asks for.
     static QList<QPair<QString, QVariant>> standardMessages();
+    // The text of one of them; empty when there is none of that id.
+    static QString standardMessage(const QString &id);
 
     // Writes a new catalogue file (an existing file is replaced) holding the
     // messages; a null QVariant stores a null MsgText. MsgID compares

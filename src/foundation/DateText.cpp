@@ -362,6 +362,12 @@ QString DateFieldText(const DateStyle &style, const QVariant &value)
     return DBDateDisp(style, value, DateFieldCode(style));
 }
 
+QString DateFieldShown(const DateStyle &style, const QString &typed)
+{
+    const QString saved = DBDateSave(style, typed.trimmed());
+    return saved.isEmpty() || !IsDate(saved) ? typed : DateFieldText(style, saved);
+}
+
 QString DBDateDisp(const DateStyle &style, const QVariant &value, const QString &code)
 {
     QString result;

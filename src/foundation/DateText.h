@@ -37,6 +37,9 @@ QString FormatDatePattern(const QDate &date, const QString &pattern);
 QString DateFieldCode(const DateStyle &style);
 // A date as a date field shows it: DBDateDisp under DateFieldCode.
 QString DateFieldText(const DateStyle &style, const QVariant &value);
+// A typed date as its field shows it once the user leaves it ("20260815"
+// becomes "2026/08/15"); the text as typed when it is no date.
+QString DateFieldShown(const DateStyle &style, const QString &typed);
 
 // The general date parser: year/month/day with a four-digit year and "/" or
 // "-" separators (one kind throughout), one- or two-digit month and day, an

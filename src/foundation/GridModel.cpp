@@ -1,6 +1,7 @@
 #include "foundation/GridModel.h"
 
 #include "foundation/CellRow.h"
+#include "foundation/DecimalNumber.h"
 #include "foundation/GridCsv.h"
 #include "foundation/NumberText.h"
 #include "foundation/TextCodec.h"
@@ -587,6 +588,11 @@ int GridModel::findRow(const QString &text, int startRow, int col) const
 
 double GridModel::columnSum(int row1, int col1, int row2, int col2) const
 {
+    return columnTotal(row1, col1, row2, col2).toDouble();
+}
+
+DecimalNumber GridModel::columnTotal(int row1, int col1, int row2, int col2) const
+{
     if (row1 > row2)
         std::swap(row1, row2);
     if (col1 > col2)
@@ -595,10 +601,10 @@ double GridModel::columnSum(int row1, int col1, int row2, int col2) const
     col1 = std::max(col1, 0);
     row2 = std::min(row2, rows() - 1);
     col2 = std::min(col2, d->cols() - 1);
-    double sum = 0;
+    DecimalNumber sum;
     for (int r = row1; r <= row2; ++r) {
         for (int c = col1; c <= col2; ++c)
-            sum += NumberText::cellValue(d->cell(r, c));
+            sum += DecimalNumber::fromText(d->cell(r, c));
     }
     return sum;
 }

@@ -10,6 +10,8 @@ class QFont;
 
 namespace hof {
 
+class DecimalNumber;
+
 // A grid of text cells: lists, work tables, the export list and the calendar
 // are all one of these. Row 0 is normally the fixed heading row; data rows
 // follow. Rows and columns count from 0, fixed ones included.
@@ -101,6 +103,9 @@ public:
     // Sum of the numeric values (NumberText::cellValue) of the cells in the
     // rectangle row1..row2 × col1..col2.
     double columnSum(int row1, int col1, int row2, int col2) const;
+    // The same sum, exact: the cells' decimal figures added without binary
+    // rounding.
+    DecimalNumber columnTotal(int row1, int col1, int row2, int col2) const;
 
     // Cell alignment of a column (data rows) and of its heading (fixed rows).
     // An empty data alignment is "general": numbers right, other text left;

@@ -1,69 +1,76 @@
 #include "foundation/NumberText.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <cmath>
 
 namespace hof {
 
-double NumberText::cellValue(QStringView text)
+NumberText::Scan NumberText::scan(QStringView text)
 {
+    Scan out;
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n && text.at(i).isSpace())
         ++i;
-
     auto isDigit = [&](qsizetype k) {
         return k < n && text.at(k) >= QLatin1Char('0') && text.at(k) <= QLatin1Char('9');
     };
-
-    // The number is rebuilt in a fixed form ("-12.5e3") and converted by Qt,
-    // which ignores the process locale's decimal point.
-    QByteArray number;
     if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
-        if (text.at(i) == QLatin1Char('-'))
-            number += '-';
+        out.negative = text.at(i) == QLatin1Char('-');
         ++i;
     }
-    bool anyDigit = false;
-    QByteArray intPart;
-    while (isDigit(i)) {
-        intPart += char(text.at(i).unicode());
-        anyDigit = true;
+    const qsizetype wholeStart = i;
+    while (isDigit(i))
         ++i;
-    }
-    QByteArray fraction;
+    out.whole = text.mid(wholeStart, i - wholeStart);
     if (i < n && text.at(i) == QLatin1Char('.')) {
-        ++i;
-        while (isDigit(i)) {
-            fraction += char(text.at(i).unicode());
-            anyDigit = true;
+        const qsizetype fractionStart = ++i;
+        while (isDigit(i))
             ++i;
-        }
+        out.fraction = text.mid(fractionStart, i - fractionStart);
     }
-    if (!anyDigit)
-        return 0.0;
-    number += intPart.isEmpty() ? QByteArray("0") : intPart;
-    if (!fraction.isEmpty())
-        number += '.' + fraction;
-
+    out.any = !out.whole.isEmpty() || !out.fraction.isEmpty();
+    if (!out.any)
+        return out;
     // An exponent counts only when digits follow it, so "3each" stays 3 while
     // a driver's "1e-05" reads back as the small number it is.
     if (i < n && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
         qsizetype k = i + 1;
-        QByteArray exponent("e");
+        bool negativeExponent = false;
         if (k < n && (text.at(k) == QLatin1Char('-') || text.at(k) == QLatin1Char('+'))) {
-            exponent += char(text.at(k).unicode());
+            negativeExponent = text.at(k) == QLatin1Char('-');
             ++k;
         }
-        if (isDigit(k)) {
-            while (isDigit(k)) {
-                exponent += char(text.at(k).unicode());
-                ++k;
-            }
-            number += exponent;
+        int exponent = 0;
+        bool digits = false;
+        while (isDigit(k)) {
+            // Far beyond any double: kept from overflowing.
+            exponent = std::min(exponent * 10 + (text.at(k).unicode() - '0'), 100000);
+            digits = true;
+            ++k;
         }
+        if (digits)
+            out.exponent = negativeExponent ? -exponent : exponent;
     }
+    return out;
+}
 
+double NumberText::cellValue(QStringView text)
+{
+    const Scan s = scan(text);
+    if (!s.any)
+        return 0.0;
+    // The number is rebuilt in a fixed form ("-12.5e3") and converted by Qt,
+    // which ignores the process locale's decimal point.
+    QByteArray number;
+    if (s.negative)
+        number += '-';
+    number += s.whole.isEmpty() ? QByteArray("0") : s.whole.toLatin1();
+    if (!s.fraction.isEmpty())
+        number += '.' + s.fraction.toLatin1();
+    if (s.exponent != 0)
+        number += 'e' + QByteArray::number(s.exponent);
     bool ok = false;
     const double value = number.toDouble(&ok);
     if (!ok || !std::isfinite(value))

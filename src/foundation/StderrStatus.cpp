@@ -5,13 +5,15 @@
 
 namespace hof {
 
-StderrStatus::StderrStatus(std::FILE *stream) : m_stream(stream ? stream : stderr) {}
+StderrStatus::StderrStatus(std::FILE *stream, bool shown) : m_stream(stream ? stream : stderr), m_shown(shown)
+{
+}
 
 void StderrStatus::setCaption(const QString &caption)
 {
     m_caption = caption;
     // Callers clear the bar with an empty caption; that is no news.
-    if (caption.isEmpty())
+    if (caption.isEmpty() || !m_shown)
         return;
     const QByteArray bytes = TextCodec::toLocale(ControlText::escaped(caption)) + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_stream);

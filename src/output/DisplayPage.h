@@ -22,10 +22,14 @@ struct DisplayPage
         quint32 off = 0;
         quint32 len = 0;
         qint32 x = 0;
-        qint32 y = 0; // baseline
-        qint32 w = 0;
+        qint32 y = 0;     // baseline
+        qint32 w = 0;     // width as drawn
         quint16 font = 0; // place in the document's fonts
+        // Horizontal scale in thousandths: a word too wide for its table
+        // cell is drawn condensed rather than broken over two lines.
+        quint16 condense = kFullWidth;
     };
+    static constexpr quint16 kFullWidth = 1000;
 
     struct Fill
     {

@@ -12,11 +12,13 @@ int DocumentFonts::find(const QString &name, int sizeTwips, bool bold)
             return int(i);
     }
     const int index = add(name, sizeTwips, bold);
-    // The Kai and Ming faces draw Latin digits like a typewriter; numbers
-    // and Latin-only texts take the Noto serif face instead.
+    // The Kai and Ming faces draw Latin letters like a typewriter; numbers
+    // and Latin-only texts take a serif face whose digits are half an em
+    // wide, as the Windows Ming faces' are, so that the figures fit the
+    // columns the reports were laid out for.
     const QString first = ReportFonts::families(name).value(0);
     if (first.startsWith(QStringLiteral("AR PL ")))
-        m_fonts[size_t(index)]->latin = add(QStringLiteral("Noto Serif CJK TC"), sizeTwips, bold);
+        m_fonts[size_t(index)]->latin = add(ReportFonts::latinCompanion(), sizeTwips, bold);
     return index;
 }
 

@@ -6,6 +6,10 @@ namespace {
 constexpr int kCellPadX = ReportDocument::kCellPadX;
 constexpr int kCellPadY = ReportDocument::kCellPadY;
 constexpr int tbNone = ReportDocument::tbNone;
+// A word is condensed down to this share of its width before its size is
+// reduced, the way report engines shrink a field to fit: further than this
+// the letters stop reading as letters.
+constexpr double kMostCondensed = 0.6;
 } // namespace
 
 void DocumentLayout::startDoc()
@@ -13,6 +17,8 @@ void DocumentLayout::startDoc()
     pages.clear();
     pages.emplace_back();
     images.clear();
+    marks.clear();
+    sections.clear();
     page = 0;
     column = 0;
     overlayPage = -1;
@@ -116,6 +122,8 @@ int DocumentLayout::measureRow(const QString &s, qsizetype off, qsizetype len, c
             const double w = cf.width(p + cellStart, cellEnd - cellStart);
             if (w <= room && !QStringView(p + cellStart, cellEnd - cellStart).contains(QLatin1Char('\n'))) {
                 m_cellLines.push_back({col, cf.index, 0, 1, {cellStart, cellEnd - cellStart, w}});
+            } else if (LineBreaker::isOneWord(p + cellStart, cellEnd - cellStart)) {
+                m_cellLines.push_back(fitWord(col, f, p, cellStart, cellEnd - cellStart, room));
             } else {
                 LineBreaker::wrap(s, cellStart, cellEnd - cellStart, room, cf, m_spans);
                 const int n = int(m_spans.size());
@@ -127,6 +135,26 @@ int DocumentLayout::measureRow(const QString &s, qsizetype off, qsizetype len, c
         cellStart = cellEnd + 1;
     }
     return int(std::ceil(maxLines * f.height)) + 2 * kCellPadY;
+}
+
+// One line for a word wider than its cell: condensed to fit, and when even
+// the most condensed form is too wide, in the largest smaller size that fits.
+DocumentLayout::CellLine DocumentLayout::fitWord(int col, FontEntry &f, const QChar *p, qsizetype off,
+                                                 qsizetype len, double room)
+{
+    FontEntry *cf = &fonts.fontFor(f, p + off, len);
+    double w = cf->width(p + off, len);
+    for (int size = f.sizeTwips; w * kMostCondensed > room && size > 1;) {
+        // Widths grow with the size, so the first guess is close; a step
+        // down from there absorbs the rounding of glyph advances.
+        const int next = std::min(size - 1, int(std::floor(size * room / (w * kMostCondensed))));
+        size = std::max(1, next);
+        cf = &fonts.fontFor(fonts[size_t(fonts.find(f.name, size, f.bold))], p + off, len);
+        w = cf->width(p + off, len);
+    }
+    const double scale = w > room ? std::max(kMostCondensed, room / w) : 1.0;
+    const auto condense = quint16(std::floor(scale * DisplayPage::kFullWidth));
+    return {col, cf->index, 0, 1, {off, len, w * condense / DisplayPage::kFullWidth}, condense};
 }
 
 // Puts the measured row (m_cellLines) on the target page at (x, y).
@@ -176,7 +204,7 @@ void DocumentLayout::emitRow(const QString &s, const TableFormat &fmt, int x, in
             const double base = y + kCellPadY + shift + cl.line * f.height + f.ascent;
             pg.runs.push_back({si, quint32(cl.span.off), quint32(cl.span.len), qint32(std::lround(tx)),
                                qint32(std::lround(base)), qint32(std::lround(cl.span.width)),
-                               quint16(cl.font)});
+                               quint16(cl.font), cl.condense});
         }
     }
 }
@@ -356,6 +384,30 @@ void DocumentLayout::addTable(const QString &format, const QString &header, cons
     table.page = targetIndex();
     table.column = column;
     table.endY = currentY;
+}
+
+std::vector<ReportDocument::Section> DocumentLayout::placeSections() const
+{
+    std::vector<ReportDocument::Section> out;
+    out.reserve(marks.size());
+    for (const SectionMark &mark : marks) {
+        // The first text after the mark: on the marked page, or at the top
+        // of the next one when the section's first row broke the page.
+        int p = mark.page;
+        size_t first = mark.runs;
+        while (p < int(pages.size()) && first >= pages[size_t(p)].runs.size()) {
+            ++p;
+            first = 0;
+        }
+        if (p >= int(pages.size())) {
+            out.push_back({mark.title, int(pages.size()), marginTop});
+            continue;
+        }
+        const DisplayPage::Run &run = pages[size_t(p)].runs[first];
+        const int ascent = int(std::ceil(fonts[run.font].ascent));
+        out.push_back({mark.title, p + 1, std::max(0, run.y - ascent)});
+    }
+    return out;
 }
 
 } // namespace hof

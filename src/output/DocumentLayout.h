@@ -75,6 +75,19 @@ public:
 
     TableFormatCache formats;
 
+    // Sections named by the builders: the page receiving the flow and how
+    // many text runs it held when each was named, turned into the page and
+    // place of the section's first text when the document ends.
+    struct SectionMark
+    {
+        QString title;
+        int page = 0;
+        size_t runs = 0;
+    };
+    std::vector<SectionMark> marks;
+    std::vector<ReportDocument::Section> sections; // placed when the document ends
+    std::vector<ReportDocument::Section> placeSections() const;
+
     std::function<void()> endDocHandler;
     quint64 generation = 0;
     PdfProperties properties;
@@ -129,9 +142,10 @@ private:
     {
         int col = 0;
         int font = 0;
-        int line = 0;  // line number within the cell
-        int lines = 0; // lines of the cell
-        LineBreaker::Span span;
+        int line = 0;           // line number within the cell
+        int lines = 0;          // lines of the cell
+        LineBreaker::Span span; // its width as drawn
+        quint16 condense = DisplayPage::kFullWidth;
     };
 
     // The long side of the paper when `longSide`, else the short side.
@@ -149,6 +163,7 @@ private:
     void reached(int y);
     int tableLeft(const TableFormat &fmt) const;
     int measureRow(const QString &s, qsizetype off, qsizetype len, const TableFormat &fmt, FontEntry &f);
+    CellLine fitWord(int col, FontEntry &f, const QChar *p, qsizetype off, qsizetype len, double room);
     void emitRow(const QString &s, const TableFormat &fmt, int x, int y, int height, const QColor &shade,
                  FontEntry &f);
     void printRows(const QString &text, qsizetype n, const TableFormat &fmt, const QColor &shade,

@@ -27,6 +27,21 @@ public:
     static void wrap(const QString &s, qsizetype off, qsizetype len, double maxWidth, FontEntry &f,
                      std::vector<Span> &out);
 
+    // True when the text has no place to break: no blank, comma or new line
+    // and no Chinese character, as a number, a code or a date. Such a text
+    // is never split over lines; a reader taking the first line of "40986"
+    // over "39" would read the wrong figure.
+    static bool isOneWord(const QChar *s, qsizetype n)
+    {
+        for (qsizetype i = 0; i < n; ++i) {
+            const QChar c = s[i];
+            if (c == QLatin1Char(' ') || c == QLatin1Char(',') || c == QLatin1Char('\n') ||
+                c == QLatin1Char('\r') || breaksAround(c))
+                return false;
+        }
+        return n > 0;
+    }
+
     // Chinese, Japanese and Korean text may break between any two characters.
     static bool breaksAround(QChar c)
     {

@@ -62,8 +62,13 @@ void PagePainter::paint(const DisplayPage &pg, DocumentFonts &fonts, const std::
                 positions[f].reserve(characters[f]);
             }
         }
-        std::vector<const DisplayPage::Run *> shaped; // texts the glyph runs cannot take
+        std::vector<const DisplayPage::Run *> shaped;    // texts the glyph runs cannot take
+        std::vector<const DisplayPage::Run *> condensed; // drawn one by one, each with its own scale
         for (const DisplayPage::Run &run : pg.runs) {
+            if (run.condense != DisplayPage::kFullWidth) {
+                condensed.push_back(&run);
+                continue;
+            }
             const QChar *text = pg.strings[run.str].constData() + run.off;
             if (!fonts[run.font].appendGlyphs(text, run.len, run.x, run.y, glyphs[run.font],
                                               positions[run.font]))
@@ -87,6 +92,26 @@ void PagePainter::paint(const DisplayPage &pg, DocumentFonts &fonts, const std::
             const QString &s = pg.strings[run->str];
             painter->drawText(QPointF(run->x, run->y),
                               QString::fromRawData(s.constData() + run->off, run->len));
+        }
+        for (const DisplayPage::Run *run : condensed) {
+            FontEntry &font = fonts[run->font];
+            const QChar *text = pg.strings[run->str].constData() + run->off;
+            painter->save();
+            painter->translate(run->x, run->y);
+            painter->scale(double(run->condense) / DisplayPage::kFullWidth, 1.0);
+            QList<quint32> g;
+            QList<QPointF> at;
+            if (font.appendGlyphs(text, run->len, 0, 0, g, at)) {
+                QGlyphRun glyphRun;
+                glyphRun.setRawFont(font.rawFont());
+                glyphRun.setGlyphIndexes(g);
+                glyphRun.setPositions(at);
+                painter->drawGlyphRun(QPointF(0, 0), glyphRun);
+            } else {
+                painter->setFont(font.font);
+                painter->drawText(QPointF(0, 0), QString::fromRawData(text, run->len));
+            }
+            painter->restore();
         }
     }
     painter->restore();

@@ -1,23 +1,13 @@
 #include "output/PdfProperties.h"
 
 #include "foundation/Failure.h"
+#include "output/PdfOutline.h"
 
 #include <QRegularExpression>
 
 namespace hof {
 
 namespace {
-
-// A text string of any script: UTF-16BE with its byte-order mark, in hex.
-QByteArray textString(const QString &text)
-{
-    QByteArray utf16("\xFE\xFF", 2);
-    for (const QChar ch : text) {
-        utf16.append(char(ch.unicode() >> 8));
-        utf16.append(char(ch.unicode() & 0xFF));
-    }
-    return '<' + utf16.toHex().toUpper() + '>';
-}
 
 QByteArray pdfDate(const QDateTime &when)
 {
@@ -52,10 +42,11 @@ QByteArray PdfProperties::update(const QByteArray &tail, qint64 fileSize, const 
     const QByteArray info = size.captured(1).toLatin1();
     QByteArray out = "\n";
     const qint64 infoAt = fileSize + out.size();
-    out += info + " 0 obj\n<<\n/Title " + textString(title) + "\n/Author " + textString(author) +
-           "\n/Subject " + textString(subject) + "\n/Creator " + textString(creator) + "\n/Producer " +
-           textString(QStringLiteral("Qt ") + QString::fromLatin1(qVersion())) + "\n/CreationDate " +
-           pdfDate(made) + "\n/ModDate " + pdfDate(made) + "\n>>\nendobj\n";
+    out += info + " 0 obj\n<<\n/Title " + PdfOutline::textString(title) + "\n/Author " +
+           PdfOutline::textString(author) + "\n/Subject " + PdfOutline::textString(subject) + "\n/Creator " +
+           PdfOutline::textString(creator) + "\n/Producer " +
+           PdfOutline::textString(QStringLiteral("Qt ") + QString::fromLatin1(qVersion())) +
+           "\n/CreationDate " + pdfDate(made) + "\n/ModDate " + pdfDate(made) + "\n>>\nendobj\n";
     const qint64 xrefAt = fileSize + out.size();
     out += "xref\n" + info + " 1\n" + QByteArray::number(infoAt).rightJustified(10, '0') + " 00000 n \n";
     out += "trailer\n<<\n/Size " + QByteArray::number(info.toLongLong() + 1) + "\n/Root " +

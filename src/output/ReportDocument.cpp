@@ -2,10 +2,13 @@
 
 #include "foundation/Failure.h"
 #include "foundation/OutputFile.h"
+#include "output/DisplayPage.h"
 #include "output/DocumentLayout.h"
 #include "output/PagePainter.h"
+#include "output/PdfOutline.h"
 #include "output/TailKeepingDevice.h"
 
+#include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -114,6 +117,7 @@ void ReportDocument::endDoc()
         endOverlay();
     d->docOpen = false;
     d->table.open = false;
+    d->sections = d->placeSections();
     ++d->generation;
     if (d->endDocHandler)
         d->endDocHandler();
@@ -124,6 +128,8 @@ void ReportDocument::clear()
 {
     d->pages.clear();
     d->images.clear();
+    d->marks.clear();
+    d->sections.clear();
     d->page = 0;
     d->column = 0;
     d->overlayPage = -1;
@@ -375,6 +381,46 @@ quint64 ReportDocument::generation() const
     return d->generation;
 }
 
+void ReportDocument::markSection(const QString &title)
+{
+    d->ensureOpen();
+    if (d->overlayPage >= 0)
+        return;
+    d->marks.push_back({title, d->page, d->pages[size_t(d->page)].runs.size()});
+}
+
+std::vector<ReportDocument::Section> ReportDocument::sections() const
+{
+    return d->docOpen ? d->placeSections() : d->sections;
+}
+
+const DisplayPage &ReportDocument::displayPage(int page) const
+{
+    if (page < 1 || page > pageCount())
+        throw Failure(9, QStringLiteral("Subscript out of range"));
+    return d->pages[size_t(page - 1)];
+}
+
+QRect ReportDocument::runTextBox(int page, int run, int from, int len) const
+{
+    const DisplayPage &pg = displayPage(page);
+    if (run < 0 || size_t(run) >= pg.runs.size())
+        return QRect();
+    const DisplayPage::Run &r = pg.runs[size_t(run)];
+    FontEntry &f = d->fonts[r.font];
+    from = std::clamp(from, 0, int(r.len));
+    len = std::clamp(len, 0, int(r.len) - from);
+    const QChar *s = pg.strings[r.str].constData() + r.off;
+    // Measured as a share of the run's own width, which is what the page
+    // shows even where the run was squeezed into its cell.
+    const double whole = f.width(s, r.len);
+    const double ratio = whole > 0 ? r.w / whole : 1.0;
+    const int x0 = r.x + int(std::floor(f.width(s, from) * ratio));
+    const int x1 = r.x + int(std::ceil(f.width(s, from + len) * ratio));
+    const int top = r.y - int(std::ceil(f.ascent));
+    return QRect(x0, top, std::max(1, x1 - x0), int(std::ceil(f.ascent + f.descent)));
+}
+
 const PdfProperties &ReportDocument::pdfProperties() const
 {
     return d->properties;
@@ -402,15 +448,28 @@ void ReportDocument::writePdf(const QString &path, int firstPage, int lastPage) 
     firstPage = std::max(1, firstPage);
     if (firstPage > lastPage)
         throw Failure(9, QStringLiteral("Subscript out of range"));
+    // The outline names pages of this file: sections outside the range
+    // are left out, the others renumbered.
+    std::vector<PdfOutline::Entry> outline;
+    for (const Section &section : sections()) {
+        if (section.page >= firstPage && section.page <= lastPage)
+            outline.push_back(
+                {section.title, section.page - firstPage + 1, (pageHeight() - section.top) / 20.0});
+    }
     // Painted into a checked temporary file, so that a full disk fails the
-    // run instead of leaving a cut PDF in place of the old one.
+    // run instead of leaving a cut PDF in place of the old one. A file with
+    // an outline is painted in memory first: the outline is added to the
+    // finished file.
     OutputFile out(path);
     if (!out.open())
         throw Failure(75, out.errorString());
     // The trailer is kept to hang the document properties onto it.
-    TailKeepingDevice device(out.device(), 4096);
+    TailKeepingDevice tailKept(out.device(), 4096);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QIODevice *device = outline.empty() ? static_cast<QIODevice *>(&tailKept) : &buffer;
     {
-        QPdfWriter writer(&device);
+        QPdfWriter writer(device);
         writer.setResolution(1440);
         writer.setTitle(d->properties.title);
         writer.setCreator(d->properties.creator);
@@ -428,9 +487,20 @@ void ReportDocument::writePdf(const QString &path, int firstPage, int lastPage) 
         if (!painter.end())
             throw Failure(75, QStringLiteral("無法寫入檔案: ") + path);
     }
+    if (device == &buffer) {
+        QByteArray bytes = buffer.buffer();
+        buffer.close();
+        buffer.setData(QByteArray());
+        // A file Qt wrote in a form the outline cannot be added to is still
+        // a good report: it goes out without one.
+        PdfOutline::append(bytes, outline);
+        if (tailKept.write(bytes) != bytes.size())
+            throw Failure(75, QStringLiteral("無法寫入檔案: ") + path);
+    }
     // A file cut short (a full disk) has no trailer: the commit says why.
-    if (!device.failed())
-        device.write(d->properties.update(device.tail(), device.written(), QDateTime::currentDateTime()));
+    if (!tailKept.failed())
+        tailKept.write(
+            d->properties.update(tailKept.tail(), tailKept.written(), QDateTime::currentDateTime()));
     if (!out.commit())
         throw Failure(75, out.errorString());
 }

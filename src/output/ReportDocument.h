@@ -17,6 +17,7 @@ class QPainter;
 namespace hof {
 
 class DocumentLayout;
+struct DisplayPage;
 
 // A colour as the reports write it, &H00BBGGRR& (blue, green, red bytes).
 QColor vbColor(quint32 bgr);
@@ -171,6 +172,28 @@ public:
     // Changes whenever pages are discarded or finished (start and end of a
     // document, end of an overlay): views key their cached page images on it.
     quint64 generation() const;
+
+    // A part of the report a reader looks for (a category, a material, the
+    // total row): the builder names it just before printing its first row,
+    // and the page it lands on, after any page break that row causes, is
+    // where the section starts. The preview lists the sections, PDF files
+    // carry them as their outline.
+    struct Section
+    {
+        QString title;
+        int page = 1; // from 1
+        int top = 0;  // twips from the paper's top edge
+    };
+    void markSection(const QString &title);
+    // In the order marked; complete once the document is ended.
+    std::vector<Section> sections() const;
+
+    // The display items of a page (from 1), for reading its text back.
+    const DisplayPage &displayPage(int page) const;
+    // Where characters from..from+len of a text run stand on its page, in
+    // twips: the run's height, and the part of its width those characters
+    // take.
+    QRect runTextBox(int page, int run, int from, int len) const;
 
     // The properties written into PDF files; the title also names print jobs.
     const PdfProperties &pdfProperties() const;

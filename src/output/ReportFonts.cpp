@@ -53,6 +53,11 @@ QStringList ReportFonts::families(const QString &name)
     return {name, serifTC(), mingFace(), sansTC()};
 }
 
+QString ReportFonts::latinCompanion()
+{
+    return QStringLiteral("Liberation Serif");
+}
+
 void ReportFonts::install()
 {
     const QStringList kai = families(QStringLiteral("標楷體")).mid(1);

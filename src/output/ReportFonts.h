@@ -23,6 +23,9 @@ public:
     // so Chinese text always finds glyphs.
     static QStringList families(const QString &name);
 
+    // The face of numbers and Latin-only texts beside the Kai and Ming faces.
+    static QString latinCompanion();
+
     // A font for report output: the face name resolved, the size in twips
     // given as pixel size (the document lays out in twips), no hinting so that
     // widths do not depend on the device.

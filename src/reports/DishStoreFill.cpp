@@ -32,7 +32,7 @@ std::optional<QList<MenuDish>> DishStoreFill::readMenu(const DbConnection &chain
     const int fPrice = rs.indexOf(QStringLiteral("Price1"));
     const int fType = rs.indexOf(QStringLiteral("TypeName"));
     while (!rs.eof()) {
-        menu.append(MenuDish{rs.text(fName), rs.number(fPrice), rs.text(fType)});
+        menu.append(MenuDish{rs.text(fName), DecimalNumber::fromText(rs.text(fPrice)), rs.text(fType)});
         rs.moveNext();
     }
     return menu;
@@ -80,13 +80,13 @@ void DishStoreFill::walk(const QString &sql, const QString &storeField, const QS
     std::vector<int> fields;
     for (const QString &name : figureFields)
         fields.push_back(rs.indexOf(name));
-    std::vector<double> figures(fields.size());
+    std::vector<DecimalNumber> figures(fields.size());
     qint64 records = 0;
     while (!rs.eof()) {
         const int row = m_grid.findRow(key(rs.text(fStore), rs.text(fDish)), 1, m_keyColumn);
         if (row >= 0) {
             for (size_t i = 0; i < fields.size(); ++i)
-                figures[i] = rs.number(fields[i]);
+                figures[i] = DecimalNumber::fromText(rs.text(fields[i]));
             fill(row, figures.data());
         }
         rs.moveNext();
@@ -95,14 +95,14 @@ void DishStoreFill::walk(const QString &sql, const QString &storeField, const QS
     }
 }
 
-double DishStoreFill::value(int row, int col) const
+DecimalNumber DishStoreFill::value(int row, int col) const
 {
-    return NumberText::cellValue(m_grid.text(row, col));
+    return DecimalNumber::fromText(m_grid.text(row, col));
 }
 
-void DishStoreFill::put(int row, int col, double value) const
+void DishStoreFill::put(int row, int col, const DecimalNumber &value) const
 {
-    m_grid.setText(row, col, NumberText::plain(value));
+    m_grid.setText(row, col, value.toText());
 }
 
 void DishStoreFill::addTotalRow(int labelColumn, const QList<int> &summed) const
@@ -111,7 +111,7 @@ void DishStoreFill::addTotalRow(int labelColumn, const QList<int> &summed) const
     m_grid.setRows(total + 1);
     m_grid.setText(total, labelColumn, QStringLiteral("合計"));
     for (int c : summed)
-        put(total, c, m_grid.columnSum(1, c, total - 1, c));
+        put(total, c, m_grid.columnTotal(1, c, total - 1, c));
 }
 
 } // namespace hof

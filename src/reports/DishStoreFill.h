@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/DecimalNumber.h"
 #include "reports/ReportProgress.h"
 
 #include <QList>
@@ -19,7 +20,7 @@ class StatusTarget;
 struct MenuDish
 {
     QString name;
-    double price = 0;
+    DecimalNumber price;
     QString typeName;
 };
 
@@ -54,12 +55,12 @@ public:
     // store and dish have a row, figures[i] being the record's number in
     // figureFields[i]; records of other dishes or stores are passed over.
     // Lets window events run as it goes.
-    using RecordFill = std::function<void(int row, const double *figures)>;
+    using RecordFill = std::function<void(int row, const DecimalNumber *figures)>;
     void walk(const QString &sql, const QString &storeField, const QString &dishField,
               const QStringList &figureFields, const RecordFill &fill);
 
-    double value(int row, int col) const;
-    void put(int row, int col, double value) const;
+    DecimalNumber value(int row, int col) const;
+    void put(int row, int col, const DecimalNumber &value) const;
     // The row "合計" under the last one, with the sum of each column given.
     void addTotalRow(int labelColumn, const QList<int> &summed) const;
 

@@ -157,16 +157,16 @@ bool GrossProfitReport::QryData_StoreNetSales(const QString &dateB, const QStrin
         fill.reserveRows(menu->size() * stores.ids.size());
         QStringList cells;
         for (const MenuDish &dish : *menu) {
-            double buyPrice = 0;
+            DecimalNumber buyPrice;
             {
                 RecordSet price = m_chain.execute(purchasePriceSql(dish.name));
                 if (!price.eof())
-                    buyPrice = NumberText::cellValue(price.text(QStringLiteral("MatPrice")));
+                    buyPrice = DecimalNumber::fromText(price.text(QStringLiteral("MatPrice")));
             }
 
-            const QString sell = NumberText::plain(dish.price);
-            const QString buy = NumberText::plain(buyPrice);
-            const QString unitProfit = NumberText::plain(dish.price - buyPrice);
+            const QString sell = dish.price.toText();
+            const QString buy = buyPrice.toText();
+            const QString unitProfit = (dish.price - buyPrice).toText();
             for (const QString &store : stores.ids) {
                 cells.clear();
                 cells << dish.typeName << dish.name << sell << buy;
@@ -188,7 +188,7 @@ bool GrossProfitReport::QryData_StoreNetSales(const QString &dateB, const QStrin
         // What the stores received.
         fill.walk(shipmentSql(m_request.dialect, dateB, dateE, stores.sql, dishList),
                   QStringLiteral("sourceid"), QStringLiteral("ItemName"), {QStringLiteral("SumQty")},
-                  [&](int row, const double *f) {
+                  [&](int row, const DecimalNumber *f) {
                       fill.put(row, cRecvQty, f[0]);
                       fill.put(row, cRecvAmt, fill.value(row, cBuyPrice) * f[0]);
                   });
@@ -197,12 +197,12 @@ bool GrossProfitReport::QryData_StoreNetSales(const QString &dateB, const QStrin
         fill.walk(productionSql(m_request.dialect, dateB, dateE, stores.sql, dishList),
                   QStringLiteral("StoreID"), QStringLiteral("ItemName"),
                   {QStringLiteral("SumQty"), QStringLiteral("SumODQty"), QStringLiteral("SumSaleQty")},
-                  [&](int row, const double *f) {
-                      const double shipped = f[0], scrapped = f[1], sold = f[2];
-                      const double buyPrice = fill.value(row, cBuyPrice),
-                                   received = fill.value(row, cRecvQty),
-                                   receivedAmt = fill.value(row, cRecvAmt),
-                                   unitProfit = fill.value(row, cUnitProfit);
+                  [&](int row, const DecimalNumber *f) {
+                      const DecimalNumber &shipped = f[0], &scrapped = f[1], &sold = f[2];
+                      const DecimalNumber buyPrice = fill.value(row, cBuyPrice),
+                                          received = fill.value(row, cRecvQty),
+                                          receivedAmt = fill.value(row, cRecvAmt),
+                                          unitProfit = fill.value(row, cUnitProfit);
                       fill.put(row, cShipQty, shipped);
                       fill.put(row, cShipAmt, buyPrice * shipped);
                       // More received than shipped: the difference counts as
@@ -238,9 +238,10 @@ void GrossProfitReport::printDocument(PreparedReport &report)
     const GridModel &fg4 = m_t.grid;
     ReportDocument &doc = report.document();
 
-    StoreReportDocument::begin(report, m_request.letterhead, header(), m_t.txtStoreList,
-                               QStringLiteral("日期：") + m_request.dateBText + QLatin1Char('-') +
-                                   m_request.dateEText);
+    StoreReportDocument::begin(
+        report, m_request.letterhead, header(), m_t.txtStoreList,
+        QStringLiteral("日期：") + DateFieldShown(m_request.dateStyle, m_request.dateBText) +
+            QLatin1Char('-') + DateFieldShown(m_request.dateStyle, m_request.dateEText));
     const QString format = tableFormat();
     const QString caption = captionLine();
     StoreReportDocument::openTable(report, format, caption);

@@ -5,6 +5,7 @@
 #include "database/LoadFG.h"
 #include "database/RecordSet.h"
 #include "foundation/DateText.h"
+#include "foundation/DecimalNumber.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/GridModel.h"
 #include "foundation/NumberText.h"
@@ -151,7 +152,7 @@ bool MaterialUsageReport::printDocument(PreparedReport &report, const QString &d
         if (m_request.printSelect && !material.marked)
             continue;
 
-        double total = 0;
+        DecimalNumber total;
         // A failed usage statement leaves the grid as it was; the material
         // then counts as one without items rather than with another's.
         if (!LoadFG(m_chain, m_request.dateStyle, fg3, usageSql(material.matName)))
@@ -163,7 +164,7 @@ bool MaterialUsageReport::printDocument(PreparedReport &report, const QString &d
             return false;
         for (int i = 1; i < fg3.rows(); ++i) {
             const QString item = fg3.text(i, cItemName);
-            const double perUnit = NumberText::cellValue(fg3.text(i, cUQty1));
+            const DecimalNumber perUnit = DecimalNumber::fromText(fg3.text(i, cUQty1));
             double qty = 0;
             if (mode == kProd)
                 qty = GetProdQty(dateB, dateE, item);
@@ -171,19 +172,19 @@ bool MaterialUsageReport::printDocument(PreparedReport &report, const QString &d
                 qty = GetSendQty(dateB, dateE, item);
             if (ReportBuildLock::failureReported())
                 return false;
-            const double usage = perUnit * qty;
+            const DecimalNumber usage = perUnit * DecimalNumber::fromDouble(qty);
             fg3.setText(i, cProdQty, NumberText::plain(qty));
-            fg3.setText(i, cItemUseQty, NumberText::plain(usage));
+            fg3.setText(i, cItemUseQty, usage.toText());
             total += usage;
         }
 
         const QString line = material.matNo + QLatin1Char('-') + material.matName + QLatin1Char('|') +
-                             material.matUnit + QLatin1Char('|') + NumberText::plain(total) +
-                             QLatin1Char(';');
+                             material.matUnit + QLatin1Char('|') + total.toText() + QLatin1Char(';');
+        doc.markSection(material.matNo + QLatin1Char('-') + material.matName);
         doc.addTable(format, caption, line, QColor(), QColor(), true);
         report.AddFGLine(line);
 
-        if (total != 0 && m_request.printDetail) {
+        if (!total.isZero() && m_request.printDetail) {
             for (int i = 1; i < fg3.rows(); ++i) {
                 if (NumberText::cellValue(fg3.text(i, cProdQty)) == 0)
                     continue;

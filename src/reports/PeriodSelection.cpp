@@ -48,6 +48,13 @@ std::optional<PeriodSelection> CheckPeriodSelection(const ReportRequest &request
 {
     if (!CheckQueryDates({dateB, dateE}))
         return std::nullopt;
+    // A reversed period would print every store's opening stock as a loss:
+    // refused as the material analyses refuse it. Both are database texts,
+    // which sort as the days they name.
+    if (dateB > dateE) {
+        DispElaMsg(elaMsg, QStringLiteral("日期區間的開始日大於結束日"));
+        return std::nullopt;
+    }
     std::optional<StoreList> stores = CheckStores(request, elaMsg, txtStoreList);
     if (!stores)
         return std::nullopt;

@@ -31,6 +31,8 @@ std::optional<StoreList> CheckStores(const ReportRequest &request, StatusTarget 
                                      QString &txtStoreList);
 
 // Nothing when a check refused; its message has been shown in its own form.
+// A period whose begin is after its end is refused after the dates are
+// checked, with "日期區間的開始日大於結束日" on the status bar.
 std::optional<PeriodSelection> CheckPeriodSelection(const ReportRequest &request, const QString &dateB,
                                                     const QString &dateE, StatusTarget &elaMsg,
                                                     QString &txtStoreList);

@@ -9,6 +9,7 @@
 #include "database/LoadFG.h"
 #include "database/RecordSet.h"
 #include "foundation/DateText.h"
+#include "foundation/DecimalNumber.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/GridModel.h"
 #include "foundation/NumberText.h"
@@ -21,6 +22,8 @@
 #include "reports/ScrapLossRate.h"
 #include "reports/StoreSelection.h"
 
+#include <utility>
+
 namespace hof {
 
 namespace {
@@ -31,9 +34,9 @@ constexpr int kSalesAmtCol = 13;
 // Quantity column → the column holding its value at the menu price.
 constexpr int kPricedCols[][2] = {{1, 2}, {3, 4}, {8, 9}, {10, 11}, {14, 15}};
 
-double firstValue(RecordSet &rs, const QString &field)
+DecimalNumber firstValue(RecordSet &rs, const QString &field)
 {
-    return rs.eof() ? 0.0 : rs.number(field);
+    return rs.eof() ? DecimalNumber() : DecimalNumber::fromText(rs.text(field));
 }
 
 } // namespace
@@ -171,31 +174,28 @@ bool SingleDayReport::QryData(const QString &date)
             const QString name = fg1.text(r, kItemNameCol);
 
             RecordSet price = m_chain.execute(priceSql(name));
-            const double unitPrice = firstValue(price, QStringLiteral("Price1"));
+            const DecimalNumber unitPrice = firstValue(price, QStringLiteral("Price1"));
             price.close();
             for (const auto &pair : kPricedCols)
-                fg1.setText(r, pair[1],
-                            NumberText::plain(unitPrice * NumberText::cellValue(fg1.text(r, pair[0]))));
+                fg1.setText(r, pair[1], (unitPrice * DecimalNumber::fromText(fg1.text(r, pair[0]))).toText());
 
             RecordSet sales =
                 m_chain.execute(salesSql(m_request.dialect, m_orderSum, stores.sql, date, name));
-            fg1.setText(r, kSalesAmtCol, NumberText::plain(firstValue(sales, QStringLiteral("TAmt"))));
+            fg1.setText(r, kSalesAmtCol, firstValue(sales, QStringLiteral("TAmt")).toText());
             sales.close();
 
             progress.show(r, dataRows);
         }
 
-        // The total is kept as cell text while it is added up, as the grid
-        // always held it, so each step is rounded the way the cell shows it.
+        // The totals are added up exactly from the cells' decimal texts; a
+        // grid without data rows keeps them empty.
         const int cols = fg1.cols();
         fg1.setRows(fg1.rows() + 1);
         const int total = fg1.rows() - 1;
         fg1.setText(total, 0, QStringLiteral("合計"));
-        for (int c = 1; c < cols; ++c) {
-            QString sum;
-            for (int r = 1; r < total; ++r)
-                sum = NumberText::plain(NumberText::cellValue(sum) + NumberText::cellValue(fg1.text(r, c)));
-            fg1.setText(total, c, sum);
+        if (total > 1) {
+            for (int c = 1; c < cols; ++c)
+                fg1.setText(total, c, fg1.columnTotal(1, c, total - 1, c).toText());
         }
 
         for (int r = 1; r <= total; ++r) {
@@ -220,7 +220,8 @@ void SingleDayReport::printDocument(PreparedReport &report)
     const QColor yellow = vbColor(0x0000FFFF);
 
     StoreReportDocument::begin(report, m_request.letterhead, m_t.txtStoreList,
-                               QStringLiteral("盤點日期：") + m_request.dateEText);
+                               QStringLiteral("盤點日期：") +
+                                   DateFieldShown(m_request.dateStyle, m_request.dateEText));
     const QString format = tableFormat();
     const QString caption = captionLine();
     StoreReportDocument::openTable(report, format, caption);
@@ -229,6 +230,7 @@ void SingleDayReport::printDocument(PreparedReport &report)
     ReportProgress progress(m_t.elaMsg);
     const int rows = fg1.rows();
     const int cols = fg1.cols();
+    bool firstRow = true;
     for (int r = 1; r < rows; ++r) {
         if (fg1.rowHidden(r))
             continue;
@@ -239,6 +241,10 @@ void SingleDayReport::printDocument(PreparedReport &report)
         }
         if (line.endsWith(QLatin1Char('|')))
             line.back() = QLatin1Char(';');
+        // The first dish and the total row (the grid's last) are where a
+        // reader starts.
+        if (r == rows - 1 || std::exchange(firstRow, false))
+            doc.markSection(fg1.text(r, kItemNameCol));
         doc.addTable(format, caption, line, yellow, QColor(), true);
         report.AddFGLine(line);
         progress.show(r, rows - 1);

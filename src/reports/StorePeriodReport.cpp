@@ -144,7 +144,7 @@ bool StorePeriodReport::QryDataStore(const QString &dateB, const QString &dateE)
         fill.reserveRows(menu->size() * stores.ids.size());
         QStringList cells;
         for (const MenuDish &dish : *menu) {
-            const QString price = NumberText::plain(dish.price);
+            const QString price = dish.price.toText();
             for (const QString &store : stores.ids) {
                 cells.clear();
                 cells.append(dish.name);
@@ -163,9 +163,9 @@ bool StorePeriodReport::QryDataStore(const QString &dateB, const QString &dateE)
                   {QStringLiteral("SumQty"), QStringLiteral("SumInQty"), QStringLiteral("SumOutQty"),
                    QStringLiteral("SumTQty"), QStringLiteral("SumODQty"), QStringLiteral("SumGQty"),
                    QStringLiteral("SumSaleQty")},
-                  [&](int row, const double *f) {
-                      const double price = fill.value(row, WorkGrid::Price);
-                      const double qty = f[0], od = f[4], g = f[5], sale = f[6];
+                  [&](int row, const DecimalNumber *f) {
+                      const DecimalNumber price = fill.value(row, WorkGrid::Price);
+                      const DecimalNumber &qty = f[0], &od = f[4], &g = f[5], &sale = f[6];
                       fill.put(row, cQty, qty);
                       fill.put(row, cQtyAmt, price * qty);
                       fill.put(row, cInQty, f[1]);
@@ -182,7 +182,7 @@ bool StorePeriodReport::QryDataStore(const QString &dateB, const QString &dateE)
         // Opening stock on the first day, closing stock on the last: the same
         // walk over (store, item) records, the last record read winning.
         auto stock = [&fill](int qtyCol, int amtCol) {
-            return [&fill, qtyCol, amtCol](int row, const double *f) {
+            return [&fill, qtyCol, amtCol](int row, const DecimalNumber *f) {
                 fill.put(row, qtyCol, f[0]);
                 fill.put(row, amtCol, fill.value(row, WorkGrid::Price) * f[0]);
             };
@@ -224,9 +224,10 @@ void StorePeriodReport::printDocument(PreparedReport &report)
     const GridModel &fg1 = m_t.grid;
     ReportDocument &doc = report.document();
 
-    StoreReportDocument::begin(report, m_request.letterhead, m_t.txtStoreList,
-                               QStringLiteral("日期：") + m_request.dateBText + QLatin1Char('-') +
-                                   m_request.dateEText);
+    StoreReportDocument::begin(
+        report, m_request.letterhead, m_t.txtStoreList,
+        QStringLiteral("日期：") + DateFieldShown(m_request.dateStyle, m_request.dateBText) +
+            QLatin1Char('-') + DateFieldShown(m_request.dateStyle, m_request.dateEText));
     const QString format = tableFormat();
     const QString caption = captionLine();
     StoreReportDocument::openTable(report, format, caption);

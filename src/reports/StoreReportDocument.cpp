@@ -67,7 +67,11 @@ void StoreReportDocument::printGroupedRows(PreparedReport &report, const GridMod
         const QString typeName = grid.text(r, typeColumn);
         const QString name = grid.text(r, dishColumn);
         line.clear();
-        line += (r == 1 || typeName != grid.text(r - 1, typeColumn)) ? typeName : QString();
+        const bool newType = r == 1 || typeName != grid.text(r - 1, typeColumn);
+        // A row without a category (the period report's total) starts none.
+        if (newType && !typeName.isEmpty())
+            doc.markSection(typeName);
+        line += newType ? typeName : QString();
         line += QLatin1Char('|');
         line += (r == 1 || name != grid.text(r - 1, dishColumn)) ? name : QString();
         for (int c : printedColumns) {

@@ -507,7 +507,8 @@ private slots:
             args << QStringLiteral("--connect") << m_pgConnect;
         const Run r = run(args, trace);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-        QVERIFY(r.err.contains(QStringLiteral("資料整理中, 請稍等...")));
+        // Standard error is no terminal here: a run that succeeds says nothing.
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
 
         const QStringList lines = readText(csv).split(QStringLiteral("\r\n"));
         QCOMPARE(lines.value(0), QStringLiteral("分店進銷存日報表") + QString(19, QLatin1Char(',')));
@@ -547,6 +548,20 @@ private slots:
                                     << QStringLiteral("請指定查詢日期");
         QTest::newRow("no store") << QStringList{QStringLiteral("--batch"), QStringLiteral("store-period")}
                                   << QStringLiteral("請先指定分店代號或選擇全部的分店..");
+        // A reversed period would print every opening stock as a loss.
+        for (const QString &report : {QStringLiteral("store-period"), QStringLiteral("gross-profit")}) {
+            const QString out = root() + QStringLiteral("/reversed-") + report;
+            QTest::newRow(qPrintable(report + QStringLiteral(" reversed period")))
+                << QStringList{QStringLiteral("--batch"),  report,
+                               QStringLiteral("--begin"),  QStringLiteral("2026/12/11"),
+                               QStringLiteral("--end"),    QStringLiteral("2026/12/01"),
+                               QStringLiteral("--stores"), QStringLiteral("all"),
+                               QStringLiteral("--types"),  QStringLiteral("all"),
+                               QStringLiteral("--csv"),    out + QStringLiteral(".csv"),
+                               QStringLiteral("--pdf"),    out + QStringLiteral(".pdf"),
+                               QStringLiteral("--xls"),    out + QStringLiteral(".xls")}
+                << QStringLiteral("日期區間的開始日大於結束日");
+        }
     }
     void refusalsExitWithOne()
     {
@@ -555,6 +570,12 @@ private slots:
         const Run r = run(args);
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        // A refused report writes no file.
+        for (qsizetype i = 0; i + 1 < args.size(); ++i) {
+            if (args[i] == QStringLiteral("--csv") || args[i] == QStringLiteral("--pdf") ||
+                args[i] == QStringLiteral("--xls"))
+                QVERIFY2(!QFileInfo::exists(args[i + 1]), qPrintable(args[i + 1]));
+        }
     }
 
     // Dates are given as the window shows them under the installation's

@@ -13,6 +13,7 @@
 #include "reports/StorePeriodReport.h"
 #include "reports/WorkGrid.h"
 
+#include "CellFitCheck.h"
 #include "RecordingUi.h"
 #include "ReportFixture.h"
 #include "TestEnv.h"
@@ -220,6 +221,8 @@ private slots:
         for (const auto &f : preview.document().fills(1))
             shaded += f.color == QColor(255, 255, 0);
         QCOMPARE(shaded, 1);
+        const QStringList cellProblems = CellFitProblems(preview.document());
+        QVERIFY2(cellProblems.isEmpty(), qPrintable(cellProblems.join(QLatin1Char('\n'))));
 
         QVERIFY(run.ui.shown.isEmpty());
         QCOMPARE(run.status.captions, (QStringList{QStringLiteral("資料整理中, 請稍等..."), QString(),

@@ -7,6 +7,7 @@
 #include "foundation/GridModel.h"
 #include "reports/MaterialUsageReport.h"
 
+#include "CellFitCheck.h"
 #include "RecordingUi.h"
 #include "ReportFixture.h"
 #include "TestEnv.h"
@@ -204,6 +205,8 @@ private slots:
         QVERIFY(preview.exportAvailable());
         QVERIFY(!preview.document().isDocOpen());
         QCOMPARE(preview.document().pageColumns(), 1);
+        const QStringList cellProblems = CellFitProblems(preview.document());
+        QVERIFY2(cellProblems.isEmpty(), qPrintable(cellProblems.join(QLatin1Char('\n'))));
         QCOMPARE(run.host.loads, 1);
         QCOMPARE(run.host.shows, 1);
         QVERIFY(run.host.waited);

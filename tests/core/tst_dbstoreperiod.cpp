@@ -9,6 +9,7 @@
 #include "reports/StorePeriodReport.h"
 #include "reports/WorkGrid.h"
 
+#include "CellFitCheck.h"
 #include "RecordingUi.h"
 #include "ReportFixture.h"
 #include "TestEnv.h"
@@ -288,41 +289,40 @@ private slots:
         ReportFixture chain(kind);
         QVERIFY(chain.ok());
 
-        // Not rejected: the range sums stay empty, the opening figures come
-        // from the begin day and the closing ones from the end day.
+        // Refused before any statement: a reversed period would print every
+        // opening stock as a loss.
         Run run(chain.connection());
         ReportRequest request = chain.request({QStringLiteral("1")});
         request.dateBText = QStringLiteral("2024/03/05");
         request.dateEText = QStringLiteral("2024/03/04");
+        QVERIFY(!run.click(request));
+        QCOMPARE(run.status.caption(), QStringLiteral("日期區間的開始日大於結束日"));
+        QCOMPARE(run.host.shows, 0);
+    }
+
+    // Dates typed as a run of digits are printed as the date field shows
+    // them; the printed tables keep every figure whole inside its cell.
+    void typedDatesPrintedInDisplayForm_data() { addDatabaseRows(); }
+    void typedDatesPrintedInDisplayForm()
+    {
+        QFETCH(QString, kind);
+        ReportFixture chain(kind);
+        QVERIFY(chain.ok());
+        Run run(chain.connection());
+        ReportRequest request = chain.request({QStringLiteral("1"), QStringLiteral("2")});
+        request.dateBText = QStringLiteral("20240304");
+        request.dateEText = QStringLiteral("2024/03/05");
         QVERIFY(run.click(request));
-        const QString noodles = QStringLiteral("麵食");
-        QCOMPARE(
-            gridLines(run.fg1, 1),
-            (QStringList{
-                gridLine(QStringLiteral("牛肉麵"),
-                         {{1, QStringLiteral("2")},
-                          {2, QStringLiteral("240")},
-                          {14, QStringLiteral("2")},
-                          {15, QStringLiteral("240")},
-                          {16, QStringLiteral("0")}},
-                         QStringLiteral("S01"), QStringLiteral("120"), noodles),
-                gridLine(QStringLiteral("牛肉麵"),
-                         {{1, QStringLiteral("1")}, {2, QStringLiteral("120")}, {16, QStringLiteral("1")}},
-                         QStringLiteral("S02"), QStringLiteral("120"), noodles),
-                gridLine(QStringLiteral("炸醬麵"),
-                         {{1, QStringLiteral("1")}, {2, QStringLiteral("80")}, {16, QStringLiteral("1")}},
-                         QStringLiteral("S01"), QStringLiteral("80"), noodles),
-                gridLine(QStringLiteral("炸醬麵"), kNothing, QStringLiteral("S02"), QStringLiteral("80"),
-                         noodles),
-                gridLine(QStringLiteral("陽春麵"), kNothing, QStringLiteral("S01"), QStringLiteral("50"),
-                         noodles),
-                gridLine(QStringLiteral("陽春麵"), kNothing, QStringLiteral("S02"), QStringLiteral("50"),
-                         noodles),
-                QStringLiteral("合計|4|440|0|0|0|0|0|0|0|0|0|0|0|2|240|2"),
-            }));
-        QCOMPARE(run.exportLines()[3], QStringLiteral("日期：2024/03/05-2024/03/04"));
-        // Nothing received: the base is the opening figures alone.
-        QCOMPARE(run.exportLines().last(), kRate + QStringLiteral("0%"));
+        QCOMPARE(run.exportLines()[3], QStringLiteral("日期：2024/03/04-2024/03/05"));
+        QStringList problems = CellFitProblems(run.host.preview.document());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+
+        request.dateEText = QStringLiteral("20240305");
+        QVERIFY(run.clickSingleDay(request));
+        QVERIFY2(run.exportLines().contains(QStringLiteral("盤點日期：2024/03/05")),
+                 qPrintable(run.exportLines().join(QLatin1Char('\n'))));
+        problems = CellFitProblems(run.host.preview.document());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
     void failures_data()

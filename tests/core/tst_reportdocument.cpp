@@ -7,6 +7,7 @@
 #include "output/ReportDocument.h"
 
 #include "RecordingUi.h"
+#include "ReportTables.h"
 #include "TestEnv.h"
 
 #include <QImage>
@@ -35,12 +36,7 @@ QString dataRow(int i)
 // A landscape document set up as the reports set it up.
 void startReport(ReportDocument &doc)
 {
-    doc.setMargins(720, 1200, 720, 1000);
-    doc.setOrientation(QPageLayout::Landscape);
-    doc.setFont(QStringLiteral("標楷體"), 8, false);
-    doc.setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
-    doc.setTextAlign(ReportDocument::taCenterTop);
-    doc.startDoc();
+    test::StartReportTables(doc);
 }
 
 // The single-day report's table: a yellow caption row opening it, then every

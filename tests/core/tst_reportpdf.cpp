@@ -147,10 +147,10 @@ void TestReportPdf::wholeReport()
     QRegularExpression row(QStringLiteral("珍珠奶茶2\\s+3\\s+6\\s+9\\s+12\\s"));
     QVERIFY(row.match(pages.first()).hasMatch());
 
-    // Chinese text is in the Kai face, numbers in the Noto serif face, both embedded.
+    // Chinese text is in the Kai face, numbers in the Latin serif companion, both embedded.
     const QString fonts = run(QStringLiteral("pdffonts"), {path});
     QVERIFY2(fonts.contains(QStringLiteral("UKai")), qPrintable(fonts));
-    QVERIFY(fonts.contains(QStringLiteral("NotoSerifCJK")));
+    QVERIFY2(fonts.contains(QStringLiteral("LiberationSerif")), qPrintable(fonts));
     for (const QString &line : fonts.split(QLatin1Char('\n')).mid(2))
         if (!line.trimmed().isEmpty())
             QVERIFY2(line.contains(QStringLiteral(" yes ")), qPrintable(line));

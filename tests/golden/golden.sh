@@ -17,27 +17,12 @@ expected=$here/expected
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/BIN" "$work/DAT" "$work/LOG" "$work/config" "$work/out"
-cp "$build/HOF0318" "$work/BIN/HOF0318"
-/usr/bin/python3 - "$work/DAT/chain.db" "$here/fixture.sql" <<'PY'
-import sqlite3, sys
-con = sqlite3.connect(sys.argv[1])
-con.executescript(open(sys.argv[2], encoding="utf-8").read())
-con.commit()
-PY
+mkdir -p "$work/out"
+# shellcheck source=install.sh
+. "$here/install.sh"
+golden_install "$work" "$build"
 # The expected CSV files are UTF-8 without a byte-order mark.
-printf '[PARAM]\r\nCustName=測試餐飲集團\r\nCorpName=測試餐飲股份有限公司\r\nCalendar=YYYY/MM/DD\r\nDateSep=/\r\nLogoFile=\r\nCsvCharset=UTF-8\r\n' \
-  > "$work/DAT/IDPARAM.INI"
-
-export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state LC_ALL=C.UTF-8 TZ=UTC QT_QPA_PLATFORM=offscreen
-unset HOF_SQL_TRACE HOF_DEVENV HOF_PRINT_TO_PDF
-"$build/tools/hof-menudb" --catalogue "$work/BIN/IDMSG.MDB" >/dev/null
-"$build/tools/hof-menudb" --menu "$work/DAT/menu.db" --user T01 --group G1 --apid ZM --prog HOF0318 \
-  --flags YYYYYY >/dev/null
-setting() { "$build/tools/hof-setting" "$@"; }
-setting SYS ID APID ZM
-setting ID_KIT ADOCntStr ZM "Provider=SQLite;Data Source=$work/DAT/chain.db"
-setting ID_KIT DBPWD ZM ""
+printf 'CsvCharset=UTF-8\r\n' >>"$work/DAT/IDPARAM.INI"
 
 period=(--begin 2024/03/04 --end 2024/03/05)
 declare -A runs=(
@@ -52,9 +37,7 @@ declare -A runs=(
 
 for name in $(printf '%s\n' "${!runs[@]}" | sort); do
   # The menu program's hand-over is used up by every start.
-  setting SYS ID IDMENUCNTSTR "Provider=SQLite;Data Source=$work/DAT/menu.db"
-  setting SYS ID GrpID G1
-  setting SYS ID UserID T01
+  golden_handover
   out=$work/out/$name
   mkdir -p "$out"
   # shellcheck disable=SC2086 # the run's words are split on purpose

@@ -31,16 +31,21 @@ root=$work/root
 dpkg-deb -x "$deb" "$root"
 suite=$root/opt/hof-suite
 for f in BIN/HOF0318 BIN/IDMSG.MDB; do [ -f "$suite/$f" ] || fail "missing /opt/hof-suite/$f"; done
-[ -d "$suite/LOG" ] || fail "missing /opt/hof-suite/LOG"
+[ "$(readlink "$suite/LOG")" = /var/opt/hof-suite/LOG ] || fail "LOG is not the link to /var/opt/hof-suite/LOG"
+# /opt belongs to the system: dpkg would try to remove it with the package.
+listed=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
+grep -qx './opt/' <<<"$listed" && fail "the package lists /opt itself"
+grep -qx './opt/hof-suite/' <<<"$listed" || fail "the package does not list /opt/hof-suite: $listed"
+for script in postinst postrm; do [ -x "$work/control/$script" ] || fail "no $script"; done
 [ "$(readlink "$suite/DAT/IDPARAM.INI")" = /etc/hof-suite/IDPARAM.INI ] || fail "DAT/IDPARAM.INI is not the link to /etc"
 [ "$(readlink "$root/usr/bin/HOF0318")" = /opt/hof-suite/BIN/HOF0318 ] || fail "/usr/bin/HOF0318 is not the link"
-for t in hof-setting hof-menudb hof-demodb; do
+for t in hof-setting hof-identity hof-menudb hof-demodb; do
   [ -x "$root/usr/bin/$t" ] || fail "missing /usr/bin/$t"
 done
 for b in "$suite/BIN/HOF0318" "$root"/usr/bin/hof-*; do
   if readelf -S "$b" | grep -qE '\.(symtab|debug_info)'; then fail "not stripped: $b"; fi
 done
-for page in HOF0318 hof-setting hof-menudb hof-demodb; do
+for page in HOF0318 hof-setting hof-identity hof-menudb hof-demodb; do
   [ -f "$root/usr/share/man/man1/$page.1.gz" ] || fail "missing manual page $page(1)"
 done
 desktop=$root/usr/share/applications/hof0318.desktop

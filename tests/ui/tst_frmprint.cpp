@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -32,6 +33,7 @@
 #include <QWheelEvent>
 
 #include <functional>
+#include <optional>
 
 using namespace hof;
 
@@ -57,6 +59,13 @@ void buildReport(PreparedReport &preview, int rows)
         doc.addTable(format, caption, QStringLiteral("滷肉飯%1|%1|%2;").arg(i).arg(i * 35),
                      vbColor(0x0000FFFF), QColor(), true);
     doc.endDoc();
+}
+
+// What the toolbar says of the page shown: "第", the page field, and the
+// label after it.
+QString pageText(const frmPrint *w)
+{
+    return QStringLiteral("第 ") + w->txtPage->text() + QLatin1Char(' ') + w->lblPage->text();
 }
 
 // Rows that give exactly `pages` pages.
@@ -98,9 +107,10 @@ QString pdfText(const QString &path)
 }
 
 // One turn of the mouse wheel over the page view (120 is one notch).
-void wheel(PageView *view, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+void wheel(PageView *view, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+           std::optional<QPointF> at = std::nullopt)
 {
-    const QPointF pos = view->viewport()->rect().center();
+    const QPointF pos = at.value_or(QPointF(view->viewport()->rect().center()));
     QWheelEvent event(pos, view->viewport()->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
                       modifiers, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view->viewport(), &event);
@@ -137,6 +147,7 @@ private slots:
     void closeReloads();
     void previewHostIsTheWindow();
     void zoomSteps();
+    void zoomKeepsTheReadersPlace();
     void fits_data();
     void fits();
     void userZoomIsRemembered();
@@ -238,7 +249,7 @@ void TestFrmPrint::paging()
     const ReportDocument &doc = w->preview().document();
     QCOMPARE(doc.pageCount(), 5);
     QCOMPARE(w->vsp->page(), 1);
-    QCOMPARE(w->lblPage->text(), QStringLiteral("第 1 頁 / 共 5 頁"));
+    QCOMPARE(pageText(w), QStringLiteral("第 1 頁 / 共 5 頁"));
     QTest::mouseClick(w->cmdNext, Qt::LeftButton);
     QCOMPARE(w->vsp->page(), 2);
     QCOMPARE(w->vsp->page(), 2);
@@ -248,7 +259,7 @@ void TestFrmPrint::paging()
     QCOMPARE(w->vsp->page(), 5);
     QTest::mouseClick(w->cmdPrevious, Qt::LeftButton);
     QCOMPARE(w->vsp->page(), 4);
-    QCOMPARE(w->lblPage->text(), QStringLiteral("第 4 頁 / 共 5 頁"));
+    QCOMPARE(pageText(w), QStringLiteral("第 4 頁 / 共 5 頁"));
     QTest::keyClick(w, Qt::Key_PageUp);
     QCOMPARE(w->vsp->page(), 3);
     QTest::mouseClick(w->cmdFirst, Qt::LeftButton);
@@ -260,11 +271,11 @@ void TestFrmPrint::paging()
     QTest::mouseClick(w->cmdLast, Qt::LeftButton);
     w->preview().ResetPage(20);
     QCOMPARE(w->vsp->page(), 1);
-    QCOMPARE(w->lblPage->text(), QStringLiteral("第 1 頁 / 共 5 頁"));
+    QCOMPARE(pageText(w), QStringLiteral("第 1 頁 / 共 5 頁"));
     QTest::mouseClick(w->cmdLast, Qt::LeftButton);
     buildReport(w->preview(), 3);
     QCOMPARE(w->vsp->page(), 1);
-    QCOMPARE(w->lblPage->text(), QStringLiteral("第 1 頁 / 共 1 頁"));
+    QCOMPARE(pageText(w), QStringLiteral("第 1 頁 / 共 1 頁"));
     w->hide();
 }
 
@@ -580,6 +591,58 @@ void TestFrmPrint::zoomSteps()
     w->hide();
 }
 
+// Share of the content's height at a viewport row, as the page view places
+// its pages (centred when smaller than the window, scrolled otherwise).
+double contentShareAt(const PageView *v, double y)
+{
+    const double content = v->verticalScrollBar()->maximum() + v->viewport()->height();
+    return (y + v->verticalScrollBar()->value()) / content;
+}
+
+void TestFrmPrint::zoomKeepsTheReadersPlace()
+{
+    frmPrint *w = frmPrint::instance();
+    buildReport(w->preview(), 3);
+    w->showPreview();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    // Wide and low, so that fitting the width makes the page taller than the window.
+    w->resize(1400, 520);
+    QCoreApplication::processEvents();
+    PageView *v = w->vsp;
+    QScrollBar *bar = v->verticalScrollBar();
+
+    // At the top of the page, the heading stays in view through every
+    // zoom by button and fit.
+    v->setZoom(50);
+    bar->setValue(0);
+    const QList<std::pair<const char *, QPushButton *>> buttons{{"適合寬度", w->cmdFitWidth},
+                                                                {"放大", w->cmdZoomIn},
+                                                                {"放大 again", w->cmdZoomIn},
+                                                                {"縮小", w->cmdZoomOut},
+                                                                {"整頁", w->cmdWholePage}};
+    for (const auto &[what, button] : buttons) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY2(bar->value() == 0,
+                 qPrintable(QStringLiteral("%1: %2").arg(QString::fromUtf8(what)).arg(bar->value())));
+    }
+
+    // Further down, the line at the top of the window stays there.
+    v->setZoom(100);
+    bar->setValue(bar->maximum() / 2);
+    const double top = contentShareAt(v, 0);
+    QTest::mouseClick(w->cmdZoomIn, Qt::LeftButton);
+    QVERIFY2(qAbs(contentShareAt(v, 0) - top) * (bar->maximum() + v->viewport()->height()) <= 2,
+             qPrintable(QStringLiteral("%1 -> %2").arg(top).arg(contentShareAt(v, 0))));
+
+    // Ctrl+wheel keeps the point under the mouse.
+    const QPointF mouse(v->viewport()->width() * 0.25, v->viewport()->height() * 0.8);
+    const double under = contentShareAt(v, mouse.y());
+    wheel(v, 120, Qt::ControlModifier, mouse);
+    QVERIFY2(qAbs(contentShareAt(v, mouse.y()) - under) * (bar->maximum() + v->viewport()->height()) <= 2,
+             qPrintable(QStringLiteral("%1 -> %2").arg(under).arg(contentShareAt(v, mouse.y()))));
+    w->hide();
+}
+
 void TestFrmPrint::fits_data()
 {
     QTest::addColumn<QSize>("size");
@@ -686,7 +749,7 @@ void TestFrmPrint::wheelTurnsPages()
     QCOMPARE(w->vsp->page(), 2);
     QCOMPARE(v->page(), 2);
     QCOMPARE(bar->value(), 0);
-    QCOMPARE(w->lblPage->text(), QStringLiteral("第 2 頁 / 共 5 頁"));
+    QCOMPARE(pageText(w), QStringLiteral("第 2 頁 / 共 5 頁"));
     // Up past the top of page 2: page 1, entered at its foot.
     wheel(v, 120);
     QCOMPARE(w->vsp->page(), 1);
@@ -706,7 +769,7 @@ void TestFrmPrint::wheelTurnsPages()
     for (int i = 0; i < 5; ++i)
         wheel(v, -120);
     QCOMPARE(w->vsp->page(), 5);
-    QCOMPARE(w->lblPage->text(), QStringLiteral("第 5 頁 / 共 5 頁"));
+    QCOMPARE(pageText(w), QStringLiteral("第 5 頁 / 共 5 頁"));
 
     // A whole page in the window: each notch turns a page.
     QTest::mouseClick(w->cmdWholePage, Qt::LeftButton);
@@ -733,7 +796,7 @@ void TestFrmPrint::pagesPaintedOnDemand()
     w->cmdLast_Click();
     w->vsp->repaint();
     QVERIFY(w->vsp->pagesPainted() - before <= 3);
-    QCOMPARE(w->lblPage->text(), QStringLiteral("第 %1 頁 / 共 %1 頁").arg(pages));
+    QCOMPARE(pageText(w), QStringLiteral("第 %1 頁 / 共 %1 頁").arg(pages));
     w->hide();
 }
 

@@ -2,6 +2,7 @@
 
 #include "application/Program.h"
 #include "application/QtTranslations.h"
+#include "application/RunIdentity.h"
 #include "application/SingleInstance.h"
 #include "application/Startup.h"
 #include "database/MessageCatalogue.h"
@@ -78,8 +79,14 @@ int bmHOF0318::Main(QApplication &app, Program &program, UiService *service)
 
     // 8. The user's rights, before the load step so that it sees the user
     // and the flags. A refused user sees one box and the program ends.
+    // Without a hand-over the identity file says who the user is, at every
+    // start.
     QString msg;
-    if (!SetRight(program.session, program.config.programId(), msg, controlHider(g_mainWindow))) {
+    const std::optional<RightsIdentity> who = RunIdentity::rights(std::nullopt, program.identity);
+    const bool allowed =
+        who ? SetRight(program.session, program.config.programId(), msg, controlHider(g_mainWindow), *who)
+            : SetRight(program.session, program.config.programId(), msg, controlHider(g_mainWindow));
+    if (!allowed) {
         try {
             msg = msg + QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
             ui().messageBox(msg, MsgButtons::Ok, MsgIcon::Critical, appTitle());

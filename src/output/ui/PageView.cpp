@@ -1,6 +1,12 @@
 #include "output/ui/PageView.h"
 
+#include "output/DisplayPage.h"
+#include "output/PageTextPicker.h"
 #include "output/ReportDocument.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMouseEvent>
 
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -79,23 +85,30 @@ int PageView::zoom() const
 
 void PageView::zoomIn()
 {
-    const int now = zoom();
-    // The smallest step above the zoom shown.
-    const auto above =
-        std::find_if(kZoomSteps.begin(), kZoomSteps.end(), [now](int step) { return step > now; });
-    if (above != kZoomSteps.end())
-        changeZoom(Fit::None, *above);
-    emit zoomChangedByUser();
+    stepZoom(1, std::nullopt);
 }
 
 void PageView::zoomOut()
 {
+    stepZoom(-1, std::nullopt);
+}
+
+void PageView::stepZoom(int direction, std::optional<QPoint> anchor)
+{
     const int now = zoom();
-    // The largest step below the zoom shown.
-    const auto below =
-        std::find_if(kZoomSteps.rbegin(), kZoomSteps.rend(), [now](int step) { return step < now; });
-    if (below != kZoomSteps.rend())
-        changeZoom(Fit::None, *below);
+    if (direction > 0) {
+        // The smallest step above the zoom shown.
+        const auto above =
+            std::find_if(kZoomSteps.begin(), kZoomSteps.end(), [now](int step) { return step > now; });
+        if (above != kZoomSteps.end())
+            changeZoom(Fit::None, *above, anchor);
+    } else {
+        // The largest step below the zoom shown.
+        const auto below =
+            std::find_if(kZoomSteps.rbegin(), kZoomSteps.rend(), [now](int step) { return step < now; });
+        if (below != kZoomSteps.rend())
+            changeZoom(Fit::None, *below, anchor);
+    }
     emit zoomChangedByUser();
 }
 
@@ -159,22 +172,27 @@ bool PageView::applyZoomSetting(const QString &text)
     return true;
 }
 
-void PageView::changeZoom(Fit fit, int percent)
+void PageView::changeZoom(Fit fit, int percent, std::optional<QPoint> anchor)
 {
-    // The point at the middle of the window stays there.
     const QSize before = contentSize();
     const QSize view = viewport()->size();
-    const double cx =
-        before.width() > 0 ? (horizontalScrollBar()->value() + view.width() / 2.0) / before.width() : 0.5;
-    const double cy =
-        before.height() > 0 ? (verticalScrollBar()->value() + view.height() / 2.0) / before.height() : 0.0;
+    // Where the content starts in the viewport: centred when it is smaller
+    // than the window, scrolled otherwise (as paintEvent places it).
+    auto origin = [](int content, int window, int scrolled) {
+        return content < window ? (window - content) / 2.0 : -double(scrolled);
+    };
+    // The anchor's place in the viewport, and the share of the content under it.
+    const QPointF at = anchor ? QPointF(*anchor) : QPointF(view.width() / 2.0, 0.0);
+    const double ox = origin(before.width(), view.width(), horizontalScrollBar()->value());
+    const double oy = origin(before.height(), view.height(), verticalScrollBar()->value());
+    const double fx = before.width() > 0 ? std::clamp((at.x() - ox) / before.width(), 0.0, 1.0) : 0.5;
+    const double fy = before.height() > 0 ? std::clamp((at.y() - oy) / before.height(), 0.0, 1.0) : 0.0;
     m_fit = fit;
     m_zoom = std::clamp(percent, kMinZoom, kMaxZoom);
     updateScrollBars();
     const QSize after = contentSize();
-    const QSize nowView = viewport()->size();
-    horizontalScrollBar()->setValue(int(std::lround(cx * after.width() - nowView.width() / 2.0)));
-    verticalScrollBar()->setValue(int(std::lround(cy * after.height() - nowView.height() / 2.0)));
+    horizontalScrollBar()->setValue(int(std::lround(fx * after.width() - at.x())));
+    verticalScrollBar()->setValue(int(std::lround(fy * after.height() - at.y())));
     viewport()->update();
 }
 
@@ -195,6 +213,8 @@ void PageView::setFacingPages(bool on)
 void PageView::refresh()
 {
     m_cache.clear();
+    m_selectedRuns.clear();
+    m_selectionPage = 0;
     updateScrollBars();
     viewport()->update();
 }
@@ -288,13 +308,15 @@ void PageView::wheelEvent(QWheelEvent *event)
         // Fine-grained wheels (touchpads) send many small steps: one zoom
         // step per notch of travel.
         m_zoomWheel += dy;
+        // The point under the mouse stays under it.
+        const QPoint under = event->position().toPoint();
         while (m_zoomWheel >= kNotch) {
             m_zoomWheel -= kNotch;
-            zoomIn();
+            stepZoom(1, under);
         }
         while (m_zoomWheel <= -kNotch) {
             m_zoomWheel += kNotch;
-            zoomOut();
+            stepZoom(-1, under);
         }
         event->accept();
         return;
@@ -322,6 +344,11 @@ void PageView::keyPressEvent(QKeyEvent *event)
 {
     if (handleZoomKey(event))
         return;
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        event->accept();
+        return;
+    }
     QAbstractScrollArea::keyPressEvent(event);
 }
 
@@ -353,28 +380,193 @@ QImage PageView::pageImage(int page)
     return image;
 }
 
+QRect PageView::pageRect(int index) const
+{
+    const QSize page = pageSizePixels();
+    const QSize content = contentSize();
+    const QSize view = viewport()->size();
+    // Centred when the pages are smaller than the window, scrolled otherwise.
+    const int x0 = content.width() < view.width() ? (view.width() - content.width()) / 2
+                                                  : -horizontalScrollBar()->value();
+    const int y0 = content.height() < view.height() ? (view.height() - content.height()) / 2
+                                                    : -verticalScrollBar()->value();
+    return QRect(x0 + kGap + index * (page.width() + kGap), y0 + kGap, page.width(), page.height());
+}
+
+int PageView::pageAt(const QPoint &viewPoint, QPoint *twips) const
+{
+    if (!m_doc)
+        return 0;
+    const int pages = m_facing ? 2 : 1;
+    for (int i = 0; i < pages; ++i) {
+        const int number = m_page + i;
+        const QRect rect = pageRect(i);
+        if (number < 1 || number > m_doc->pageCount() || !rect.contains(viewPoint))
+            continue;
+        if (twips) {
+            const double s = scale();
+            *twips = QPoint(int(std::lround((viewPoint.x() - rect.left()) / s)),
+                            int(std::lround((viewPoint.y() - rect.top()) / s)));
+        }
+        return number;
+    }
+    return 0;
+}
+
+QPoint PageView::viewPoint(int page, const QPoint &twips) const
+{
+    const QRect rect = pageRect(page - m_page);
+    const double s = scale();
+    return QPoint(rect.left() + int(std::lround(twips.x() * s)),
+                  rect.top() + int(std::lround(twips.y() * s)));
+}
+
+void PageView::setHighlights(std::vector<Highlight> highlights)
+{
+    m_highlights = std::move(highlights);
+    viewport()->update();
+}
+
+void PageView::ensureVisible(int page, const QRect &box)
+{
+    if (page != m_page && !(m_facing && page == m_page + 1))
+        return;
+    const double s = scale();
+    // Content coordinates: the page's place without the scrolling.
+    const int index = page - m_page;
+    const QSize size = pageSizePixels();
+    const int left = kGap + index * (size.width() + kGap) + int(box.left() * s);
+    const int top = kGap + int(box.top() * s);
+    const int right = left + int(std::ceil(box.width() * s));
+    const int bottom = top + int(std::ceil(box.height() * s));
+    const QSize view = viewport()->size();
+    const int margin = 40;
+    QScrollBar *h = horizontalScrollBar();
+    QScrollBar *v = verticalScrollBar();
+    if (left - margin < h->value())
+        h->setValue(left - margin);
+    else if (right + margin > h->value() + view.width())
+        h->setValue(right + margin - view.width());
+    if (top - margin < v->value())
+        v->setValue(top - margin);
+    else if (bottom + margin > v->value() + view.height())
+        v->setValue(bottom + margin - view.height());
+    viewport()->update();
+}
+
+void PageView::scrollToTwips(int top)
+{
+    // The page's top gap stays above the place, as a margin.
+    verticalScrollBar()->setValue(int(std::lround(top * scale())));
+    viewport()->update();
+}
+
+void PageView::clearSelection()
+{
+    if (m_selectedRuns.empty() && m_selectionPage == 0)
+        return;
+    m_selectedRuns.clear();
+    m_selectionPage = 0;
+    viewport()->update();
+}
+
+QString PageView::selectedText() const
+{
+    if (!m_doc || m_selectedRuns.empty())
+        return QString();
+    return PageTextPicker::text(*m_doc, m_selectionPage, m_selectedRuns);
+}
+
+bool PageView::copySelection() const
+{
+    const QString text = selectedText();
+    if (text.isEmpty())
+        return false;
+    QGuiApplication::clipboard()->setText(text);
+    return true;
+}
+
+void PageView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    m_selectedRuns.clear();
+    QPoint twips;
+    m_selectionPage = pageAt(event->position().toPoint(), &twips);
+    m_selectionStart = twips;
+    viewport()->update();
+    event->accept();
+}
+
+void PageView::mouseMoveEvent(QMouseEvent *event)
+{
+    if ((event->buttons() & Qt::LeftButton) && m_selectionPage > 0)
+        updateSelection(event->position().toPoint());
+    event->accept();
+}
+
+void PageView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_selectionPage > 0)
+        updateSelection(event->position().toPoint());
+    event->accept();
+}
+
+void PageView::updateSelection(const QPoint &point)
+{
+    // The drag stays on the page it began on, however far the mouse goes.
+    const QRect rect = pageRect(m_selectionPage - m_page);
+    const QPoint clamped(std::clamp(point.x(), rect.left(), rect.right()),
+                         std::clamp(point.y(), rect.top(), rect.bottom()));
+    const double s = scale();
+    const QPoint end(int(std::lround((clamped.x() - rect.left()) / s)),
+                     int(std::lround((clamped.y() - rect.top()) / s)));
+    m_selectedRuns =
+        PageTextPicker::runsIn(*m_doc, m_selectionPage, QRect(m_selectionStart, end).normalized());
+    viewport()->update();
+}
+
 void PageView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), kBackground);
     if (!m_doc || m_doc->pageCount() == 0)
         return;
-    const QSize page = pageSizePixels();
-    const QSize content = contentSize();
-    const QSize view = viewport()->size();
-    // Centred when the pages are smaller than the window, scrolled otherwise.
-    int x0 = content.width() < view.width() ? (view.width() - content.width()) / 2
-                                            : -horizontalScrollBar()->value();
-    const int y0 = content.height() < view.height() ? (view.height() - content.height()) / 2
-                                                    : -verticalScrollBar()->value();
     const int pages = m_facing ? 2 : 1;
+    const double s = scale();
     for (int i = 0; i < pages; ++i) {
         const int number = m_page + i;
         if (number < 1 || number > m_doc->pageCount())
             continue;
-        const QRect rect(x0 + kGap + i * (page.width() + kGap), y0 + kGap, page.width(), page.height());
+        const QRect rect = pageRect(i);
         painter.fillRect(rect.translated(kShadow, kShadow), QColor(0, 0, 40));
         painter.drawImage(rect.topLeft(), pageImage(number));
+        auto onScreen = [&](const QRect &box) {
+            return QRectF(rect.left() + box.left() * s, rect.top() + box.top() * s, box.width() * s,
+                          box.height() * s);
+        };
+        // Marks go over the page image, multiplied so that the text under
+        // them stays black and readable.
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+        for (const Highlight &h : m_highlights) {
+            if (h.page == number)
+                painter.fillRect(onScreen(h.box), h.current ? QColor(255, 150, 50) : QColor(255, 235, 60));
+        }
+        if (number == m_selectionPage) {
+            // A report being rebuilt may have fewer texts than were marked.
+            const DisplayPage &pg = m_doc->displayPage(number);
+            for (int run : m_selectedRuns) {
+                if (size_t(run) < pg.runs.size())
+                    painter.fillRect(
+                        onScreen(m_doc->runTextBox(number, run, 0, int(pg.runs[size_t(run)].len))),
+                        QColor(150, 190, 255));
+            }
+        }
+        painter.restore();
     }
 }
 

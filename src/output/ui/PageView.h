@@ -4,8 +4,11 @@
 #include <QImage>
 
 #include <list>
+#include <optional>
+#include <vector>
 
 class QKeyEvent;
+class QMouseEvent;
 
 namespace hof {
 
@@ -72,6 +75,36 @@ public:
     // Pages painted since the view was made (painting is on demand).
     int pagesPainted() const { return m_painted; }
 
+    // Boxes (twips) drawn over the pages shown, such as the matches of a
+    // search; the current one stands out. Boxes of pages not shown cost
+    // nothing.
+    struct Highlight
+    {
+        int page = 0;
+        QRect box;
+        bool current = false;
+    };
+    void setHighlights(std::vector<Highlight> highlights);
+    const std::vector<Highlight> &highlights() const { return m_highlights; }
+    // Scrolls so that the box (twips) of the page shown is in view.
+    void ensureVisible(int page, const QRect &box);
+    // Scrolls the page shown so that this height (twips) stands at the top.
+    void scrollToTwips(int top);
+
+    // Text the user marked by dragging the mouse over the page, as it goes
+    // to the clipboard; empty when nothing is marked.
+    QString selectedText() const;
+    int selectionPage() const { return m_selectionPage; }
+    const std::vector<int> &selectedRuns() const { return m_selectedRuns; }
+    void clearSelection();
+    // Puts the marked text on the clipboard (Ctrl+C); false with nothing marked.
+    bool copySelection() const;
+    // Where a point of the view lies: the page (0 when on none) and the
+    // twips on it.
+    int pageAt(const QPoint &viewPoint, QPoint *twips = nullptr) const;
+    // The view point of a place (twips) on the page shown.
+    QPoint viewPoint(int page, const QPoint &twips) const;
+
 signals:
     // The user changed the zoom (wheel, key or fit).
     void zoomChangedByUser();
@@ -83,6 +116,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     struct Cached
@@ -96,8 +132,15 @@ private:
     QSize pageSizePixels() const;
     QSize contentSize() const;
     void updateScrollBars();
-    // Applies a zoom change keeping the same part of the page in view.
-    void changeZoom(Fit fit, int percent);
+    // Applies a zoom change. The point of the page at `anchor` (viewport
+    // coordinates) stays where it is; without one the page keeps the line at
+    // the top of the window there, so the heading being read stays in view.
+    void changeZoom(Fit fit, int percent, std::optional<QPoint> anchor = std::nullopt);
+    // One step of the zoom ladder up (+1) or down (-1).
+    void stepZoom(int direction, std::optional<QPoint> anchor);
+    // Where page (m_page + index) stands in the viewport.
+    QRect pageRect(int index) const;
+    void updateSelection(const QPoint &viewPoint);
 
     const ReportDocument *m_doc = nullptr;
     int m_page = 1;
@@ -108,6 +151,10 @@ private:
     int m_turnWheel = 0; // wheel travel past the page's end
     int m_painted = 0;
     std::list<Cached> m_cache; // most recently used first
+    std::vector<Highlight> m_highlights;
+    int m_selectionPage = 0;
+    QPoint m_selectionStart; // twips
+    std::vector<int> m_selectedRuns;
 };
 
 } // namespace hof

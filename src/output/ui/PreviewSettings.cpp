@@ -35,6 +35,18 @@ void PreviewSettings::saveZoom(const QString &zoom) const
     SettingsStore::SaveSetting(kApp, m_section, QStringLiteral("PreviewZoom"), zoom);
 }
 
+bool PreviewSettings::sectionListShown() const
+{
+    return SettingsStore::GetSetting(kApp, m_section, QStringLiteral("PreviewSections")) ==
+           QLatin1String("1");
+}
+
+void PreviewSettings::saveSectionListShown(bool shown) const
+{
+    SettingsStore::SaveSetting(kApp, m_section, QStringLiteral("PreviewSections"),
+                               shown ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
 QString PreviewSettings::documentsFolder()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -19,6 +19,11 @@ public:
     QString zoom() const;
     void saveZoom(const QString &zoom) const;
 
+    // Whether the section list stands beside the pages (off until the user
+    // shows it).
+    bool sectionListShown() const;
+    void saveSectionListShown(bool shown) const;
+
     // The folder a save dialog opens in: the one last used for this kind of
     // export while it still exists, else the user's documents folder, else
     // the home folder. Never the program folder, which an installation for

@@ -14,9 +14,12 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -24,6 +27,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace hof {
@@ -155,7 +159,7 @@ void frmPrint::updateExportButtons()
 frmPrint::frmPrint(QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      m_preview(new PreparedReport(this)), m_settings(previewProgramId())
+      m_preview(new PreparedReport(this)), m_settings(previewProgramId()), m_search(m_preview->document())
 {
     setObjectName(QStringLiteral("frmPrint"));
     setFont(ReportFonts::uiFont(10));
@@ -204,6 +208,11 @@ frmPrint::frmPrint(QWidget *parent)
     cmdZoomIn->setToolTip(QStringLiteral("放大 (Ctrl++, Ctrl+滾輪)"));
     cmdFitWidth->setToolTip(QStringLiteral("頁寬符合視窗 (Ctrl+2); Ctrl+1 為實際大小"));
     cmdWholePage->setToolTip(QStringLiteral("整頁顯示 (Ctrl+0)"));
+    cmdFind = makeButton(QStringLiteral("cmdFind"), QStringLiteral("尋找"));
+    cmdFind->setToolTip(QStringLiteral("在報表中尋找文字 (Ctrl+F, F3 下一筆, Shift+F3 上一筆)"));
+    cmdSections = makeButton(QStringLiteral("cmdSections"), QStringLiteral("目錄"));
+    cmdSections->setToolTip(QStringLiteral("顯示或隱藏報表的目錄"));
+    cmdSections->setCheckable(true);
 
     const struct
     {
@@ -222,8 +231,17 @@ frmPrint::frmPrint(QWidget *parent)
     cmdSaveXLS->setVisible(false);
     cmdSaveDoc->setVisible(false);
 
+    auto *lblPageWord = new QLabel(QStringLiteral("第"), vsFrame);
+    txtPage = new QLineEdit(vsFrame);
+    txtPage->setObjectName(QStringLiteral("txtPage"));
+    txtPage->setAlignment(Qt::AlignCenter);
+    txtPage->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
+    txtPage->setToolTip(QStringLiteral("輸入頁次後按 Enter 跳到該頁"));
     lblPage = new QLabel(vsFrame);
     lblPage->setObjectName(QStringLiteral("lblPage"));
+    lblPageNote = new QLabel(vsFrame);
+    lblPageNote->setObjectName(QStringLiteral("lblPageNote"));
+    lblPageNote->setStyleSheet(QStringLiteral("color: #a00000"));
     lblZoom = new QLabel(vsFrame);
     lblZoom->setObjectName(QStringLiteral("lblZoom"));
     lblZoom->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("500 %")) + 8);
@@ -251,8 +269,56 @@ frmPrint::frmPrint(QWidget *parent)
     band->addWidget(cmdFitWidth);
     band->addWidget(cmdWholePage);
     band->addSpacing(16);
+    band->addWidget(lblPageWord);
+    band->addWidget(txtPage);
     band->addWidget(lblPage);
+    band->addWidget(lblPageNote);
+    band->addSpacing(16);
+    band->addWidget(cmdFind);
+    band->addWidget(cmdSections);
     band->addStretch(1);
+
+    findBar = new QFrame(this);
+    findBar->setObjectName(QStringLiteral("findBar"));
+    findBar->setAutoFillBackground(true);
+    findBar->setPalette(bandPalette);
+    findBar->setFrameShape(QFrame::StyledPanel);
+    txtFind = new QLineEdit(findBar);
+    txtFind->setObjectName(QStringLiteral("txtFind"));
+    txtFind->setPlaceholderText(QStringLiteral("尋找文字"));
+    txtFind->setClearButtonEnabled(true);
+    txtFind->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("尋找文字尋找文字尋找")));
+    cmdFindPrevious = makeButton(QStringLiteral("cmdFindPrevious"), QStringLiteral("上一筆"));
+    cmdFindNext = makeButton(QStringLiteral("cmdFindNext"), QStringLiteral("下一筆"));
+    cmdFindClose = makeButton(QStringLiteral("cmdFindClose"), QStringLiteral("關閉"));
+    for (QPushButton *button : {cmdFindPrevious, cmdFindNext, cmdFindClose})
+        button->setParent(findBar);
+    cmdFindPrevious->setToolTip(QStringLiteral("上一筆 (Shift+F3)"));
+    cmdFindNext->setToolTip(QStringLiteral("下一筆 (Enter, F3)"));
+    cmdFindClose->setToolTip(QStringLiteral("關閉尋找列 (Esc)"));
+    lblFind = new QLabel(findBar);
+    lblFind->setObjectName(QStringLiteral("lblFind"));
+    lblFind->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("第 00000 筆 / 共 00000 筆")) +
+                             8);
+    auto *findLayout = new QHBoxLayout(findBar);
+    findLayout->setContentsMargins(6, 3, 6, 3);
+    findLayout->setSpacing(4);
+    findLayout->addWidget(new QLabel(QStringLiteral("尋找:"), findBar));
+    findLayout->addWidget(txtFind);
+    findLayout->addWidget(cmdFindPrevious);
+    findLayout->addWidget(cmdFindNext);
+    findLayout->addWidget(lblFind);
+    findLayout->addStretch(1);
+    findLayout->addWidget(cmdFindClose);
+    findBar->hide();
+
+    lstSections = new QListWidget(this);
+    lstSections->setObjectName(QStringLiteral("lstSections"));
+    lstSections->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("一二三四五六七八九十一二")) +
+                                 24);
+    lstSections->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("一二三四五六七八九十")) * 3);
+    lstSections->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    lstSections->hide();
 
     vsp = new PageView(this);
     vsp->setObjectName(QStringLiteral("vsp"));
@@ -262,7 +328,13 @@ frmPrint::frmPrint(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(vsFrame);
-    layout->addWidget(vsp, 1);
+    layout->addWidget(findBar);
+    auto *pages = new QHBoxLayout;
+    pages->setContentsMargins(0, 0, 0, 0);
+    pages->setSpacing(0);
+    pages->addWidget(lstSections);
+    pages->addWidget(vsp, 1);
+    layout->addLayout(pages, 1);
 
     connect(cmdSetupPrinter, &QPushButton::clicked, this, &frmPrint::cmdSetupPrinter_Click);
     connect(cmdFirst, &QPushButton::clicked, this, &frmPrint::cmdFirst_Click);
@@ -286,15 +358,37 @@ frmPrint::frmPrint(QWidget *parent)
     });
     connect(vsp, &PageView::zoomChangedByUser, this, &frmPrint::zoomChanged);
     connect(vsp, &PageView::pageTurnRequested, this, &frmPrint::turnPage);
+    connect(txtPage, &QLineEdit::returnPressed, this, &frmPrint::goToTypedPage);
+    connect(cmdFind, &QPushButton::clicked, this, &frmPrint::openFindBar);
+    connect(cmdFindNext, &QPushButton::clicked, this, &frmPrint::findNext);
+    connect(cmdFindPrevious, &QPushButton::clicked, this, &frmPrint::findPrevious);
+    connect(cmdFindClose, &QPushButton::clicked, this, &frmPrint::closeFindBar);
+    connect(txtFind, &QLineEdit::textChanged, this, &frmPrint::findTextEdited);
+    connect(txtFind, &QLineEdit::returnPressed, this, [this] {
+        if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)
+            findPrevious();
+        else
+            findNext();
+    });
+    connect(cmdSections, &QPushButton::toggled, this, &frmPrint::setSectionListShown);
+    connect(lstSections, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { goToSection(lstSections->row(item)); });
+    connect(lstSections, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem *item) { goToSection(lstSections->row(item)); });
 
     connect(m_preview, &PreparedReport::exportAvailableChanged, this, &frmPrint::updateExportButtons);
     connect(m_preview, &PreparedReport::displayModeChanged, this, &frmPrint::applyDisplayMode);
     connect(m_preview, &PreparedReport::documentEnded, this, &frmPrint::refreshView);
-    // A new report opens on its first page.
-    connect(m_preview, &PreparedReport::reportReset, this, [this] { showPage(1); });
+    // A new report opens on its first page; marks and matches belong to the old report's pages.
+    connect(m_preview, &PreparedReport::reportReset, this, [this] {
+        vsp->clearSelection();
+        m_match.reset();
+        showPage(1);
+    });
 
     // The document is laid out for the paper of the default printer.
     m_preview->document().setPageSize(ReportPrinter::defaultPaper());
+    cmdSections->setChecked(m_settings.sectionListShown());
     Form_Load();
 }
 
@@ -350,6 +444,152 @@ void frmPrint::refreshView()
     vsp->refresh();
     showPage(vsp->page());
     showZoom();
+    fillSectionList();
+    // The matches of the text in the find bar are those of the new pages.
+    m_match.reset();
+    if (findBar->isVisible() && !txtFind->text().isEmpty())
+        findTextEdited();
+    else
+        updateHighlights();
+}
+
+void frmPrint::fillSectionList()
+{
+    lstSections->clear();
+    for (const ReportDocument::Section &section : m_preview->document().sections()) {
+        auto *item = new QListWidgetItem(section.title, lstSections);
+        item->setToolTip(QStringLiteral("第 %1 頁").arg(section.page));
+    }
+}
+
+void frmPrint::setSectionListShown(bool shown)
+{
+    lstSections->setVisible(shown);
+    if (cmdSections->isChecked() != shown)
+        cmdSections->setChecked(shown);
+    m_settings.saveSectionListShown(shown);
+}
+
+void frmPrint::goToSection(int index)
+{
+    const std::vector<ReportDocument::Section> sections = m_preview->document().sections();
+    if (index < 0 || size_t(index) >= sections.size())
+        return;
+    const ReportDocument::Section &section = sections[size_t(index)];
+    showPage(section.page);
+    vsp->scrollToTwips(section.top);
+}
+
+void frmPrint::goToTypedPage()
+{
+    const int count = m_preview->document().pageCount();
+    bool ok = false;
+    const int page = txtPage->text().trimmed().toInt(&ok);
+    if (!ok || page < 1 || page > count) {
+        // The page shown stays; the field shows it again, ready for another try.
+        lblPageNote->setText(QStringLiteral("請輸入 1 到 %1 之間的頁次").arg(count));
+        txtPage->setText(QString::number(vsp->page()));
+        txtPage->selectAll();
+        return;
+    }
+    showPage(page);
+    txtPage->selectAll();
+}
+
+void frmPrint::openFindBar()
+{
+    findBar->show();
+    txtFind->setFocus(Qt::ShortcutFocusReason);
+    txtFind->selectAll();
+    if (!txtFind->text().isEmpty())
+        updateHighlights();
+}
+
+void frmPrint::closeFindBar()
+{
+    findBar->hide();
+    vsp->setHighlights({});
+    vsp->setFocus(Qt::OtherFocusReason);
+}
+
+void frmPrint::findTextEdited()
+{
+    m_search.setText(txtFind->text());
+    m_match.reset();
+    lblFind->clear();
+    if (txtFind->text().isEmpty()) {
+        vsp->setHighlights({});
+        return;
+    }
+    // The first match from the page shown on is shown at once; counting
+    // them all reads the whole document and follows.
+    showMatch(m_search.next(std::nullopt, vsp->page()));
+    if (m_match)
+        QTimer::singleShot(0, this, &frmPrint::countMatches);
+}
+
+void frmPrint::findNext()
+{
+    findStep(true);
+}
+
+void frmPrint::findPrevious()
+{
+    findStep(false);
+}
+
+void frmPrint::findStep(bool forward)
+{
+    if (txtFind->text().isEmpty()) {
+        openFindBar();
+        return;
+    }
+    // From the match shown, or, with none yet, from the page shown.
+    const std::optional<DocumentSearch::Match> from = m_match;
+    const int page = vsp->page();
+    showMatch(forward ? m_search.next(from, page) : m_search.previous(from, page));
+    countMatches();
+}
+
+void frmPrint::showMatch(const std::optional<DocumentSearch::Match> &match)
+{
+    m_match = match;
+    if (!match) {
+        lblFind->setText(QStringLiteral("找不到"));
+        vsp->setHighlights({});
+        return;
+    }
+    if (match->page != vsp->page() && !(vsp->facingPages() && match->page == vsp->page() + 1))
+        showPage(match->page);
+    else
+        updateHighlights();
+    vsp->ensureVisible(match->page,
+                       m_preview->document().runTextBox(match->page, match->run, match->from, match->length));
+}
+
+void frmPrint::countMatches()
+{
+    if (!m_match)
+        return;
+    lblFind->setText(
+        QStringLiteral("第 %1 筆 / 共 %2 筆").arg(m_search.ordinal(*m_match)).arg(m_search.count()));
+}
+
+void frmPrint::updateHighlights()
+{
+    if (!findBar->isVisible() || m_search.text().isEmpty()) {
+        vsp->setHighlights({});
+        return;
+    }
+    // Only the pages shown are searched for their boxes.
+    std::vector<PageView::Highlight> marks;
+    const ReportDocument &doc = m_preview->document();
+    const int shown = vsp->facingPages() ? 2 : 1;
+    for (int page = vsp->page(); page < vsp->page() + shown && page <= doc.pageCount(); ++page) {
+        for (const DocumentSearch::Match &m : m_search.matchesOnPage(page))
+            marks.push_back({page, doc.runTextBox(page, m.run, m.from, m.length), m_match && m == *m_match});
+    }
+    vsp->setHighlights(std::move(marks));
 }
 
 void frmPrint::zoomChanged()
@@ -378,7 +618,10 @@ void frmPrint::showPage(int page)
     const int count = m_preview->document().pageCount();
     page = std::clamp(page, 1, std::max(1, count));
     vsp->setPage(page);
-    lblPage->setText(count > 0 ? QStringLiteral("第 %1 頁 / 共 %2 頁").arg(page).arg(count) : QString());
+    txtPage->setText(count > 0 ? QString::number(page) : QString());
+    lblPage->setText(count > 0 ? QStringLiteral("頁 / 共 %1 頁").arg(count) : QStringLiteral("頁"));
+    lblPageNote->clear();
+    updateHighlights();
 }
 
 void frmPrint::applyDisplayMode()
@@ -577,7 +820,24 @@ void frmPrint::keyPressEvent(QKeyEvent *event)
     // The zoom keys work wherever the focus is in the window.
     if (vsp->handleZoomKey(event))
         return;
+    if (event->matches(QKeySequence::Find)) {
+        openFindBar();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy) && vsp->copySelection())
+        return;
+    // Esc in the find bar closes the bar, not the window.
+    if (event->key() == Qt::Key_Escape && findBar->isVisible() && findBar->isAncestorOf(focusWidget())) {
+        closeFindBar();
+        return;
+    }
     switch (event->key()) {
+    case Qt::Key_F3:
+        if (event->modifiers() & Qt::ShiftModifier)
+            findPrevious();
+        else
+            findNext();
+        return;
     case Qt::Key_PageUp:
         cmdPrevious_Click();
         return;

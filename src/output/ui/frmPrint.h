@@ -1,13 +1,17 @@
 #pragma once
 
+#include "output/DocumentSearch.h"
 #include "output/ui/PreviewSettings.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QFrame;
 class QLabel;
+class QLineEdit;
+class QListWidget;
 class QPushButton;
 
 namespace hof {
@@ -70,8 +74,24 @@ public:
     QPushButton *cmdFitWidth = nullptr;
     QPushButton *cmdWholePage = nullptr;
     QLabel *lblZoom = nullptr;
+    QPushButton *cmdFind = nullptr;
+    QPushButton *cmdSections = nullptr; // shows or hides the section list
+    // The page shown, typed over to go to another: "第 [n] 頁 / 共 N 頁".
+    QLineEdit *txtPage = nullptr;
     QLabel *lblPage = nullptr;
+    QLabel *lblPageNote = nullptr; // why a typed page was not taken
     PageView *vsp = nullptr;
+
+    // The find bar below the toolbar band (Ctrl+F).
+    QFrame *findBar = nullptr;
+    QLineEdit *txtFind = nullptr;
+    QPushButton *cmdFindPrevious = nullptr;
+    QPushButton *cmdFindNext = nullptr;
+    QPushButton *cmdFindClose = nullptr;
+    QLabel *lblFind = nullptr;
+
+    // The report's sections beside the pages; a click goes to a section's page.
+    QListWidget *lstSections = nullptr;
 
 public slots:
     void cmdSetupPrinter_Click();
@@ -88,6 +108,14 @@ public slots:
     void refreshView();
     // The wheel went past the end (+1) or the top (-1) of the shown page.
     void turnPage(int step);
+    void openFindBar();
+    void closeFindBar();
+    // The next match of the find bar's text (F3, Enter), the previous one
+    // (Shift+F3), wrapping round the document.
+    void findNext();
+    void findPrevious();
+    void setSectionListShown(bool shown);
+    void goToSection(int index);
 
 signals:
     // The user chose a file for an export (after any export handler ran).
@@ -111,10 +139,19 @@ private:
     // Shows the zoom now in use and keeps it for the user's next preview.
     void zoomChanged();
     void showZoom();
+    void goToTypedPage();
+    void findTextEdited();
+    void findStep(bool forward);
+    void showMatch(const std::optional<DocumentSearch::Match> &match);
+    void countMatches();
+    void updateHighlights();
+    void fillSectionList();
 
     PreparedReport *m_preview = nullptr;
     bool m_closed = false;
     PreviewSettings m_settings;
+    DocumentSearch m_search;
+    std::optional<DocumentSearch::Match> m_match;
 };
 
 } // namespace hof
