@@ -494,8 +494,9 @@ void ReportDocument::writePdf(const QString &path, int firstPage, int lastPage) 
         // A file Qt wrote in a form the outline cannot be added to is still
         // a good report: it goes out without one.
         PdfOutline::append(bytes, outline);
-        if (tailKept.write(bytes) != bytes.size())
-            throw Failure(75, QStringLiteral("無法寫入檔案: ") + path);
+        // A write that falls short (a full disk) fails the commit, which
+        // says why.
+        tailKept.write(bytes);
     }
     // A file cut short (a full disk) has no trailer: the commit says why.
     if (!tailKept.failed())
