@@ -215,6 +215,9 @@ std::optional<BatchOptions> BatchOptions::parse(const QStringList &arguments, QS
             // write nothing or a file other than the one asked for.
             if (value.isEmpty())
                 return fail(QStringLiteral("%1 needs a file name").arg(name));
+            // Made absolute later, the name would lose its slash.
+            if (value.endsWith(QLatin1Char('/')))
+                return fail(QStringLiteral("%1: %2 names a folder, not a file").arg(name, value));
             qsizetype replaced = 0;
             TextCodec::toLocale(value, &replaced);
             if (replaced > 0 || value.contains(QChar::ReplacementCharacter))

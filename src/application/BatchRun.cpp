@@ -17,6 +17,8 @@
 #include "foundation/DateText.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/GridModel.h"
+#include "foundation/OutputFile.h"
+#include "foundation/OutputSet.h"
 #include "foundation/SecretLine.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/StderrStatus.h"
@@ -183,6 +185,16 @@ int BatchRun::run(Program &program, const QStringList &arguments)
     // written is said once on standard error.
     SetLostLogNotice(true);
 
+    // A target that cannot be written is found before the long build, and
+    // before any other output would be written in vain.
+    for (const QString *file :
+         {&options->pdfFile, &options->csvFile, &options->xlsFile, &options->xlsxFile}) {
+        if (!file->isEmpty() && !OutputFile::check(*file, &error)) {
+            printTo(stderr, QStringLiteral("HOF0318: ") + error);
+            return BatchOptions::kRefused;
+        }
+    }
+
     std::optional<QString> connect = options->connect;
     if (!options->connectFile.isEmpty() || !options->connectEnv.isEmpty()) {
         connect = secretText(options->connectFile, options->connectEnv, &error);
@@ -324,6 +336,9 @@ int BatchRun::produce(Program &program, const BatchOptions &opts, const std::opt
     }
 
     PreparedReport &preview = previewHost().loadPreview();
+    // All the outputs or none: each is written to its temporary file, and
+    // only when all were written are they renamed into place.
+    OutputSet outputs;
     try {
         if (!options->pdfFile.isEmpty())
             preview.writePdf(options->pdfFile);
@@ -338,6 +353,10 @@ int BatchRun::produce(Program &program, const BatchOptions &opts, const std::opt
     } catch (const Failure &failure) {
         LogError(QStringLiteral("BatchRun"), failure);
         printTo(stderr, QStringLiteral("HOF0318: ") + failure.description());
+        return BatchOptions::kRefused;
+    }
+    if (!outputs.commit(&error)) {
+        printTo(stderr, QStringLiteral("HOF0318: ") + error);
         return BatchOptions::kRefused;
     }
     return BatchOptions::kProduced;

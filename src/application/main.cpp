@@ -1,6 +1,7 @@
 #include "application/BatchOptions.h"
 #include "application/BatchQtMessages.h"
 #include "application/BatchRun.h"
+#include "application/HeadlessArguments.h"
 #include "application/Program.h"
 #include "application/SecretArguments.h"
 #include "application/Startup.h"
@@ -8,6 +9,7 @@
 #include "database/DbConnection.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/HeapSettings.h"
+#include "foundation/TemporaryFiles.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -54,6 +56,8 @@ int main(int argc, char **argv)
     // which is reported and leaves the old file, instead of killing the run
     // halfway.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A run stopped while it writes leaves no half-written hidden file.
+    hof::TemporaryFiles::removeOnSignals();
     hof::keepHeapWarm();
 
     // Any --connect value is blanked in argv by now (SecretArguments).
@@ -64,15 +68,17 @@ int main(int argc, char **argv)
     hof::Program program;
     hof::UseLocalConfig(&program.config);
 
-    if (hof::BatchOptions::requested(arguments)) {
-        // A batch run shows no window and needs no display.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        hof::BatchQtMessages::install(arguments.contains(QStringLiteral("--verbose")) ||
+    const QStringList batchArguments = hof::HeadlessArguments::without(arguments);
+    if (hof::BatchOptions::requested(batchArguments)) {
+        // A batch run shows no window and needs no display, whatever
+        // platform the environment or Qt's own options name.
+        hof::HeadlessArguments::useOffscreenPlatform();
+        argc = hof::HeadlessArguments::removeFrom(argc, argv);
+        hof::BatchQtMessages::install(batchArguments.contains(QStringLiteral("--verbose")) ||
                                       ::isatty(STDERR_FILENO) == 1);
         QGuiApplication app(argc, argv);
         hof::Startup::SetProgramLocation(program.config, QCoreApplication::applicationFilePath());
-        const int code = hof::BatchRun::run(program, arguments);
+        const int code = hof::BatchRun::run(program, batchArguments);
         // Every output file is written and closed by now; the report's pages,
         // grids and fonts would only be torn down piece by piece on the way
         // out. The connection is closed properly for the server's sake, the

@@ -3,8 +3,11 @@
 #include "foundation/Failure.h"
 #include "foundation/PlainFile.h"
 
-#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace hof {
 
@@ -186,13 +189,8 @@ QString ConnectionString::odbcValue(const QString &value)
 bool ConnectionString::isSqliteFile(const QString &path)
 {
     // Opening a FIFO would block; a device is no database either.
-    if (!PlainFile::isRegular(path))
-        return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
     static const QByteArray header("SQLite format 3\0", 16);
-    return f.read(16) == header;
+    return PlainFile::readHead(path, header.size()) == header;
 }
 
 DriverSettings ConnectionString::toDriver(int connectTimeoutSeconds, int commandTimeoutSeconds) const
@@ -385,27 +383,89 @@ bool isSecretKey(const QString &key)
            key.compare(QLatin1String("Jet OLEDB:Database Password"), Qt::CaseInsensitive) == 0;
 }
 
+// Where secrets sit in a text, as [from, to) ranges of it.
+struct Span
+{
+    qsizetype from;
+    qsizetype to;
+};
+
 // scheme://user:password@host...: the password between the first ":" after
 // the user and the last "@" before the host.
-QString maskedUrls(const QString &text)
+void urlSpans(const QString &text, QList<Span> &spans)
 {
-    QString out = text;
     qsizetype from = 0;
-    while ((from = out.indexOf(QLatin1String("://"), from)) >= 0) {
+    while ((from = text.indexOf(QLatin1String("://"), from)) >= 0) {
         const qsizetype start = from + 3;
         qsizetype end = start;
-        while (end < out.size() && !out[end].isSpace() && out[end] != QLatin1Char(';') &&
-               out[end] != QLatin1Char('"'))
+        while (end < text.size() && !text[end].isSpace() && text[end] != QLatin1Char(';') &&
+               text[end] != QLatin1Char('"') && text[end] != QLatin1Char('\''))
             ++end;
-        const qsizetype at = out.lastIndexOf(QLatin1Char('@'), end - 1);
+        const qsizetype at = text.lastIndexOf(QLatin1Char('@'), end - 1);
         if (at >= start) {
-            const qsizetype colon = out.indexOf(QLatin1Char(':'), start);
-            if (colon >= 0 && colon < at) {
-                out.replace(colon + 1, at - colon - 1, QStringLiteral("***"));
-                end = colon + 1 + 3 + (end - at);
-            }
+            const qsizetype colon = text.indexOf(QLatin1Char(':'), start);
+            if (colon >= 0 && colon < at)
+                spans.append(Span{colon + 1, at});
         }
         from = end;
+    }
+}
+
+// A password key of any form the program is given: ADO and ODBC pairs
+// (";"), libpq's key=value list (blanks), URL query parameters ("?", "&"),
+// and such a list quoted inside another one's value.
+void pairSpans(const QString &text, QList<Span> &spans)
+{
+    static const QRegularExpression key(
+        QStringLiteral("(?<![^\\s;?&\"'{(,])(?:jet oledb:database password|password|pwd)\\s*=\\s*"),
+        QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatchIterator it = key.globalMatch(text);
+    while (it.hasNext()) {
+        const qsizetype start = it.next().capturedEnd();
+        qsizetype end = start;
+        const QChar open = start < text.size() ? text[start] : QChar();
+        if (open == QLatin1Char('\'') || open == QLatin1Char('"') || open == QLatin1Char('{')) {
+            // Quoted: to the closing quote, past doubled or (libpq)
+            // backslashed ones; unclosed, to the end.
+            const QChar close = open == QLatin1Char('{') ? QLatin1Char('}') : open;
+            end = start + 1;
+            while (end < text.size()) {
+                if (text[end] == QLatin1Char('\\') && open == QLatin1Char('\'')) {
+                    end += 2;
+                    continue;
+                }
+                if (text[end] == close) {
+                    if (end + 1 < text.size() && text[end + 1] == close) {
+                        end += 2;
+                        continue;
+                    }
+                    ++end;
+                    break;
+                }
+                ++end;
+            }
+            end = qMin(end, text.size());
+        } else {
+            while (end < text.size() && !text[end].isSpace() && text[end] != QLatin1Char(';') &&
+                   text[end] != QLatin1Char('&') && text[end] != QLatin1Char('#') &&
+                   text[end] != QLatin1Char('"') && text[end] != QLatin1Char('\''))
+                ++end;
+        }
+        if (end > start)
+            spans.append(Span{start, end});
+    }
+}
+
+// Overlapping and touching ranges become one, in order.
+QList<Span> merged(QList<Span> spans)
+{
+    std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return a.from < b.from; });
+    QList<Span> out;
+    for (const Span &span : std::as_const(spans)) {
+        if (!out.isEmpty() && span.from <= out.back().to)
+            out.back().to = qMax(out.back().to, span.to);
+        else
+            out.append(span);
     }
     return out;
 }
@@ -421,45 +481,72 @@ QString ConnectionString::quotedValue(const QString &value)
            QLatin1Char('"');
 }
 
-QString ConnectionString::masked(const QString &text)
+QList<std::pair<qsizetype, qsizetype>> ConnectionString::secretRanges(const QString &text)
 {
+    QList<Span> spans;
     QString error;
     const QList<Pair> pairs = parse(text, &error);
     if (!error.isEmpty()) {
         // Not a readable list of pairs: where the password ends cannot be
         // told (it may hold ";"), so everything after a password key goes.
-        QString out = text;
         static const char *const keys[] = {"Jet OLEDB:Database Password", "Password", "Pwd"};
         for (const char *key : keys) {
             const QString k = QLatin1String(key) + QLatin1Char('=');
-            const qsizetype at = out.indexOf(k, 0, Qt::CaseInsensitive);
-            if (at >= 0)
-                out = out.left(at + k.size()) + QStringLiteral("***");
+            const qsizetype at = text.indexOf(k, 0, Qt::CaseInsensitive);
+            if (at >= 0) {
+                spans.append(Span{at + k.size(), text.size()});
+                break;
+            }
         }
-        return maskedUrls(out);
     }
+    for (const Pair &p : pairs) {
+        if (isSecretKey(p.key))
+            spans.append(Span{p.valueStart, p.valueEnd});
+    }
+    pairSpans(text, spans);
+    urlSpans(text, spans);
+    QList<std::pair<qsizetype, qsizetype>> ranges;
+    for (const Span &span : merged(spans))
+        ranges.append({span.from, span.to});
+    return ranges;
+}
+
+QString ConnectionString::masked(const QString &text)
+{
     QString out;
     qsizetype copied = 0;
-    for (const Pair &p : pairs) {
-        const bool secret = isSecretKey(p.key);
-        const bool nested = !secret && p.value.contains(QLatin1Char('='));
-        if (!secret && !nested)
-            continue;
-        QString replacement;
-        if (secret) {
-            replacement = QStringLiteral("***");
-        } else {
-            const QString inner = masked(p.value);
-            if (inner == p.value)
-                continue;
-            replacement = QLatin1Char('"') +
-                          QString(inner).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-        }
-        out += text.mid(copied, p.valueStart - copied) + replacement;
-        copied = p.valueEnd;
+    for (const auto &[from, to] : secretRanges(text)) {
+        out.append(QStringView(text).mid(copied, from - copied));
+        out.append(QStringLiteral("***"));
+        copied = to;
     }
-    out += text.mid(copied);
-    return maskedUrls(out);
+    out.append(QStringView(text).mid(copied));
+    return out;
+}
+
+QString ConnectionString::maskedMessage(const QString &message, const QString &connection)
+{
+    QString out = masked(message);
+    // A driver may quote the password alone, or in the spelling it was
+    // handed: unquoted, or with its URL escapes undone. Texts of one or two
+    // characters would blot out ordinary words and are left to the patterns.
+    for (const auto &[from, to] : secretRanges(connection)) {
+        QString secret = connection.mid(from, to - from);
+        QStringList spellings{secret};
+        if (secret.size() >= 2 &&
+            (secret.front() == QLatin1Char('"') || secret.front() == QLatin1Char('\'') ||
+             secret.front() == QLatin1Char('{'))) {
+            const QChar close = secret.front() == QLatin1Char('{') ? QLatin1Char('}') : secret.front();
+            QString inner = secret.mid(1, secret.endsWith(close) ? secret.size() - 2 : secret.size() - 1);
+            spellings.append(inner.replace(QString(2, close), QString(close)));
+        }
+        spellings.append(QUrl::fromPercentEncoding(secret.toUtf8()));
+        for (const QString &spelling : std::as_const(spellings)) {
+            if (spelling.size() >= 3 && spelling != QLatin1String("***"))
+                out.replace(spelling, QStringLiteral("***"));
+        }
+    }
+    return out;
 }
 
 } // namespace hof

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 namespace hof {
 
 // What a Qt SQL driver needs to open the database a connection string names.
@@ -53,10 +55,20 @@ public:
     DriverSettings toDriver(int connectTimeoutSeconds, int commandTimeoutSeconds) const;
 
     // The text with every password value replaced by "***": for logs and
-    // boxes, which must never show the password. Passwords in URL form
-    // (scheme://user:password@host) are hidden too; in a text that cannot be
-    // read as pairs, everything after a password key is.
+    // boxes, which must never show the password. The one routine for every
+    // form a connection is given in: ADO and ODBC pairs (Password, Pwd,
+    // Jet OLEDB:Database Password), URLs with user info
+    // (scheme://user:password@host) or query parameters (?password=...),
+    // libpq's blank-separated key=value list, and any of them inside
+    // another's value; in a text that cannot be read as pairs, everything
+    // after a password key goes.
     static QString masked(const QString &text);
+    // A driver's own message about the connection: masked, and every
+    // password of the connection string (3 characters or more) blotted out
+    // wherever the driver quoted it.
+    static QString maskedMessage(const QString &message, const QString &connection);
+    // Where masked() puts "***": [first, end) positions in the text.
+    static QList<std::pair<qsizetype, qsizetype>> secretRanges(const QString &text);
     // A value as it must be written into a connection string: in double
     // quotes (inner ones doubled) when it holds ";", quotes, a brace or
     // leading or trailing blanks, so it cannot end early or add pairs.

@@ -70,16 +70,26 @@ void DbConnection::open()
 {
     close();
     StatementCanceller::beforeConnecting(m_name);
-    const DriverSettings s =
-        ConnectionString(m_connectionString).toDriver(m_connectionTimeout, m_commandTimeout);
+    // A driver's message may quote the host, the file or the whole
+    // connection text, and with it a password: it travels masked.
+    const auto masked = [this](const Failure &failure) {
+        return Failure(failure.number(),
+                       ConnectionString::maskedMessage(failure.description(), m_connectionString));
+    };
+    DriverSettings s;
+    try {
+        s = ConnectionString(m_connectionString).toDriver(m_connectionTimeout, m_commandTimeout);
+    } catch (const Failure &failure) {
+        throw masked(failure);
+    }
     if (!QSqlDatabase::isDriverAvailable(s.driver))
         throw Failure(3706, QStringLiteral("Provider cannot be found: the Qt driver ") + s.driver +
                                 QStringLiteral(" is not installed."));
     // The chain database is opened, never created: SQLite would otherwise
     // make an empty file and fail later with "no such table".
     if (s.fileMustExist && !QFileInfo(s.databaseName).isFile())
-        throw Failure(-2147467259,
-                      QStringLiteral("Could not find file '") + s.databaseName + QStringLiteral("'."));
+        throw masked(Failure(-2147467259, QStringLiteral("Could not find file '") + s.databaseName +
+                                              QStringLiteral("'.")));
 
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(s.driver, m_name);
@@ -109,7 +119,7 @@ void DbConnection::open()
             const QSqlError error = db.lastError();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_name);
-            throw Failure::fromSqlError(error);
+            throw masked(Failure::fromSqlError(error));
         }
         StatementCanceller::opened(db);
         if (s.driver == QLatin1String("QSQLITE")) {
@@ -118,7 +128,7 @@ void DbConnection::open()
                 // Reading the schema fails at once on a file that is no database.
                 QSqlQuery probe(db);
                 if (!probe.exec(QStringLiteral("PRAGMA schema_version")))
-                    throw Failure::fromSqlError(probe.lastError());
+                    throw masked(Failure::fromSqlError(probe.lastError()));
                 probe.finish();
                 SqliteSupport::installFunctions(db);
             } catch (...) {

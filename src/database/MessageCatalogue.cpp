@@ -3,6 +3,7 @@
 #include "database/ConnectionString.h"
 #include "database/DbConnection.h"
 #include "database/JetTable.h"
+#include "database/SqliteLimits.h"
 #include "foundation/Config.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/Failure.h"
@@ -27,6 +28,8 @@ struct Catalogue
 {
     DbConnection gMsgCnn{QStringLiteral("gMsgCnn")};
     std::unique_ptr<QSqlQuery> gMsgCmd;
+    // An SQLite catalogue's lookups are held to the Jet read's limits.
+    std::unique_ptr<SqliteLimits> limits;
     std::optional<JetTable> jetMsg;
 
     bool isOpen() const { return gMsgCmd != nullptr || jetMsg.has_value(); }
@@ -34,6 +37,7 @@ struct Catalogue
     {
         gMsgCmd.reset();
         gMsgCnn.close();
+        limits.reset();
         jetMsg.reset();
     }
 };
@@ -71,9 +75,17 @@ std::optional<QString> lookUp(const QString &id)
 
     QSqlQuery &q = *c.gMsgCmd;
     q.bindValue(0, id);
-    if (!q.exec())
+    c.limits->start();
+    const bool ran = q.exec();
+    const bool found = ran && q.next();
+    if (!c.limits->overrun().isEmpty()) {
+        q.finish();
+        throw Failure(-2147217871, QStringLiteral("Query timeout expired: the message catalogue's Msg: ") +
+                                       c.limits->overrun());
+    }
+    if (!ran)
         throw Failure::fromSqlError(q.lastError());
-    if (!q.next()) {
+    if (!found) {
         q.finish();
         return std::nullopt;
     }
@@ -145,10 +157,16 @@ bool InitMsgDB(const LocalConfig &config, const JetReadLimits &limits)
                                           ConnectionString::quotedValue(path) + QStringLiteral(";"));
             c.gMsgCnn.setCommandTimeout(5);
             c.gMsgCnn.open();
+            c.limits = std::make_unique<SqliteLimits>(limits.timeMs, limits.memoryBytes);
+            c.limits->install(c.gMsgCnn.database());
             auto cmd = std::make_unique<QSqlQuery>(c.gMsgCnn.database());
             if (!cmd->prepare(kLookupSql))
                 throw Failure::fromSqlError(cmd->lastError());
             c.gMsgCmd = std::move(cmd);
+            // A Msg that is a view without end would hold every later
+            // lookup to the limit: one lookup now finds it, as reading
+            // a Jet catalogue whole does.
+            lookUp(QString());
         } else {
             // A damaged file must not hang the start: it is read apart,
             // within a time and a memory limit.

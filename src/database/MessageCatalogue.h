@@ -20,7 +20,9 @@ namespace hof {
 // information box and gives false; any other failure is reported with the
 // label "InitMsgDB". Every later lookup of a catalogue that is not open
 // fails quietly (one error-log record each) and yields empty text. An
-// Access catalogue is read apart, held to the limits given.
+// Access catalogue is read apart, held to the limits given; every statement
+// on an SQLite one is held to the same limits, and a Msg that overruns them
+// (a view without end) is found by a first lookup while it opens.
 bool InitMsgDB(const LocalConfig &config, const JetReadLimits &limits = JetReadLimits());
 
 // The text of a message, its placeholders "%%1", "%%2", "%%3" replaced by

@@ -2,13 +2,13 @@
 
 #include "database/SqliteSupport.h"
 #include "database/StatementCanceller.h"
+#include "foundation/ErrorReport.h"
 #include "foundation/Failure.h"
 #include "foundation/NumberText.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -38,9 +38,7 @@ void traceStatement(const QString &sql, qint64 ms)
     line.replace(QLatin1Char('\r'), QLatin1Char(' '));
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     line += QLatin1Char('\t') + QString::number(ms) + QLatin1Char('\n');
-    QFile f(file);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
-        f.write(line.toUtf8());
+    AppendToFile(file, line.toUtf8());
 }
 
 bool isNumberType(const QMetaType &type)

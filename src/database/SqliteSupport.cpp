@@ -122,6 +122,11 @@ void SqliteSupport::installLockWait(const QSqlDatabase &db, int waitMs)
         throw Failure(rc, QString::fromUtf8(sqlite3_errmsg(raw)));
 }
 
+sqlite3 *SqliteSupport::handle(const QSqlDatabase &db)
+{
+    return rawHandle(db);
+}
+
 QString SqliteSupport::rewrite(const QString &sql)
 {
     static const QRegularExpression dateLiteral(

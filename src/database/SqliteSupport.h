@@ -4,6 +4,7 @@
 
 class QSqlDatabase;
 class QSqlQuery;
+struct sqlite3;
 
 namespace hof {
 
@@ -32,6 +33,10 @@ public:
     // (sqlite3_interrupt does not end such a wait). Throws Failure as
     // installFunctions does.
     static void installLockWait(const QSqlDatabase &db, int waitMs);
+
+    // The open connection's own SQLite handle. Throws Failure as
+    // installFunctions does.
+    static sqlite3 *handle(const QSqlDatabase &db);
 
     // Left( as a function call (any case, outside quoted strings and
     // comments) becomes "left"( and the Access date literal

@@ -2,10 +2,10 @@
 
 #include "foundation/Clock.h"
 #include "foundation/ControlText.h"
+#include "foundation/PlainFile.h"
 #include "foundation/TextCodec.h"
 #include "foundation/UiService.h"
 
-#include <QFile>
 #include <QThread>
 #include <cstdio>
 #include <utility>
@@ -98,14 +98,7 @@ QString RunLogLine(const QDateTime &when, const QString &text)
 
 bool AppendToFile(const QString &path, const QByteArray &bytes)
 {
-    if (path.isEmpty())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const bool written = file.write(bytes) == bytes.size();
-    file.close();
-    return written && file.error() == QFileDevice::NoError;
+    return PlainFile::append(path, bytes);
 }
 
 void ReportError(const QString &label, const Failure &failure)

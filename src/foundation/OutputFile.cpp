@@ -1,5 +1,8 @@
 #include "foundation/OutputFile.h"
 
+#include "foundation/OutputSet.h"
+#include "foundation/TemporaryFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -112,6 +115,17 @@ private:
     QByteArray m_buffer;
 };
 
+// Anything but a regular file under the name is left alone: why, or empty
+// for a regular file.
+QString refusedKind(const struct stat &st, const QString &target)
+{
+    if (S_ISREG(st.st_mode))
+        return QString();
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("輸出檔名是一個資料夾, 不能寫入: ") + target;
+    return QStringLiteral("輸出檔名不是一般檔案 (裝置、管道或通訊端), 不能寫入: ") + target;
+}
+
 QByteArray folderOf(const QByteArray &path)
 {
     const qsizetype slash = path.lastIndexOf('/');
@@ -155,20 +169,23 @@ struct OutputFile::Private
         }
         if (!tempPath.isEmpty()) {
             ::unlink(tempPath.constData());
+            TemporaryFiles::remove(tempPath);
             tempPath.clear();
         }
     }
 
-    // Anything but a regular file under the name is left alone.
+    // The checks of open() up to the temporary file: the name, the links,
+    // what is under the name, the folder. Fills finalPath, exists and st.
+    bool resolve();
+    bool exists = false;
+    struct stat st
+    {
+    };
+
     bool checkKind(const struct stat &st)
     {
-        if (S_ISREG(st.st_mode))
-            return true;
-        if (S_ISDIR(st.st_mode))
-            error = QStringLiteral("輸出檔名是一個資料夾, 不能寫入: ") + target;
-        else
-            error = QStringLiteral("輸出檔名不是一般檔案 (裝置、管道或通訊端), 不能寫入: ") + target;
-        return false;
+        error = refusedKind(st, target);
+        return error.isEmpty();
     }
 };
 
@@ -183,25 +200,25 @@ OutputFile::~OutputFile()
         d->discard();
 }
 
-bool OutputFile::open()
+bool OutputFile::Private::resolve()
 {
-    d->discard();
-    d->committed = false;
-    d->error.clear();
-    if (d->target.isEmpty())
-        return d->failWith(QStringLiteral("沒有指定輸出檔名"));
+    exists = false;
+    if (target.isEmpty())
+        return failWith(QStringLiteral("沒有指定輸出檔名"));
+    // A name ending in "/" names a folder, even one that does not exist
+    // yet; made absolute it would lose the slash and name a file.
+    if (target.endsWith(QLatin1Char('/')))
+        return failWith(QStringLiteral("輸出檔名是一個資料夾, 不能寫入: ") + target);
 
     // Follow links to the file they name; the links themselves stay.
-    QByteArray path = QFile::encodeName(QDir::cleanPath(QFileInfo(d->target).absoluteFilePath()));
-    struct stat st;
-    bool exists = false;
+    QByteArray path = QFile::encodeName(QDir::cleanPath(QFileInfo(target).absoluteFilePath()));
     for (int hops = 0;; ++hops) {
         if (hops > 40)
-            return d->failWith(QStringLiteral("輸出檔的連結層數太多: ") + d->target);
+            return failWith(QStringLiteral("輸出檔的連結層數太多: ") + target);
         if (::lstat(path.constData(), &st) != 0) {
             if (errno != ENOENT)
-                return d->failWith(QStringLiteral("無法開啟輸出檔:") + d->target + QStringLiteral(" (") +
-                                   reason(errno) + QLatin1Char(')'));
+                return failWith(QStringLiteral("無法開啟輸出檔:") + target + QStringLiteral(" (") +
+                                reason(errno) + QLatin1Char(')'));
             break;
         }
         if (!S_ISLNK(st.st_mode)) {
@@ -211,21 +228,51 @@ bool OutputFile::open()
         QByteArray link(PATH_MAX, '\0');
         const ssize_t n = ::readlink(path.constData(), link.data(), size_t(link.size()));
         if (n < 0)
-            return d->failWith(QStringLiteral("無法開啟輸出檔:") + d->target + QStringLiteral(" (") +
-                               reason(errno) + QLatin1Char(')'));
+            return failWith(QStringLiteral("無法開啟輸出檔:") + target + QStringLiteral(" (") +
+                            reason(errno) + QLatin1Char(')'));
         link.truncate(n);
         path = link.startsWith('/') ? link : folderOf(path) + '/' + link;
         path = QFile::encodeName(QDir::cleanPath(QFile::decodeName(path)));
     }
-    if (exists && !d->checkKind(st))
+    if (exists && !checkKind(st))
         return false;
     if (exists && ::access(path.constData(), W_OK) != 0 && errno == EACCES)
-        return d->failWith(QStringLiteral("輸出檔是唯讀檔, 不能覆寫: ") + d->target);
+        return failWith(QStringLiteral("輸出檔是唯讀檔, 不能覆寫: ") + target);
 
     const QByteArray folder = folderOf(path);
     struct stat dirSt;
     if (::stat(folder.constData(), &dirSt) != 0 || !S_ISDIR(dirSt.st_mode))
-        return d->failWith(QStringLiteral("輸出檔的資料夾不存在: ") + d->target);
+        return failWith(QStringLiteral("輸出檔的資料夾不存在: ") + target);
+    finalPath = path;
+    return true;
+}
+
+bool OutputFile::check(const QString &target, QString *error)
+{
+    OutputFile file(target);
+    bool ok = file.d->resolve();
+    // The temporary file will be made in the folder.
+    if (ok && ::access(folderOf(file.d->finalPath).constData(), W_OK | X_OK) != 0) {
+        file.d->error = QStringLiteral("無法開啟輸出檔:") + target + QStringLiteral(" (") + reason(errno) +
+                        QLatin1Char(')');
+        ok = false;
+    }
+    if (!ok && error)
+        *error = file.d->error;
+    return ok;
+}
+
+bool OutputFile::open()
+{
+    d->discard();
+    d->committed = false;
+    d->error.clear();
+    if (!d->resolve())
+        return false;
+    const bool exists = d->exists;
+    const struct stat st = d->st;
+    const QByteArray path = d->finalPath;
+    const QByteArray folder = folderOf(path);
 
     // The temporary file sits beside the target, so that the rename is
     // atomic; its name stays within the file system's 255 bytes.
@@ -233,12 +280,17 @@ bool OutputFile::open()
     if (name.size() > 200)
         name.truncate(200);
     QByteArray pattern = folder + "/." + name + ".XXXXXX";
-    d->fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    {
+        // Made and listed for removal on a signal in one step.
+        const TemporaryFiles::SignalsHeld held;
+        d->fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (d->fd >= 0)
+            TemporaryFiles::add(pattern);
+    }
     if (d->fd < 0)
         return d->failWith(QStringLiteral("無法開啟輸出檔:") + d->target + QStringLiteral(" (") +
                            reason(errno) + QLatin1Char(')'));
     d->tempPath = pattern;
-    d->finalPath = path;
 
     // The new file keeps the old one's permissions; a new name gets the
     // usual ones.
@@ -280,18 +332,48 @@ bool OutputFile::commit()
     if (::close(fd) != 0)
         return writeFailed(errno);
 
-    // The name may have been taken by something else meanwhile.
-    struct stat st;
-    if (::lstat(d->finalPath.constData(), &st) == 0 && !S_ISLNK(st.st_mode) && !d->checkKind(st))
-        return d->failWith(d->error);
-    if (::rename(d->tempPath.constData(), d->finalPath.constData()) != 0)
-        return d->failWith(QStringLiteral("無法以新檔取代輸出檔:") + d->target + QStringLiteral(" (") +
-                           reason(errno) + QLatin1Char(')'));
+    // The other outputs of the run are not all written yet: the file waits
+    // for them in the set.
+    if (OutputSet *set = OutputSet::current()) {
+        set->hold(d->tempPath, d->finalPath, d->target);
+        d->tempPath.clear();
+        d->committed = true;
+        d->device.reset();
+        return true;
+    }
+    QString error;
+    if (!place(d->tempPath, d->finalPath, d->target, &error))
+        return d->failWith(error);
     d->tempPath.clear();
     d->committed = true;
     d->device.reset();
+    return true;
+}
+
+bool OutputFile::placeable(const QByteArray &finalPath, const QString &target, QString *error)
+{
+    // The name may have been taken by something else meanwhile.
+    struct stat st;
+    if (::lstat(finalPath.constData(), &st) == 0 && !S_ISLNK(st.st_mode) && !S_ISREG(st.st_mode)) {
+        *error = refusedKind(st, target);
+        return false;
+    }
+    return true;
+}
+
+bool OutputFile::place(const QByteArray &tempPath, const QByteArray &finalPath, const QString &target,
+                       QString *error)
+{
+    if (!placeable(finalPath, target, error))
+        return false;
+    if (::rename(tempPath.constData(), finalPath.constData()) != 0) {
+        *error = QStringLiteral("無法以新檔取代輸出檔:") + target + QStringLiteral(" (") + reason(errno) +
+                 QLatin1Char(')');
+        return false;
+    }
+    TemporaryFiles::remove(tempPath);
     // The rename itself reaches the disk with the folder.
-    const int dir = ::open(folderOf(d->finalPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(folderOf(finalPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

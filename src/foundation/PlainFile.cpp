@@ -25,7 +25,10 @@ void setWhy(QString *why, const QString &text)
         *why = text;
 }
 
-std::optional<QByteArray> readChecked(const QString &path, qint64 maxBytes, bool secret, QString *why)
+// The whole file up to maxBytes (a longer one is refused), or only its
+// first maxBytes when headOnly.
+std::optional<QByteArray> readChecked(const QString &path, qint64 maxBytes, bool secret, QString *why,
+                                      bool headOnly = false)
 {
     if (path.isEmpty()) {
         setWhy(why, QStringLiteral("沒有指定檔案"));
@@ -54,7 +57,7 @@ std::optional<QByteArray> readChecked(const QString &path, qint64 maxBytes, bool
         setWhy(why, path + QStringLiteral(": 不是一般檔案, 不讀取"));
         return std::nullopt;
     }
-    if (st.st_size > maxBytes) {
+    if (st.st_size > maxBytes && !headOnly) {
         setWhy(why, path + QStringLiteral(": 檔案過大 (") + QString::number(qint64(st.st_size)) +
                         QStringLiteral(" 位元組), 不讀取"));
         return std::nullopt;
@@ -71,7 +74,7 @@ std::optional<QByteArray> readChecked(const QString &path, qint64 maxBytes, bool
     }
 
     QByteArray bytes;
-    bytes.resize(qsizetype(st.st_size));
+    bytes.resize(qsizetype(qMin<qint64>(st.st_size, maxBytes)));
     qsizetype done = 0;
     // The file may grow after fstat; anything past the checked size is not read.
     while (done < bytes.size()) {
@@ -105,6 +108,59 @@ bool PlainFile::isRegular(const QString &path)
 std::optional<QByteArray> PlainFile::read(const QString &path, qint64 maxBytes, QString *why)
 {
     return readChecked(path, maxBytes, false, why);
+}
+
+bool PlainFile::append(const QString &path, const QByteArray &bytes, QString *why)
+{
+    if (path.isEmpty()) {
+        setWhy(why, QStringLiteral("沒有指定檔案"));
+        return false;
+    }
+    const QByteArray name = QFile::encodeName(path);
+    // Whatever is not a regular file is not even opened: opening a device
+    // may do something by itself.
+    struct stat st
+    {
+    };
+    if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        setWhy(why, path + QStringLiteral(": 不是一般檔案, 不寫入"));
+        return false;
+    }
+    const int fd =
+        ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+        setWhy(why, path + QStringLiteral(": ") + systemError(errno));
+        return false;
+    }
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    // The name may have been swapped between the look and the open.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        setWhy(why, path + QStringLiteral(": 不是一般檔案, 不寫入"));
+        return false;
+    }
+    const char *p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            setWhy(why, path + QStringLiteral(": ") + systemError(n < 0 ? errno : EIO));
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+std::optional<QByteArray> PlainFile::readHead(const QString &path, qint64 bytes, QString *why)
+{
+    return readChecked(path, bytes, false, why, true);
 }
 
 std::optional<QByteArray> PlainFile::readSecret(const QString &path, QString *why)

@@ -22,9 +22,20 @@ public:
     // returns nothing and puts the reason into *why.
     static std::optional<QByteArray> read(const QString &path, qint64 maxBytes, QString *why = nullptr);
 
+    // As read(), only the first bytes of a file of any size: for telling
+    // what kind of file it is.
+    static std::optional<QByteArray> readHead(const QString &path, qint64 bytes, QString *why = nullptr);
+
     // As read(), for a file holding a secret: it must also belong to the
     // user running the program and give no rights to group or others.
     static std::optional<QByteArray> readSecret(const QString &path, QString *why = nullptr);
+
+    // Appends the bytes to a file others may put things in the way of (the
+    // logs, a trace): created when missing (never its folder), opened
+    // without blocking, and written only when it is a regular file, so a
+    // FIFO, a device or a folder under the name costs the bytes, never a
+    // hang. False on any failure, the reason in *why.
+    static bool append(const QString &path, const QByteArray &bytes, QString *why = nullptr);
 };
 
 } // namespace hof

@@ -114,8 +114,10 @@ void BiffRecords::appendSstStrings(QByteArray &out, QList<qsizetype> &recordAt, 
     for (const QString &s : strings) {
         const bool wide = !latin1Only(s);
         const int charSize = wide ? 2 : 1;
-        // The 3-byte head and the first character are never split.
-        if (used() + 3 + charSize > kMaxData)
+        // The 3-byte head and the first character (both halves of a
+        // surrogate pair) are never split.
+        const int firstChar = s.size() > 1 && s.at(0).isHighSurrogate() && s.at(1).isLowSurrogate() ? 2 : 1;
+        if (used() + 3 + charSize * firstChar > kMaxData)
             newContinue();
         if (starts)
             starts->append({recordAt.size() - 1, used()});
@@ -131,7 +133,17 @@ void BiffRecords::appendSstStrings(QByteArray &out, QList<qsizetype> &recordAt, 
                 out.append(char(wide ? 1 : 0));
                 fit = (kMaxData - used()) / charSize;
             }
-            const qsizetype n = qMin(fit, s.size() - done);
+            qsizetype n = qMin(fit, s.size() - done);
+            // A record ends between characters, never inside a surrogate
+            // pair: readers decode each record's part on its own.
+            if (done + n < s.size() && s.at(done + n - 1).isHighSurrogate() &&
+                s.at(done + n).isLowSurrogate())
+                --n;
+            if (n == 0) {
+                newContinue();
+                out.append(char(wide ? 1 : 0));
+                continue;
+            }
             appendChars(out, s, done, n, wide);
             done += n;
         }

@@ -77,8 +77,7 @@ private:
 
 void TstBatchFileFormats::initTestCase()
 {
-    QString error;
-    QVERIFY2(m_install.isValid(&error), qPrintable(error));
+    QVERIFY2(m_install.error().isEmpty(), qPrintable(m_install.error()));
 }
 
 void TstBatchFileFormats::csvInTheNamedCharset_data()
@@ -107,15 +106,16 @@ void TstBatchFileFormats::csvInTheNamedCharset()
     QFETCH(QStringList, args);
     QFETCH(QByteArray, readAs);
     QFETCH(bool, mark);
-    m_install.writeIni(ini);
+    writeIni(m_install, ini);
     const QString csv = m_install.root() + QStringLiteral("/日報.csv");
     // Yesterday's file, marked: replaced whole, no second mark.
     QFile old(csv);
     QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
     old.write(kMark + "old,report\r\n");
     old.close();
-    const ProgramRun r = m_install.run(singleDay() + args + QStringList{QStringLiteral("--csv"), csv});
-    m_install.writeIni();
+    const BatchInstall::Run r =
+        m_install.run(m_install.identity() + singleDay() + args + QStringList{QStringLiteral("--csv"), csv});
+    writeIni(m_install);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
 
     const QByteArray bytes = TestInstall::readFile(csv);
@@ -158,12 +158,13 @@ void TstBatchFileFormats::unknownCharsetIsAUsageError()
     QFETCH(QStringList, ini);
     QFETCH(QStringList, args);
     QFETCH(QString, name);
-    m_install.writeIni(ini);
+    writeIni(m_install, ini);
     const QString csv = m_install.root() + QStringLiteral("/錯誤.csv");
     const QString pdf = m_install.root() + QStringLiteral("/錯誤.pdf");
-    const ProgramRun r = m_install.run(
-        singleDay() + args + QStringList{QStringLiteral("--csv"), csv, QStringLiteral("--pdf"), pdf});
-    m_install.writeIni();
+    const BatchInstall::Run r =
+        m_install.run(m_install.identity() + singleDay() + args +
+                      QStringList{QStringLiteral("--csv"), csv, QStringLiteral("--pdf"), pdf});
+    writeIni(m_install);
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.err.contains(QStringLiteral("unknown character set \"%1\"").arg(name)), qPrintable(r.err));
     // Found before the report is built: nothing is written.
@@ -176,8 +177,9 @@ void TstBatchFileFormats::xlsxFiguresAddUpToTheTotalRow()
 {
     const QString xlsx = m_install.root() + QStringLiteral("/日報.xlsx");
     const QString xls = m_install.root() + QStringLiteral("/日報.xls");
-    const ProgramRun r = m_install.run(
-        singleDay() + QStringList{QStringLiteral("--xlsx"), xlsx, QStringLiteral("--xls"), xls});
+    const BatchInstall::Run r =
+        m_install.run(m_install.identity() + singleDay() +
+                      QStringList{QStringLiteral("--xlsx"), xlsx, QStringLiteral("--xls"), xls});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
 
     // openpyxl: the total row's figures are number cells, its label a text,
@@ -275,7 +277,8 @@ void TstBatchFileFormats::pdfCarriesTheDocumentProperties()
     QFETCH(QString, title);
     QFETCH(QString, subject);
     const QString pdf = m_install.root() + QStringLiteral("/報表.pdf");
-    const ProgramRun r = m_install.run(args + QStringList{QStringLiteral("--pdf"), pdf});
+    const BatchInstall::Run r =
+        m_install.run(m_install.identity() + args + QStringList{QStringLiteral("--pdf"), pdf});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QString error;
     const QMap<QString, QString> info = PdfInfo::read(pdf, &error);

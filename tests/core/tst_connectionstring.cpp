@@ -30,6 +30,8 @@ private slots:
 
     void masked_data();
     void masked();
+    void maskedMessage_data();
+    void maskedMessage();
     void quotedPasswordStaysWhole_data();
     void quotedPasswordStaysWhole();
 
@@ -307,6 +309,57 @@ void TestConnectionString::masked_data()
         << QStringLiteral("could not connect to mysql://root:***@10.0.0.1 (timeout)");
     QTest::newRow("no password") << QStringLiteral("Provider=SQLite;Data Source=a.db")
                                  << QStringLiteral("Provider=SQLite;Data Source=a.db");
+    QTest::newRow("libpq key=value")
+        << QStringLiteral("host=db port=5432 dbname=chain user=hof password=S3cr3t sslmode=require")
+        << QStringLiteral("host=db port=5432 dbname=chain user=hof password=*** sslmode=require");
+    QTest::newRow("libpq quoted, blanks around =") << QStringLiteral("host=db password = 'a b\\'c' dbname=x")
+                                                   << QStringLiteral("host=db password = *** dbname=x");
+    QTest::newRow("url query parameter")
+        << QStringLiteral("postgresql://db/chain?user=hof&password=S3cr3t&sslmode=require")
+        << QStringLiteral("postgresql://db/chain?user=hof&password=***&sslmode=require");
+    QTest::newRow("url query inside Data Source")
+        << QStringLiteral("Provider=PostgreSQL;Data Source=postgresql://db/chain?password=S3cr3t;User ID=u")
+        << QStringLiteral("Provider=PostgreSQL;Data Source=postgresql://db/chain?password=***;User ID=u");
+    QTest::newRow("url user info and query") << QStringLiteral("postgresql://hof:one@db/chain?password=two")
+                                             << QStringLiteral("postgresql://hof:***@db/chain?password=***");
+    QTest::newRow("libpq list inside a quoted value")
+        << QStringLiteral("Provider=PostgreSQL;Extended Properties='host=db password=S3cr3t'")
+        << QStringLiteral("Provider=PostgreSQL;Extended Properties='host=db password=***'");
+    QTest::newRow("ODBC PWD in braces") << QStringLiteral("DRIVER={X};UID=u;PWD={se;cr}}et};DATABASE=d")
+                                        << QStringLiteral("DRIVER={X};UID=u;PWD=***;DATABASE=d");
+    QTest::newRow("driver text quoting the host")
+        << QStringLiteral("could not translate host name \"postgresql://u:S3cr3t@db/chain\" to address")
+        << QStringLiteral("could not translate host name \"postgresql://u:***@db/chain\" to address");
+    QTest::newRow("a word ending in pwd is no key")
+        << QStringLiteral("Provider=SQLite;Data Source=/srv/oldpwd=1/a.db")
+        << QStringLiteral("Provider=SQLite;Data Source=/srv/oldpwd=1/a.db");
+}
+
+void TestConnectionString::maskedMessage_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("password quoted alone")
+        << QStringLiteral("authentication failed for \"S3cr3t\"")
+        << QStringLiteral("Server=s;Password=S3cr3t") << QStringLiteral("authentication failed for \"***\"");
+    QTest::newRow("quoted password unquoted by the driver")
+        << QStringLiteral("bad password a;b") << QStringLiteral("Server=s;Pwd={a;b}")
+        << QStringLiteral("bad password ***");
+    QTest::newRow("URL escapes undone by the driver")
+        << QStringLiteral("user u, password p@ss!") << QStringLiteral("postgresql://u:p%40ss!@h/d")
+        << QStringLiteral("user u, password ***");
+    QTest::newRow("a short password leaves words alone")
+        << QStringLiteral("about a bad host") << QStringLiteral("Server=s;Password=ab")
+        << QStringLiteral("about a bad host");
+}
+
+void TestConnectionString::maskedMessage()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, connection);
+    QFETCH(QString, expected);
+    QCOMPARE(ConnectionString::maskedMessage(message, connection), expected);
 }
 
 void TestConnectionString::masked()

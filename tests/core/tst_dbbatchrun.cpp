@@ -6,7 +6,6 @@
 #include "foundation/SettingsStore.h"
 
 #include "JetDamage.h"
-#include "ProgramRun.h"
 #include "SmallTmpfs.h"
 #include "TestEnv.h"
 #include "XlsxReaders.h"
@@ -34,7 +33,12 @@ namespace {
 
 const QDate kLastDay(2026, 12, 11);
 
-using Run = ProgramRun;
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
 
 // A PostgreSQL server of the test's own, which the test may stop and start:
 // the shared test server must stay up for the other tests.
@@ -317,10 +321,25 @@ private:
     Run runAs(const QStringList &args, const std::function<void(QProcessEnvironment &)> &tweak, int waitMs,
               const QString &exe = QString()) const
     {
+        QProcess p;
         QProcessEnvironment env = runEnvironment();
         if (tweak)
             tweak(env);
-        return ProgramRun::of(exe.isEmpty() ? program() : exe, args, env, m_workDir, waitMs);
+        p.setProcessEnvironment(env);
+        if (!m_workDir.isEmpty())
+            p.setWorkingDirectory(m_workDir);
+        p.start(exe.isEmpty() ? program() : exe, args);
+        Run r;
+        if (!p.waitForFinished(waitMs)) {
+            p.kill();
+            p.waitForFinished();
+            r.err = QString::fromUtf8(p.readAllStandardError());
+            return r;
+        }
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
     }
 
     void setting(const QString &app, const QString &section, const QString &key, const QString &value) const

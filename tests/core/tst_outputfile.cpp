@@ -1,6 +1,7 @@
 // Writing a file the user named: whole or not at all, on real file systems
 // and real special files made in temporary folders.
 #include "foundation/OutputFile.h"
+#include "foundation/OutputSet.h"
 
 #include "SmallTmpfs.h"
 
@@ -82,6 +83,8 @@ private slots:
     void fullDisk();
     void fileSizeLimit();
     void writersOfTheSameFile();
+    void outputSetAllOrNone_data();
+    void outputSetAllOrNone();
 };
 
 void TstOutputFile::targets_data()
@@ -105,6 +108,11 @@ void TstOutputFile::targets_data()
         << QStringLiteral("rofs") << false << QStringLiteral("唯讀的檔案系統");
     QTest::newRow("read-only folder") << QStringLiteral("rodir") << false << QStringLiteral("沒有寫入權限");
     QTest::newRow("empty name") << QStringLiteral("empty") << false << QStringLiteral("沒有指定輸出檔名");
+    // Made absolute, such a name would lose its slash and name a file.
+    QTest::newRow("name ending in /, nothing there")
+        << QStringLiteral("slash") << false << QStringLiteral("是一個資料夾");
+    QTest::newRow("name ending in /, a file without it")
+        << QStringLiteral("slashfile") << false << QStringLiteral("是一個資料夾");
 }
 
 void TstOutputFile::targets()
@@ -165,6 +173,13 @@ void TstOutputFile::targets()
     } else if (kind == QLatin1String("empty")) {
         target.clear();
         names.clear();
+    } else if (kind == QLatin1String("slash") || kind == QLatin1String("slashfile")) {
+        if (kind == QLatin1String("slashfile"))
+            writeRaw(target, kOld);
+        else
+            names.clear();
+        realFile = target;
+        target += QLatin1Char('/');
     }
     const QByteArray before = stateOf(target);
     const QByteArray realBefore = stateOf(realFile);
@@ -172,6 +187,11 @@ void TstOutputFile::targets()
     {
     };
     ::stat(QFile::encodeName(realFile).constData(), &oldSt);
+
+    // The check made before a run's work gives the same verdict.
+    QString checked;
+    QCOMPARE(OutputFile::check(target, &checked), written);
+    QVERIFY2(written || checked.contains(message), qPrintable(checked));
 
     QString error;
     const bool ok = writeOutputFile(target, bytes, &error);
@@ -298,6 +318,56 @@ void TstOutputFile::writersOfTheSameFile()
     QVERIFY(first.commit());
     QCOMPARE(readAll(target), QByteArray(70000, 'a'));
     QCOMPARE(SmallTmpfs::strays(dir.path(), {QStringLiteral("report.pdf")}), QStringList());
+}
+
+void TstOutputFile::outputSetAllOrNone_data()
+{
+    QTest::addColumn<QString>("end"); // how the set ends
+    QTest::newRow("committed") << QStringLiteral("commit");
+    QTest::newRow("ended without commit") << QStringLiteral("abandon");
+    QTest::newRow("second target became a folder") << QStringLiteral("folder");
+}
+
+void TstOutputFile::outputSetAllOrNone()
+{
+    QFETCH(QString, end);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString first = dir.path() + QStringLiteral("/a.pdf");
+    const QString second = dir.path() + QStringLiteral("/a.csv");
+    writeRaw(first, kOld);
+    writeRaw(second, kOld);
+    const QByteArray bytes("new bytes\n");
+    bool committed = false;
+    QString error;
+    {
+        OutputSet set;
+        QVERIFY(writeOutputFile(first, bytes, &error));
+        QVERIFY(writeOutputFile(second, bytes, &error));
+        // Written, not yet in place.
+        QCOMPARE(readAll(first), kOld);
+        QCOMPARE(readAll(second), kOld);
+        if (end == QLatin1String("folder")) {
+            QVERIFY(QFile::remove(second));
+            QVERIFY(QDir().mkdir(second));
+        }
+        if (end != QLatin1String("abandon"))
+            committed = set.commit(&error);
+    }
+    QCOMPARE(committed, end == QLatin1String("commit"));
+    if (committed) {
+        QCOMPARE(readAll(first), bytes);
+        QCOMPARE(readAll(second), bytes);
+    } else {
+        // Every name is looked at before the first rename.
+        QCOMPARE(readAll(first), kOld);
+        if (end == QLatin1String("folder"))
+            QVERIFY2(error.contains(QStringLiteral("是一個資料夾")), qPrintable(error));
+        else
+            QCOMPARE(readAll(second), kOld);
+    }
+    QCOMPARE(SmallTmpfs::strays(dir.path(), {QStringLiteral("a.pdf"), QStringLiteral("a.csv")}),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(TstOutputFile)

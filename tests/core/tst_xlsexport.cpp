@@ -36,16 +36,6 @@ namespace {
 // trailing empty cells and rows dropped so that both readers compare alike.
 using Sheets = QMap<QString, QList<QStringList>>;
 
-const char *kXlrdReader = R"(
-import json, sys, xlrd
-book = xlrd.open_workbook(sys.argv[1])
-out = []
-for sh in book.sheets():
-    rows = [[str(sh.cell_value(r, c)) for c in range(sh.ncols)] for r in range(sh.nrows)]
-    out.append([sh.name, rows])
-print(json.dumps(out))
-)";
-
 const char *kParseExcelReader = R"(
 use strict;
 use Spreadsheet::ParseExcel;
@@ -86,12 +76,11 @@ Sheets readWith(const QString &program, const char *script, const QString &file,
 
 Sheets readXlrd(const QString &file, QStringList *order = nullptr)
 {
-    // The distribution's interpreter has the xlrd package; one found first on
-    // PATH (a private Python) may not.
-    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3"))
-                               ? QStringLiteral("/usr/bin/python3")
-                               : QStringLiteral("python3");
-    return readWith(python, kXlrdReader, file, order);
+    QString error;
+    const Sheets sheets = test::XlsxReaders::xlrd(file, order, &error);
+    if (!error.isEmpty())
+        qWarning().noquote() << error;
+    return sheets;
 }
 
 Sheets readParseExcel(const QString &file, QStringList *order = nullptr)

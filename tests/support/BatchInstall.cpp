@@ -1,125 +1,205 @@
 #include "BatchInstall.h"
 
-#include "demo/DemoChain.h"
 #include "demo/MenuDemoData.h"
-#include "foundation/SettingsStore.h"
+#include "foundation/Failure.h"
 
-#include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 
 namespace hof::test {
 
-BatchInstall::BatchInstall()
+namespace {
+
+const QString kLastDay = QStringLiteral("2026/12/11");
+
+// A connection of its own name for making one file, closed and removed
+// before the name is used again.
+template <typename Fill> QString withSqlite(const QString &file, const QString &name, Fill fill)
 {
-    make();
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        if (!db.open()) {
+            error = db.lastError().text();
+        } else {
+            try {
+                fill(db);
+            } catch (const Failure &failure) {
+                error = failure.description();
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return error;
 }
 
-bool BatchInstall::isValid(QString *error) const
+} // namespace
+
+DemoChainOptions BatchInstall::smallChain()
 {
-    *error = m_error;
-    return m_error.isEmpty();
+    DemoChainOptions o;
+    o.stores = 4;
+    o.items = 20;
+    o.days = 5;
+    o.lastDay = QDate(2026, 12, 11);
+    return o;
 }
 
-void BatchInstall::make()
+BatchInstall::BatchInstall(const DemoChainOptions &chain)
+{
+    make(chain);
+}
+
+void BatchInstall::make(const DemoChainOptions &chain)
 {
     if (!m_dir.isValid()) {
-        m_error = QStringLiteral("no temporary folder: ") + m_dir.errorString();
+        m_error = QStringLiteral("no temporary folder");
         return;
     }
     QDir d(root());
     for (const char *sub : {"BIN", "DAT", "LOG", "config"})
         d.mkpath(QString::fromLatin1(sub));
     if (!QFile::copy(QStringLiteral(HOF_BINARY_DIR "/HOF0318"), program())) {
-        m_error = QStringLiteral("cannot copy the program from " HOF_BINARY_DIR);
+        m_error = QStringLiteral("the program could not be copied");
         return;
     }
-    writeIni();
-
-    DemoChainOptions o;
-    o.stores = 4;
-    o.items = 20;
-    o.days = 5;
-    o.lastDay = QDate(kLastYear, kLastMonth, kLastDay);
-    const QString chain = root() + QStringLiteral("/DAT/chain.db");
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("batchinstall"));
-        db.setDatabaseName(chain);
-        if (db.open())
-            DemoChain(o).generate(db);
-        else
-            m_error = QStringLiteral("cannot create the chain database");
-        db.close();
+    QFile ini(root() + QStringLiteral("/DAT/IDPARAM.INI"));
+    if (!ini.open(QIODevice::WriteOnly) ||
+        ini.write(QStringLiteral("[PARAM]\r\nCustName=測試餐飲\r\n").toUtf8()) < 0) {
+        m_error = QStringLiteral("no configuration file");
+        return;
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("batchinstall"));
-
-    MenuDemoData::writeMessageCatalogue(root() + QStringLiteral("/BIN/IDMSG.MDB"),
-                                        MenuDemoData::standardMessages());
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("batchinstall"));
-        db.setDatabaseName(root() + QStringLiteral("/DAT/menu.db"));
-        if (db.open()) {
-            MenuDemoData::createMenuTables(db);
-            MenuDemoData::addUser(db, QStringLiteral("T01"), QString());
-            MenuRight r;
-            r.grpId = QStringLiteral("G1");
-            r.apId = QStringLiteral("ZM");
-            r.progId = QStringLiteral("HOF0318");
-            r.rFlag = QStringLiteral("Y");
-            r.pFlag = QStringLiteral("Y");
-            MenuDemoData::addRight(db, r);
-        } else {
-            m_error = QStringLiteral("cannot create the menu database");
-        }
-        db.close();
+    ini.close();
+    m_error = withSqlite(root() + QStringLiteral("/DAT/chain.db"), QStringLiteral("batchinstall-chain"),
+                         [&](QSqlDatabase &db) { DemoChain(chain).generate(db); });
+    if (!m_error.isEmpty())
+        return;
+    m_error = withSqlite(root() + QStringLiteral("/DAT/menu.db"), QStringLiteral("batchinstall-menu"),
+                         [](QSqlDatabase &db) {
+                             MenuDemoData::createMenuTables(db);
+                             MenuDemoData::addUser(db, QStringLiteral("T01"), QString());
+                             MenuRight right;
+                             right.grpId = QStringLiteral("G1");
+                             right.apId = QStringLiteral("ZM");
+                             right.progId = QStringLiteral("HOF0318");
+                             MenuDemoData::addRight(db, right);
+                         });
+    if (!m_error.isEmpty())
+        return;
+    try {
+        MenuDemoData::writeMessageCatalogue(catalogue(), MenuDemoData::standardMessages());
+    } catch (const Failure &failure) {
+        m_error = failure.description();
+        return;
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("batchinstall"));
     setting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID"), QStringLiteral("ZM"));
     setting(QStringLiteral("ID_KIT"), QStringLiteral("ADOCntStr"), QStringLiteral("ZM"),
-            QStringLiteral("Provider=SQLite;Data Source=") + chain);
+            QStringLiteral("Provider=SQLite;Data Source=") + root() + QStringLiteral("/DAT/chain.db"));
 }
 
 void BatchInstall::setting(const QString &app, const QString &section, const QString &key,
-                           const QString &value) const
+                           const QString &value)
 {
-    // The store of this installation, not the test's own.
-    const bool had = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-    const QByteArray old = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root() + QStringLiteral("/config")));
-    SettingsStore::SaveSetting(app, section, key, value);
-    if (had)
-        qputenv("XDG_CONFIG_HOME", old);
-    else
-        qunsetenv("XDG_CONFIG_HOME");
+    if (!m_error.isEmpty())
+        return;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root() + QStringLiteral("/config"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(HOF_BINARY_DIR "/tools/hof-setting"), {app, section, key, value});
+    if (!p.waitForFinished() || p.exitCode() != 0)
+        m_error = QStringLiteral("hof-setting failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
 }
 
-void BatchInstall::writeIni(const QStringList &extra) const
+QStringList BatchInstall::identity() const
 {
-    QFile ini(root() + QStringLiteral("/DAT/IDPARAM.INI"));
-    if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        ini.write((QStringList{QStringLiteral("[PARAM]"), QStringLiteral("CustName=測試餐飲")} + extra)
-                      .join(QStringLiteral("\r\n"))
-                      .append(QStringLiteral("\r\n"))
-                      .toUtf8());
+    return {QStringLiteral("--user"),
+            QStringLiteral("T01"),
+            QStringLiteral("--group"),
+            QStringLiteral("G1"),
+            QStringLiteral("--menu-connect"),
+            QStringLiteral("Provider=SQLite;Data Source=") + root() + QStringLiteral("/DAT/menu.db")};
 }
 
-ProgramRun BatchInstall::run(const QStringList &args, const QProcessEnvironment &extraEnv) const
+QStringList BatchInstall::reportArgs(const QStringList &extra, const QString &report) const
 {
-    // The menu program's hand-over is used up by every start.
-    setting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("IDMENUCNTSTR"),
-            QStringLiteral("Provider=SQLite;Data Source=") + root() + QStringLiteral("/DAT/menu.db"));
-    setting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("GrpID"), QStringLiteral("G1"));
-    setting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID"), QStringLiteral("T01"));
+    QStringList args{QStringLiteral("--batch"),  report,
+                     QStringLiteral("--end"),    kLastDay,
+                     QStringLiteral("--stores"), QStringLiteral("all"),
+                     QStringLiteral("--types"),  QStringLiteral("all")};
+    if (report != QLatin1String("single-day"))
+        args << QStringLiteral("--begin") << QStringLiteral("2026/12/07");
+    return args + identity() + extra;
+}
+
+QProcessEnvironment BatchInstall::environment() const
+{
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), root() + QStringLiteral("/config"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.remove(QStringLiteral("HOF_SQL_TRACE"));
     env.remove(QStringLiteral("HOF_DEVENV"));
-    env.remove(QStringLiteral("HOF_PRINT_TO_PDF"));
-    env.insert(extraEnv);
-    return ProgramRun::of(program(), args, env, QString(), 120000);
+    return env;
+}
+
+void BatchInstall::start(QProcess &process, const QStringList &args, const QProcessEnvironment &env) const
+{
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(root());
+    process.start(program(), args);
+}
+
+BatchInstall::Run BatchInstall::finish(QProcess &process, int waitMs)
+{
+    Run r;
+    r.finished = process.waitForFinished(waitMs);
+    if (!r.finished) {
+        process.kill();
+        process.waitForFinished();
+    } else if (process.exitStatus() == QProcess::NormalExit) {
+        r.exitCode = process.exitCode();
+    } else {
+        // Qt gives the signal's number as the exit code of a crashed run.
+        r.exitCode = 128 + process.exitCode();
+    }
+    r.out = QString::fromUtf8(process.readAllStandardOutput());
+    r.err = QString::fromUtf8(process.readAllStandardError());
+    return r;
+}
+
+BatchInstall::Run BatchInstall::run(const QStringList &args, const QProcessEnvironment &env, int waitMs,
+                                    const QString &exe) const
+{
+    QProcess p;
+    if (exe.isEmpty()) {
+        start(p, args, env);
+    } else {
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(root());
+        p.start(exe, args);
+    }
+    return finish(p, waitMs);
+}
+
+QMap<QString, QByteArray> BatchInstall::filesUnder(const QStringList &folders)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &folder : folders) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile f(path);
+            if (QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly))
+                files.insert(path, f.readAll());
+        }
+    }
+    return files;
 }
 
 } // namespace hof::test

@@ -26,6 +26,16 @@ for sh in book.worksheets:
 print(json.dumps(out))
 )";
 
+const char *kXlrdReader = R"(
+import json, sys, xlrd
+book = xlrd.open_workbook(sys.argv[1])
+out = []
+for sh in book.sheets():
+    rows = [[str(sh.cell_value(r, c)) for c in range(sh.ncols)] for r in range(sh.nrows)]
+    out.append([sh.name, rows])
+print(json.dumps(out))
+)";
+
 QString python()
 {
     // The distribution's interpreter has openpyxl; one found first on PATH
@@ -58,6 +68,17 @@ QMap<QString, QList<QStringList>> XlsxReaders::openpyxl(const QString &file, QSt
     p.start(python(), {QStringLiteral("-c"), QString::fromUtf8(kOpenpyxlReader), file});
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         *error = QStringLiteral("openpyxl failed: ") + QString::fromUtf8(p.readAllStandardError());
+        return {};
+    }
+    return sheetsFromJson(p.readAllStandardOutput(), order);
+}
+
+QMap<QString, QList<QStringList>> XlsxReaders::xlrd(const QString &file, QStringList *order, QString *error)
+{
+    QProcess p;
+    p.start(python(), {QStringLiteral("-c"), QString::fromUtf8(kXlrdReader), file});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *error = QStringLiteral("xlrd failed: ") + QString::fromUtf8(p.readAllStandardError());
         return {};
     }
     return sheetsFromJson(p.readAllStandardOutput(), order);

@@ -7,8 +7,8 @@
 
 namespace hof::test {
 
-// Independent readers of .xlsx workbooks for the export tests: openpyxl and
-// LibreOffice (headless, converted to CSV). Rows come back with trailing
+// Independent readers of workbooks for the export tests: openpyxl (.xlsx),
+// xlrd (.xls) and LibreOffice (headless, converted to CSV; both kinds). Rows come back with trailing
 // empty cells and rows dropped, so that both readers compare alike.
 class XlsxReaders
 {
@@ -19,6 +19,10 @@ public:
     // Empty on failure, with the reason in *error.
     static QMap<QString, QList<QStringList>> openpyxl(const QString &file, QStringList *order,
                                                       QString *error);
+    // An Excel 97-2003 workbook (.xls) as xlrd reads it: every cell as its
+    // text. Empty on failure (xlrd refuses a text it cannot decode), with
+    // the reason in *error.
+    static QMap<QString, QList<QStringList>> xlrd(const QString &file, QStringList *order, QString *error);
     // The first sheet as LibreOffice converts it to UTF-8 CSV; inFilter
     // (--infilter) names an import filter with its options, else LibreOffice
     // picks its default.
