@@ -32,6 +32,17 @@ QStringList singleDay()
             QStringLiteral("--types"),    QStringLiteral("all")};
 }
 
+// DAT/IDPARAM.INI of the installation: the customer name and extra lines.
+void writeIni(const BatchInstall &install, const QStringList &extra = {})
+{
+    QFile ini(install.root() + QStringLiteral("/DAT/IDPARAM.INI"));
+    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write((QStringList{QStringLiteral("[PARAM]"), QStringLiteral("CustName=測試餐飲")} + extra)
+                  .join(QStringLiteral("\r\n"))
+                  .append(QStringLiteral("\r\n"))
+                  .toUtf8());
+}
+
 // Adds below the sheet a row of =SUM formulas over the table rows (after
 // the caption row "項目名稱", up to the row "合計") for every column whose
 // total is a figure, and saves the workbook as `out`; prints the row numbers.
