@@ -1,6 +1,7 @@
 #include "application/BatchOptionTable.h"
 
 #include "application/BatchOptions.h"
+#include "foundation/CsvCharset.h"
 #include "foundation/TextCodec.h"
 #include "reports/ReportKind.h"
 
@@ -148,6 +149,19 @@ const QList<BatchOption> &BatchOptionTable::options()
         {QStringLiteral("--csv"), QStringLiteral("FILE"),
          QStringLiteral("write the report's lines as comma-separated text (as 存檔CSV)"), Section::Options,
          [](BatchOptions &o, const QString &v) { return outputFile(QStringLiteral("--csv"), v, o.csvFile); }},
+        {QStringLiteral("--csv-charset"), QStringLiteral("NAME"),
+         QStringLiteral("its character set, instead of CsvCharset in IDPARAM.INI: UTF-8,\n"
+                        "UTF-8-BOM, BIG5, CP950 or any name iconv -l lists (default: the\n"
+                        "locale's, with a byte-order mark when that is UTF-8)"),
+         Section::Options,
+         [](BatchOptions &o, const QString &v) -> Result {
+             if (v.trimmed().isEmpty() || !CsvCharset::known(v))
+                 return QStringLiteral("--csv-charset: unknown character set \"%1\" (UTF-8, UTF-8-BOM, BIG5, "
+                                       "CP950 or a name iconv -l lists)")
+                     .arg(v);
+             o.csvCharset = v.trimmed();
+             return std::nullopt;
+         }},
         {QStringLiteral("--xls"), QStringLiteral("FILE"),
          QStringLiteral("write the report's lines as an Excel 97-2003 workbook (as 存檔XLS;\n"
                         "appended to a copy of Report.xls when the program folder has one)"),

@@ -25,6 +25,8 @@ struct BatchOptions
     bool printSelect = false;     // material usage: marked materials only
     bool printDetail = false;     // material usage: one line per contributing item
     QString csvFile;
+    // The CSV's character set, instead of IDPARAM.INI's CsvCharset.
+    std::optional<QString> csvCharset;
     QString xlsFile;
     QString xlsxFile;
     QString pdfFile;

@@ -13,6 +13,7 @@
 #include "database/RightsCheck.h"
 #include "foundation/Clock.h"
 #include "foundation/ControlText.h"
+#include "foundation/CsvCharset.h"
 #include "foundation/DateText.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/FailureScope.h"
@@ -204,6 +205,15 @@ int BatchRun::produce(Program &program, const BatchOptions &opts, const std::opt
     ReportFonts::install();
     if (!Startup::PrepareProgram(program, connect.value_or(QString()), options->apid, true))
         return BatchOptions::kRefused;
+    // A character set nobody can write is found before the report is built.
+    const QString csvCharset = options->csvCharset.value_or(CsvCharset::configuredName(program.config));
+    if (!options->csvFile.isEmpty() && !CsvCharset::known(csvCharset)) {
+        printTo(stderr,
+                QStringLiteral("HOF0318: IDPARAM.INI: CsvCharset: unknown character set \"%1\" (UTF-8, "
+                               "UTF-8-BOM, BIG5, CP950 or a name iconv -l lists)")
+                    .arg(csvCharset));
+        return BatchOptions::kUsage;
+    }
 
     // The same rights check as the window program, without a window.
     const QString progId = program.config.programId();
@@ -300,7 +310,7 @@ int BatchRun::produce(Program &program, const BatchOptions &opts, const std::opt
         if (!options->pdfFile.isEmpty())
             preview.writePdf(options->pdfFile);
         // The exports report their own failures (on standard error here).
-        if (!options->csvFile.isEmpty() && !ReportExport::cmdSaveDoc(preview, options->csvFile))
+        if (!options->csvFile.isEmpty() && !ReportExport::cmdSaveDoc(preview, options->csvFile, csvCharset))
             return BatchOptions::kRefused;
         if (!options->xlsFile.isEmpty() &&
             !ReportExport::cmdSaveXLS(preview, options->xlsFile, program.config.gsAppPath))

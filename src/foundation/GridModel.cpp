@@ -2,6 +2,7 @@
 
 #include "foundation/CellRow.h"
 #include "foundation/DecimalNumber.h"
+#include "foundation/GridCsv.h"
 #include "foundation/NumberText.h"
 #include "foundation/TextCodec.h"
 #include "foundation/Twips.h"
@@ -74,23 +75,6 @@ void indexRemove(ColumnIndex &index, QStringView key, int row)
         rows.erase(pos);
     if (rows.empty())
         index.erase(it);
-}
-
-void appendCsvField(QString &out, QStringView cell)
-{
-    const bool quote = cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('"')) ||
-                       cell.contains(QLatin1Char('\r')) || cell.contains(QLatin1Char('\n'));
-    if (!quote) {
-        out += cell;
-        return;
-    }
-    out += QLatin1Char('"');
-    for (const QChar ch : cell) {
-        if (ch == QLatin1Char('"'))
-            out += ch;
-        out += ch;
-    }
-    out += QLatin1Char('"');
 }
 
 // Width estimate for builds without a GUI application, where no font can be
@@ -764,18 +748,7 @@ void GridModel::clear()
 
 QByteArray GridModel::toCsv(qsizetype *replaced) const
 {
-    QString out;
-    const int n = rows();
-    const int cols = d->cols();
-    for (int r = 0; r < n; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            if (c > 0)
-                out += QLatin1Char(',');
-            appendCsvField(out, d->cell(r, c));
-        }
-        out += QLatin1String("\r\n");
-    }
-    return TextCodec::toLocale(out, replaced);
+    return TextCodec::toLocale(GridCsv::text(*this), replaced);
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const

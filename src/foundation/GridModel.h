@@ -132,10 +132,8 @@ public:
     // All cells empty; counts stay.
     void clear();
 
-    // Comma-separated text, one line per row, all rows and columns, cells
-    // quoted per RFC 4180 when they hold a comma, quote or line break, in
-    // the locale's character set; *replaced gets how many characters the
-    // set lacks (each written as "?"). GridCsv writes it to a file.
+    // GridCsv::text in the locale's character set; *replaced gets how many
+    // characters the set lacks (each written as "?").
     QByteArray toCsv(qsizetype *replaced = nullptr) const;
 
     // QAbstractTableModel

@@ -91,19 +91,40 @@ QByteArray TextCodec::localeCharset()
 
 QByteArray TextCodec::toLocale(const QString &text, qsizetype *replaced)
 {
+    return encode(text, localeCharset(), replaced);
+}
+
+QByteArray TextCodec::encode(const QString &text, const QByteArray &charset, qsizetype *replaced)
+{
     if (replaced)
         *replaced = 0;
-    const QByteArray cs = localeCharset();
-    if (cs.compare("UTF-8", Qt::CaseInsensitive) == 0 || cs.compare("UTF8", Qt::CaseInsensitive) == 0)
+    if (isUtf8Name(charset))
         return text.toUtf8();
     bool ok = false;
-    return convert(text.toUtf8(), cs.constData(), "UTF-8", &ok, replaced);
+    return convert(text.toUtf8(), charset.constData(), "UTF-8", &ok, replaced);
+}
+
+bool TextCodec::knowsCharset(const QByteArray &charset)
+{
+    if (charset.isEmpty())
+        return false;
+    iconv_t cd = iconv_open(charset.constData(), "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    iconv_close(cd);
+    return true;
+}
+
+bool TextCodec::isUtf8Name(const QByteArray &charset)
+{
+    return charset.compare("UTF-8", Qt::CaseInsensitive) == 0 ||
+           charset.compare("UTF8", Qt::CaseInsensitive) == 0;
 }
 
 QString TextCodec::fromLocale(const QByteArray &bytes)
 {
     const QByteArray cs = localeCharset();
-    if (cs.compare("UTF-8", Qt::CaseInsensitive) == 0 || cs.compare("UTF8", Qt::CaseInsensitive) == 0)
+    if (isUtf8Name(cs))
         return QString::fromUtf8(bytes);
     bool ok = false;
     return QString::fromUtf8(convert(bytes, "UTF-8", cs.constData(), &ok));

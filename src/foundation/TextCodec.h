@@ -22,6 +22,12 @@ public:
     static bool isValidUtf8(const QByteArray &bytes);
     // The locale's character set name as iconv knows it ("UTF-8", "BIG5", ...).
     static QByteArray localeCharset();
+    // Encodes in the named character set (any name iconv knows), each
+    // character it lacks as one "?" counted in *replaced.
+    static QByteArray encode(const QString &text, const QByteArray &charset, qsizetype *replaced = nullptr);
+    // Whether iconv can convert text into the named set.
+    static bool knowsCharset(const QByteArray &charset);
+    static bool isUtf8Name(const QByteArray &charset);
 };
 
 } // namespace hof

@@ -90,7 +90,7 @@ public:
 
     std::function<void()> endDocHandler;
     quint64 generation = 0;
-    QString title;
+    PdfProperties properties;
 
     int pageW() const { return pageExtent(orientation == QPageLayout::Landscape); }
     int pageH() const { return pageExtent(orientation != QPageLayout::Landscape); }

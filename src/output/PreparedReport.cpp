@@ -6,6 +6,7 @@
 #include "foundation/Failure.h"
 #include "foundation/GridModel.h"
 #include "foundation/PlainFile.h"
+#include "foundation/ProgramVersion.h"
 #include "output/ReportFonts.h"
 
 #include <QFile>
@@ -102,6 +103,7 @@ void PreparedReport::Load()
 
 void PreparedReport::ResetPage(std::optional<int> pvFGCols)
 {
+    period.clear();
     try {
         applyDocumentDefaults();
         m_document.setFontBold(false);
@@ -173,8 +175,16 @@ QString PreparedReport::printTimeText()
     return currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
 }
 
+void PreparedReport::applyPdfProperties()
+{
+    const QString subject = period.isEmpty() ? fvProgID : fvProgID + QLatin1Char(' ') + period;
+    m_document.setPdfProperties(PdfProperties{fvHeader, m_letterhead.custName, subject,
+                                              appTitle() + QLatin1Char(' ') + ProgramVersion::text()});
+}
+
 void PreparedReport::stampPages()
 {
+    applyPdfProperties();
     try {
         const int n = m_document.pageCount();
         const QString total = QString::number(n);
@@ -229,7 +239,7 @@ void PreparedReport::stampPages()
 
 void PreparedReport::writePdf(const QString &path, int firstPage, int lastPage)
 {
-    m_document.setDocumentTitle(fvHeader);
+    applyPdfProperties();
     m_document.writePdf(path, firstPage, lastPage);
 }
 

@@ -31,6 +31,10 @@ public:
     QString fvHeader;
     // Program id printed in every page footer.
     QString fvProgID;
+    // The dates the report covers, as its date line shows them; a builder
+    // sets it after ResetPage. With the program id it is the subject of the
+    // PDF files.
+    QString period;
 
     // The customer name and logo the pages are stamped with; none (no name,
     // the built-in icon) until a builder gives its request's. The logo file
@@ -102,6 +106,9 @@ signals:
 
 private:
     void applyDocumentDefaults();
+    // Title, customer name, program id with period, program and version, for
+    // the PDF files made of the document, by a batch run or by printing to a file.
+    void applyPdfProperties();
     void loadLogo();
     void stampPages();
     void addPendingLines() const;

@@ -6,6 +6,7 @@
 #include "output/DocumentLayout.h"
 #include "output/PagePainter.h"
 #include "output/PdfOutline.h"
+#include "output/TailKeepingDevice.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -420,14 +421,14 @@ QRect ReportDocument::runTextBox(int page, int run, int from, int len) const
     return QRect(x0, top, std::max(1, x1 - x0), int(std::ceil(f.ascent + f.descent)));
 }
 
-QString ReportDocument::documentTitle() const
+const PdfProperties &ReportDocument::pdfProperties() const
 {
-    return d->title;
+    return d->properties;
 }
 
-void ReportDocument::setDocumentTitle(const QString &title)
+void ReportDocument::setPdfProperties(const PdfProperties &properties)
 {
-    d->title = title;
+    d->properties = properties;
 }
 
 void ReportDocument::paintPage(int page, QPainter *painter, double scale) const
@@ -462,14 +463,16 @@ void ReportDocument::writePdf(const QString &path, int firstPage, int lastPage) 
     OutputFile out(path);
     if (!out.open())
         throw Failure(75, out.errorString());
+    // The trailer is kept to hang the document properties onto it.
+    TailKeepingDevice tailKept(out.device(), 4096);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    QIODevice *device = outline.empty() ? out.device() : &buffer;
+    QIODevice *device = outline.empty() ? static_cast<QIODevice *>(&tailKept) : &buffer;
     {
         QPdfWriter writer(device);
         writer.setResolution(1440);
-        writer.setTitle(d->title);
-        writer.setCreator(QStringLiteral("HOF0318"));
+        writer.setTitle(d->properties.title);
+        writer.setCreator(d->properties.creator);
         writer.setPageLayout(QPageLayout(d->pageSize, d->orientation, QMarginsF(0, 0, 0, 0)));
         QPainter painter;
         if (!painter.begin(&writer))
@@ -491,9 +494,14 @@ void ReportDocument::writePdf(const QString &path, int firstPage, int lastPage) 
         // A file Qt wrote in a form the outline cannot be added to is still
         // a good report: it goes out without one.
         PdfOutline::append(bytes, outline);
-        if (out.device()->write(bytes) != bytes.size())
-            throw Failure(75, QStringLiteral("無法寫入檔案: ") + path);
+        // A write that falls short (a full disk) fails the commit, which
+        // says why.
+        tailKept.write(bytes);
     }
+    // A file cut short (a full disk) has no trailer: the commit says why.
+    if (!tailKept.failed())
+        tailKept.write(
+            d->properties.update(tailKept.tail(), tailKept.written(), QDateTime::currentDateTime()));
     if (!out.commit())
         throw Failure(75, out.errorString());
 }

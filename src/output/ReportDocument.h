@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/PdfProperties.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPageLayout>
@@ -193,9 +195,9 @@ public:
     // take.
     QRect runTextBox(int page, int run, int from, int len) const;
 
-    // Title written into PDF files.
-    QString documentTitle() const;
-    void setDocumentTitle(const QString &title);
+    // The properties written into PDF files; the title also names print jobs.
+    const PdfProperties &pdfProperties() const;
+    void setPdfProperties(const PdfProperties &properties);
 
     // Draws page (from 1) with the painter, one twip becoming `scale` painter
     // units. Lines keep at least one device pixel of width.

@@ -1,12 +1,12 @@
 #include "output/ReportExport.h"
 
+#include "foundation/CsvCharset.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/Failure.h"
 #include "foundation/GridCsv.h"
 #include "foundation/GridModel.h"
 #include "foundation/OutputFile.h"
 #include "foundation/PlainFile.h"
-#include "foundation/TextCodec.h"
 #include "foundation/UiService.h"
 #include "output/BiffSheetAppender.h"
 #include "output/BiffWorkbook.h"
@@ -135,17 +135,18 @@ QStringList ReportExport::workbookCells(const GridModel &grid, int row)
     return cells;
 }
 
-bool ReportExport::cmdSaveDoc(PreparedReport &preview, const QString &file)
+bool ReportExport::cmdSaveDoc(PreparedReport &preview, const QString &file, const QString &charset)
 {
     try {
         if (!hasFolder(file))
             return false;
-        const qsizetype replaced = GridCsv::save(preview.fgList(), file);
+        const CsvCharset set = CsvCharset::named(charset);
+        const qsizetype replaced = GridCsv::save(preview.fgList(), file, set);
         if (replaced > 0)
             ui().messageBox(QStringLiteral("已存檔 %1, 但有 %2 個字元無法以 %3 編碼表示, 已換成 \"?\"。")
                                 .arg(file)
                                 .arg(replaced)
-                                .arg(QString::fromLatin1(TextCodec::localeCharset())),
+                                .arg(set.name()),
                             MsgButtons::Ok, MsgIcon::Exclamation, appTitle());
         return true;
     } catch (...) {

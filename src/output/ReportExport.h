@@ -18,8 +18,10 @@ class ReportExport
 {
 public:
     // "存檔CSV" after the save dialog: a name without a folder (what a
-    // cancelled dialog gives) writes nothing.
-    static bool cmdSaveDoc(PreparedReport &preview, const QString &file);
+    // cancelled dialog gives) writes nothing. The text is in the character
+    // set named by charset (CsvCharset::named: empty is the default); an
+    // unknown name is reported like any failure of the export.
+    static bool cmdSaveDoc(PreparedReport &preview, const QString &file, const QString &charset = QString());
     // "存檔XLS" after the save dialog: a new .xlsx workbook for a name ending
     // in ".xlsx"; else the template in programFolder when it exists, a new
     // workbook otherwise; programFolder is the current folder again

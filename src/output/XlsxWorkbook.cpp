@@ -1,9 +1,11 @@
 #include "output/XlsxWorkbook.h"
 
 #include "foundation/Failure.h"
+#include "foundation/NumberText.h"
 
 #include <QFile>
 #include <QList>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -21,6 +23,22 @@ struct XlsxWorkbook::Private
 };
 
 namespace {
+
+// A text that a recipient means to add up: the whole text a number in the
+// plain decimal form the reports write (an optional minus, no leading zero,
+// no trailing zero after the point, no exponent) that the general format
+// shows as the same text again. Excel's general format turns to exponents
+// beyond 11 characters, so longer figures stay text, as do "0035", "1.50",
+// "1e5" and "12.".
+bool isNumberCell(const QString &text, double *value)
+{
+    static const QRegularExpression form(QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]*[1-9])?$"));
+    const qsizetype length = text.startsWith(QLatin1Char('-')) ? text.size() - 1 : text.size();
+    if (length > 11 || !form.match(text).hasMatch())
+        return false;
+    *value = NumberText::cellValue(text);
+    return NumberText::plain(*value) == text;
+}
 
 [[noreturn]] void fail(const QString &what, lxw_error error)
 {
@@ -89,9 +107,13 @@ void XlsxWorkbook::appendRow(int sheet, const QStringList &cells)
                                  .arg(c + 1)
                                  .arg(text.size())
                                  .arg(kMaxText));
+        double number = 0;
         const QByteArray utf8 = text.toUtf8();
         const lxw_error error =
-            worksheet_write_string(d->sheets[sheet], lxw_row_t(row), lxw_col_t(c), utf8.constData(), nullptr);
+            isNumberCell(text, &number)
+                ? worksheet_write_number(d->sheets[sheet], lxw_row_t(row), lxw_col_t(c), number, nullptr)
+                : worksheet_write_string(d->sheets[sheet], lxw_row_t(row), lxw_col_t(c), utf8.constData(),
+                                         nullptr);
         if (error != LXW_NO_ERROR)
             fail(QStringLiteral("無法寫入第 %1 列第 %2 欄").arg(row + 1).arg(c + 1), error);
     }

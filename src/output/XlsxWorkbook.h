@@ -9,7 +9,8 @@
 namespace hof {
 
 // A new Office Open XML workbook (.xlsx) of worksheets holding text cells,
-// written by libxlsxwriter. Rows go straight to the library's row files in a
+// and number cells for texts that are plain decimal numbers ("12.5", "-3";
+// not "0035" or "1e5"), written by libxlsxwriter. Rows go straight to the library's row files in a
 // private temporary folder, so a long report costs little memory; the
 // finished workbook comes back as bytes for the caller to save. Empty texts
 // leave the cell empty.

@@ -213,6 +213,7 @@ ReportOutcome MaterialUsageReport::PrintMatUse(const ReportBuildLock &lock, cons
         report->fvHeader = title;
         report->fvProgID = appTitle() + suffix;
         report->ResetPage(10);
+        report->period = dateB + QLatin1Char('-') + dateE;
         if (!printDocument(*report, lock, dateB, dateE, title, mode) || lock.failureReported())
             return ReportOutcome::refused(ReportOutcome::failureReason());
         return ReportOutcome::built(std::move(report));

@@ -24,6 +24,8 @@ void StoreReportDocument::begin(PreparedReport &report, const Letterhead &letter
     report.fvHeader = header;
     report.fvProgID = appTitle();
     report.ResetPage(20);
+    // The date line is a label and the dates after its full-width colon.
+    report.period = dateLine.section(QChar(0xFF1A), 1);
     doc.setOrientation(QPageLayout::Landscape);
     doc.startDoc();
     report.AddFGLine(report.fvHeader);

@@ -1,3 +1,4 @@
+#include "foundation/CsvCharset.h"
 #include "foundation/Failure.h"
 #include "foundation/GridCsv.h"
 #include "foundation/GridModel.h"
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using hof::CsvCharset;
 using hof::Failure;
 using hof::GridCsv;
 using hof::GridModel;
@@ -845,7 +847,7 @@ void TestGridModel::saveCsvWritesFile()
     old.write(QByteArray(10000, 'z'));
     old.close();
 
-    GridCsv::save(grid, path);
+    GridCsv::save(grid, path, CsvCharset::named(QStringLiteral("UTF-8")));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray commas(19, ',');
@@ -884,7 +886,7 @@ void TestGridModel::saveCsvFailures()
     for (int r = 0; r < 200; ++r)
         grid.addItem(QStringLiteral("some text\tmore text"));
     try {
-        GridCsv::save(grid, path);
+        GridCsv::save(grid, path, CsvCharset::named(QStringLiteral("UTF-8")));
         QFAIL("no failure thrown");
     } catch (const Failure &f) {
         QCOMPARE(f.number(), number);
@@ -909,7 +911,7 @@ void TestGridModel::saveCsvReadOnlyFile()
 
     GridModel grid;
     grid.setFormatString(QStringLiteral("a"));
-    QVERIFY_THROWS_EXCEPTION(Failure, GridCsv::save(grid, path));
+    QVERIFY_THROWS_EXCEPTION(Failure, GridCsv::save(grid, path, CsvCharset::named(QStringLiteral("UTF-8"))));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("keep\r\n"));
 }

@@ -949,8 +949,9 @@ void TstXlsExport::csvExport()
     QVERIFY(!QFile::exists(install.root() + QStringLiteral("/分店報表")));
     const QString file = install.root() + QStringLiteral("/out.csv");
     QVERIFY(ReportExport::cmdSaveDoc(preview, file));
-    // Blanks stay in the text file; every line has k - 1 commas.
-    QCOMPARE(readAll(file), QByteArray(" a ,O'Neil,\r\n\"x,y\",,\r\n"));
+    // Blanks stay in the text file; every line has k - 1 commas; the
+    // locale's UTF-8 is marked.
+    QCOMPARE(readAll(file), QByteArray("\xEF\xBB\xBF a ,O'Neil,\r\n\"x,y\",,\r\n"));
     QVERIFY(!ReportExport::cmdSaveDoc(preview, install.root() + QStringLiteral("/nofolder/out.csv")));
     QCOMPARE(ui.shown.size(), 1);
     HOF_VERIFY_CONTAINS(ui.shown[0].text, QStringLiteral("(frmPrint_cmdSaveDoc_Click)"));

@@ -1,6 +1,7 @@
 // The .xlsx export: the same content as the new Excel 97-2003 workbook (sheet
-// REPORT, the F0.. row, trimmed text cells), read back by openpyxl and by
-// LibreOffice; the template is never used for it; failures keep the old file.
+// REPORT, the F0.. row, trimmed cells), read back by openpyxl and by
+// LibreOffice, with figures in plain decimal form as number cells; the
+// template is never used for it; failures keep the old file.
 
 #include "foundation/GridModel.h"
 #include "output/PreparedReport.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QtTest>
 
 using namespace hof;
@@ -27,6 +29,15 @@ QByteArray readAll(const QString &file)
 {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The figures of reportLines(), which become number cells.
+QSet<QString> reportFigures()
+{
+    QSet<QString> figures{QStringLiteral("4498500")};
+    for (int i = 0; i < 300; ++i)
+        figures.insert(QString::number(i * 3));
+    return figures;
 }
 
 // Report lines as the builders add them, with the awkward cells: quotes,
@@ -53,7 +64,9 @@ QList<QStringList> reportLines(int k)
     return rows;
 }
 
-QList<QStringList> expectedSheet(const QList<QStringList> &lines, int k)
+// The sheet as the readers give it; openpyxl marks number cells with "#",
+// so the figures are marked when `figures` names them.
+QList<QStringList> expectedSheet(const QList<QStringList> &lines, int k, const QSet<QString> &figures = {})
 {
     QList<QStringList> rows;
     QStringList names;
@@ -62,8 +75,10 @@ QList<QStringList> expectedSheet(const QList<QStringList> &lines, int k)
     rows.append(names);
     for (const QStringList &line : lines) {
         QStringList cells;
-        for (int c = 0; c < k; ++c)
-            cells.append(c < line.size() ? line[c].trimmed() : QString());
+        for (int c = 0; c < k; ++c) {
+            const QString cell = c < line.size() ? line[c].trimmed() : QString();
+            cells.append(figures.contains(cell) ? QLatin1Char('#') + cell : cell);
+        }
         rows.append(cells);
     }
     return XlsxReaders::normalised(rows);
@@ -97,6 +112,8 @@ private slots:
     void failuresKeepTheOldFile();
     void unwritableTarget();
     void xlsNamesStayExcel97();
+    void figuresAreNumberCells_data();
+    void figuresAreNumberCells();
 };
 
 void TstXlsxExport::newWorkbookReadsBackInBothReaders_data()
@@ -136,7 +153,7 @@ void TstXlsxExport::newWorkbookReadsBackInBothReaders()
     const auto sheets = XlsxReaders::openpyxl(file, &order, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(order, QStringList{QStringLiteral("REPORT")});
-    compareRows(sheets.value(QStringLiteral("REPORT")), expected);
+    compareRows(sheets.value(QStringLiteral("REPORT")), expectedSheet(lines, k, reportFigures()));
     // The export list itself keeps its blanks.
     QCOMPARE(preview.fgList().text(4, 1), QStringLiteral("  前後空白  "));
 
@@ -166,7 +183,7 @@ void TstXlsxExport::existingFileIsReplaced()
     const auto sheets = XlsxReaders::openpyxl(file, nullptr, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     compareRows(sheets.value(QStringLiteral("REPORT")),
-                {{QStringLiteral("F0"), QStringLiteral("F1")}, {QStringLiteral("新"), QStringLiteral("1")}});
+                {{QStringLiteral("F0"), QStringLiteral("F1")}, {QStringLiteral("新"), QStringLiteral("#1")}});
     QVERIFY(ui.shown.isEmpty());
     // Nothing is left beside the target (the workbook is made elsewhere).
     QCOMPARE(QDir(install.root()).entryList(QDir::Files), QStringList{QStringLiteral("報表.xlsx")});
@@ -240,6 +257,55 @@ void TstXlsxExport::xlsNamesStayExcel97()
         QVERIFY(ReportExport::cmdSaveXLS(preview, file, install.config.gsAppPath));
         QVERIFY2(readAll(file).startsWith("\xD0\xCF\x11\xE0"), qPrintable(name));
     }
+    QVERIFY(ui.shown.isEmpty());
+}
+
+void TstXlsxExport::figuresAreNumberCells_data()
+{
+    // openpyxl's reading: a number cell as "#" and its value, a text as it is.
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("fraction") << QStringLiteral("12.5") << QStringLiteral("#12.5");
+    QTest::newRow("negative") << QStringLiteral("-3") << QStringLiteral("#-3");
+    QTest::newRow("amount") << QStringLiteral("4098639") << QStringLiteral("#4098639");
+    QTest::newRow("zero") << QStringLiteral("0") << QStringLiteral("#0");
+    QTest::newRow("negative fraction below one") << QStringLiteral("-0.5") << QStringLiteral("#-0.5");
+    QTest::newRow("blanks trimmed first") << QStringLiteral(" 35 ") << QStringLiteral("#35");
+    QTest::newRow("11 digits") << QStringLiteral("12345678901") << QStringLiteral("#12345678901");
+    // Texts a general format would show otherwise, and texts that only look
+    // like figures: a code with leading zeros, an exponent, a bare point.
+    QTest::newRow("leading zeros") << QStringLiteral("0035") << QStringLiteral("0035");
+    QTest::newRow("exponent") << QStringLiteral("1e5") << QStringLiteral("1e5");
+    QTest::newRow("trailing point") << QStringLiteral("12.") << QStringLiteral("12.");
+    QTest::newRow("leading point") << QStringLiteral(".5") << QStringLiteral(".5");
+    QTest::newRow("trailing zero") << QStringLiteral("1.50") << QStringLiteral("1.50");
+    QTest::newRow("minus zero") << QStringLiteral("-0") << QStringLiteral("-0");
+    QTest::newRow("plus sign") << QStringLiteral("+3") << QStringLiteral("+3");
+    QTest::newRow("grouped") << QStringLiteral("1,234") << QStringLiteral("1,234");
+    QTest::newRow("12 digits (general shows an exponent)")
+        << QStringLiteral("123456789012") << QStringLiteral("123456789012");
+    QTest::newRow("with a unit") << QStringLiteral("12.5kg") << QStringLiteral("12.5kg");
+    QTest::newRow("rate") << QStringLiteral("22.198%") << QStringLiteral("22.198%");
+    QTest::newRow("full-width digits") << QStringLiteral("１２") << QStringLiteral("１２");
+}
+
+void TstXlsxExport::figuresAreNumberCells()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, read);
+    TestInstall install;
+    RecordingUi ui;
+    PreparedReport preview;
+    preview.ResetPage(2);
+    preview.fgList().addRow({QStringLiteral("合計"), cell});
+    const QString file = install.root() + QStringLiteral("/報表.xlsx");
+    QVERIFY(ReportExport::cmdSaveXLS(preview, file, install.config.gsAppPath));
+    QString error;
+    const auto sheets = XlsxReaders::openpyxl(file, nullptr, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    // The column names stay texts.
+    compareRows(sheets.value(QStringLiteral("REPORT")),
+                {{QStringLiteral("F0"), QStringLiteral("F1")}, {QStringLiteral("合計"), read}});
     QVERIFY(ui.shown.isEmpty());
 }
 

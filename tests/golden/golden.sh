@@ -41,6 +41,8 @@ mkdir -p "$work/out"
 # shellcheck source=install.sh
 . "$here/install.sh"
 golden_install "$work" "$build"
+# The expected CSV files are UTF-8 without a byte-order mark.
+printf 'CsvCharset=UTF-8\r\n' >>"$work/DAT/IDPARAM.INI"
 
 for name in "${chosen[@]}"; do
   # The menu program's hand-over is used up by every start.

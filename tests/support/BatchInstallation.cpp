@@ -194,10 +194,15 @@ void BatchInstallation::writeIni(const QString &extra) const
     ini.write((QStringLiteral("[PARAM]\r\nCustName=測試餐飲\r\n") + extra).toUtf8());
 }
 
+// The byte-order mark a CSV export starts with is dropped, as its readers
+// drop it.
 QString BatchInstallation::readText(const QString &path)
 {
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    QString text = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
 }
 
 QStringList BatchInstallation::reportArgs(const QStringList &outputs) const

@@ -109,18 +109,20 @@ bool XlsxReaders::haveLibreOffice()
     return !soffice().isEmpty();
 }
 
-QList<QStringList> XlsxReaders::libreOffice(const QString &file, QString *error)
+QList<QStringList> XlsxReaders::libreOffice(const QString &file, QString *error, const QString &inFilter)
 {
     QTemporaryDir work;
     // A profile of its own: no clash with a user's running LibreOffice, and
     // nothing left in the home folder.
     const QString profile = QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString();
     const QString out = work.filePath(QStringLiteral("out"));
+    QStringList args{QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless")};
+    if (!inFilter.isEmpty())
+        args << QStringLiteral("--infilter=") + inFilter;
+    args << QStringLiteral("--convert-to") << QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1")
+         << QStringLiteral("--outdir") << out << file;
     QProcess p;
-    p.start(soffice(),
-            {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
-             QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
-             QStringLiteral("--outdir"), out, file});
+    p.start(soffice(), args);
     if (!p.waitForFinished(300000) || p.exitCode() != 0) {
         *error = QStringLiteral("LibreOffice failed: ") + QString::fromUtf8(p.readAllStandardError());
         return {};

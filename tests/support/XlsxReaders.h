@@ -23,8 +23,11 @@ public:
     // text. Empty on failure (xlrd refuses a text it cannot decode), with
     // the reason in *error.
     static QMap<QString, QList<QStringList>> xlrd(const QString &file, QStringList *order, QString *error);
-    // The first sheet as LibreOffice converts it to UTF-8 CSV.
-    static QList<QStringList> libreOffice(const QString &file, QString *error);
+    // The first sheet as LibreOffice converts it to UTF-8 CSV; inFilter
+    // (--infilter) names an import filter with its options, else LibreOffice
+    // picks its default.
+    static QList<QStringList> libreOffice(const QString &file, QString *error,
+                                          const QString &inFilter = QString());
     // Whether LibreOffice is installed.
     static bool haveLibreOffice();
 

@@ -48,6 +48,10 @@ private slots:
     void failuresLeaveTheOldFile();
     void dialogsOpenInTheLastFolderOfTheirKind();
     void realDialogXlsxChoice();
+    void realDialogAddsTheChosenExtension_data();
+    void realDialogAddsTheChosenExtension();
+    void csvCharsetOfTheConfiguration_data();
+    void csvCharsetOfTheConfiguration();
 
 private:
     struct Asked
@@ -146,7 +150,8 @@ void TestExportButtons::csvButton()
     QVERIFY(ui.shown.isEmpty());
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("分店產銷存日報表,,\r\n 滷肉飯 ,35,O'Neil\r\n"));
+    QCOMPARE(f.readAll(),
+             "\xEF\xBB\xBF" + QStringLiteral("分店產銷存日報表,,\r\n 滷肉飯 ,35,O'Neil\r\n").toUtf8());
 }
 
 void TestExportButtons::cancelledDialogWritesNothing()
@@ -344,6 +349,112 @@ void TestExportButtons::realDialogXlsxChoice()
     QVERIFY(f.read(4) == QByteArray("PK\x03\x04"));
     QVERIFY(ui.shown.isEmpty());
     w->hide();
+}
+
+void TestExportButtons::realDialogAddsTheChosenExtension_data()
+{
+    QTest::addColumn<bool>("csv");   // the CSV button, else the workbook button
+    QTest::addColumn<int>("choice"); // the filter chosen, from the first
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("csv, bare name") << true << 0 << QStringLiteral("一月") << QStringLiteral("一月.csv");
+    QTest::newRow("csv, own extension kept")
+        << true << 0 << QStringLiteral("一月.txt") << QStringLiteral("一月.txt");
+    QTest::newRow("csv, all files") << true << 1 << QStringLiteral("一月") << QStringLiteral("一月");
+    QTest::newRow("xls, bare name") << false << 0 << QStringLiteral("二月") << QStringLiteral("二月.xls");
+    QTest::newRow("xls, dotted name kept")
+        << false << 0 << QStringLiteral("二月.2026") << QStringLiteral("二月.2026");
+    QTest::newRow("xlsx, bare name") << false << 1 << QStringLiteral("三月") << QStringLiteral("三月.xlsx");
+    QTest::newRow("xlsx, back to xls") << false << -1 << QStringLiteral("四月") << QStringLiteral("四月.xls");
+    QTest::newRow("xls, all files") << false << 2 << QStringLiteral("五月") << QStringLiteral("五月");
+}
+
+void TestExportButtons::realDialogAddsTheChosenExtension()
+{
+    // The system's own save dialog, a name typed under a choice; -1 picks
+    // the xlsx choice and then the xls one again.
+    QFETCH(bool, csv);
+    QFETCH(int, choice);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    for (const QString &file : QDir(documents()).entryList(QDir::Files))
+        QFile::remove(documents() + QLatin1Char('/') + file);
+    test::RecordingUi ui;
+    fillReport(QStringLiteral("分店產銷存日報表"));
+    frmPrint *w = frmPrint::instance();
+    w->show();
+    QString filter;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *edit = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+        auto *types = dialog ? dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")) : nullptr;
+        if (!edit || !types) {
+            if (dialog)
+                dialog->reject();
+            return;
+        }
+        types->setFocus();
+        if (choice < 0) {
+            QTest::keyClick(types, Qt::Key_Down);
+            QTest::keyClick(types, Qt::Key_Up);
+        }
+        for (int i = 0; i < choice; ++i)
+            QTest::keyClick(types, Qt::Key_Down);
+        filter = dialog->selectedNameFilter();
+        edit->setText(typed);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    if (csv)
+        w->cmdSaveDoc_Click();
+    else
+        w->cmdSaveXLS_Click();
+    QVERIFY2(!filter.isEmpty(), "no save dialog");
+    const QStringList files = QDir(documents()).entryList(QDir::Files);
+    for (const QString &file : files)
+        QFile::remove(documents() + QLatin1Char('/') + file);
+    QVERIFY2(files == QStringList{written},
+             qPrintable(filter + QStringLiteral(": ") + files.join(QLatin1Char(' '))));
+    QVERIFY(ui.shown.isEmpty());
+    w->hide();
+}
+
+void TestExportButtons::csvCharsetOfTheConfiguration_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QByteArray>("written"); // empty: nothing written, the failure box
+    QTest::newRow("BIG5") << QStringLiteral("BIG5") << QByteArray("\xA4\xEB\xB3\xF8,35\r\n");
+    QTest::newRow("UTF-8, no mark") << QStringLiteral("UTF-8") << QStringLiteral("月報,35\r\n").toUtf8();
+    QTest::newRow("unknown") << QStringLiteral("BIG5X") << QByteArray();
+}
+
+void TestExportButtons::csvCharsetOfTheConfiguration()
+{
+    // IDPARAM.INI's CsvCharset, read at each save.
+    QFETCH(QString, setting);
+    QFETCH(QByteArray, written);
+    test::RecordingUi ui;
+    m_install->writeIni(QStringLiteral("[PARAM]\nCsvCharset=") + setting + QStringLiteral("\n"));
+    PreparedReport &preview = frmPrint::instance()->preview();
+    preview.ResetPage(2);
+    preview.fgList().addRow({QStringLiteral("月報"), QStringLiteral("35")});
+    frmPrint *w = frmPrint::instance();
+    w->show();
+    const QString file = m_install->root() + QStringLiteral("/月報.csv");
+    answerDialog(file);
+    QTest::mouseClick(w->cmdSaveDoc, Qt::LeftButton);
+    m_install->writeIni(QString());
+    w->hide();
+    if (written.isEmpty()) {
+        QCOMPARE(ui.shown.size(), 1);
+        QVERIFY2(ui.shown[0].text.contains(QStringLiteral("(frmPrint_cmdSaveDoc_Click)")) &&
+                     ui.shown[0].text.contains(QStringLiteral("\"BIG5X\"")),
+                 qPrintable(ui.shown[0].text));
+        QVERIFY(!QFile::exists(file));
+        return;
+    }
+    QVERIFY(ui.shown.isEmpty());
+    QCOMPARE(test::TestInstall::readFile(file), written);
+    QFile::remove(file);
 }
 
 QTEST_MAIN(TestExportButtons)

@@ -444,8 +444,9 @@ void TestFrmPrint::builtInCsvExport()
         [&](QWidget *, const QString &, const QString &, const QString &) { return answer; });
 
     w->cmdSaveDoc_Click();
+    // The locale's UTF-8, marked for the spreadsheet programs.
     QCOMPARE(test::TestInstall::readFile(answer),
-             QStringLiteral("標題,,\r\n,,\r\n\"a,b\",\"\"\"q\"\"\",c\r\n").toUtf8());
+             "\xEF\xBB\xBF" + QStringLiteral("標題,,\r\n,,\r\n\"a,b\",\"\"\"q\"\"\",c\r\n").toUtf8());
     QVERIFY(ui.shown.isEmpty());
 
     // A folder that does not exist: reported with the button's label, nothing written.

@@ -1,5 +1,6 @@
 #include "output/ui/ExportHandlers.h"
 
+#include "foundation/CsvCharset.h"
 #include "foundation/LocalConfig.h"
 #include "output/ReportExport.h"
 #include "output/ui/frmPrint.h"
@@ -9,7 +10,10 @@ namespace hof {
 void ExportHandlers::install(const LocalConfig &config)
 {
     frmPrint::setExportHandlers(
-        [](PreparedReport &preview, const QString &file) { ReportExport::cmdSaveDoc(preview, file); },
+        [&config](PreparedReport &preview, const QString &file) {
+            // Read at each save, as the template is looked for at each save.
+            ReportExport::cmdSaveDoc(preview, file, CsvCharset::configuredName(config));
+        },
         [&config](PreparedReport &preview, const QString &file) {
             ReportExport::cmdSaveXLS(preview, file, config.gsAppPath);
         });

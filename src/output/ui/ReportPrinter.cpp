@@ -27,8 +27,8 @@ void setUpForDocument(QPrinter &printer, const ReportDocument &doc)
     printer.setPageSize(doc.pageSize());
     printer.setPageOrientation(doc.orientation());
     printer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    if (!doc.documentTitle().isEmpty())
-        printer.setDocName(doc.documentTitle());
+    if (!doc.pdfProperties().title.isEmpty())
+        printer.setDocName(doc.pdfProperties().title);
 }
 
 } // namespace

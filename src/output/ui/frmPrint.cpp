@@ -1,5 +1,6 @@
 #include "output/ui/frmPrint.h"
 
+#include "foundation/CsvCharset.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/GridCsv.h"
 #include "foundation/GridModel.h"
@@ -23,6 +24,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -779,11 +781,16 @@ QString frmPrint::askSaveFile(PreviewSettings::Export kind, const QString &filte
         // Qt's own dialog speaks the program's Traditional Chinese; a desktop's
         // native one would follow the desktop's language.
         dialog.setOption(QFileDialog::DontUseNativeDialog);
-        // A name typed under the xlsx choice is meant as an xlsx workbook.
-        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &chosen) {
-            dialog.setDefaultSuffix(chosen.contains(QLatin1String("*.xlsx")) ? QStringLiteral("xlsx")
-                                                                             : QString());
-        });
+        // A bare name gets the chosen type's extension: a CSV or workbook
+        // without one opens in nothing when it is mailed on. A name with
+        // any extension is kept as typed.
+        const auto suffixOf = [](const QString &chosen) {
+            static const QRegularExpression pattern(QStringLiteral("\\(\\*\\.(\\w+)\\)"));
+            return pattern.match(chosen).captured(1);
+        };
+        dialog.setDefaultSuffix(suffixOf(dialog.selectedNameFilter()));
+        connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                [&dialog, suffixOf](const QString &chosen) { dialog.setDefaultSuffix(suffixOf(chosen)); });
         if (dialog.exec() == QDialog::Accepted)
             file = dialog.selectedFiles().value(0);
     }
@@ -802,7 +809,7 @@ void frmPrint::cmdSaveDoc_Click()
             csvHandler()(*m_preview, file);
         else
             // The export list as comma-separated text, one line per row.
-            GridCsv::save(m_preview->fgList(), file);
+            GridCsv::save(m_preview->fgList(), file, CsvCharset());
         emit saveCsvRequested(file);
     } catch (...) {
         ReportError(QStringLiteral("frmPrint_cmdSaveDoc_Click"));

@@ -6,6 +6,7 @@
 #include "foundation/DateText.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/GridModel.h"
+#include "foundation/ProgramVersion.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/StatusMessage.h"
 #include "foundation/Twips.h"
@@ -51,11 +52,6 @@ constexpr int kHeight = 8160;
 
 // Saved choices live under the program's own section of the suite's store.
 const QString kSettingsApp = QStringLiteral("HOF");
-
-QString versionText()
-{
-    return QStringLiteral("%1.%2.%3").arg(HOF_VERSION_MAJOR).arg(HOF_VERSION_MINOR).arg(HOF_VERSION_PATCH);
-}
 
 bool calendarPick(const DateStyle &style, QString &picked)
 {
@@ -360,11 +356,11 @@ void fmHOF0318::Form_Load()
         if (program.isFile())
             m_lblHead[0]->setToolTip(QStringLiteral("檔案日期:") +
                                      program.lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
-        m_lblHead[1]->setToolTip(QStringLiteral("V") + versionText());
+        m_lblHead[1]->setToolTip(QStringLiteral("V") + ProgramVersion::text());
         m_lblHead[2]->setText(DBDateDisp(m_dateStyle, currentDate()));
         m_lblStatus->setText(m_chain.session.gsUserID);
         m_lblStatus->setToolTip(m_chain.connection.dataSource());
-        m_elaMsg->setCaption(QStringLiteral("V.") + versionText());
+        m_elaMsg->setCaption(QStringLiteral("V.") + ProgramVersion::text());
         show();
         // Painted before the lists are read from the database.
         ui().processEvents();
