@@ -10,6 +10,7 @@
 
 #include "ContainsCheck.h"
 #include "RecordingUi.h"
+#include "SampleXlsTemplate.h"
 #include "TestEnv.h"
 #include "XlsxReaders.h"
 
@@ -29,6 +30,7 @@
 
 using namespace hof;
 using hof::test::RecordingUi;
+using hof::test::SampleXlsTemplate;
 using hof::test::TestInstall;
 
 namespace {
@@ -242,7 +244,6 @@ private slots:
     void unwritableTarget();
     void csvExport();
     void csvInBig5();
-    void speed();
 };
 
 void TstXlsExport::newWorkbookReadsBackInBothReaders()
@@ -471,30 +472,6 @@ void TstXlsExport::rowLimit()
 
 namespace {
 
-const QList<QStringList> kCover{
-    {QStringLiteral("封面"), QStringLiteral("總公司")}, {}, {QString(), QStringLiteral("製表人: 王小明")}};
-const QList<QStringList> kReportTop{{QStringLiteral("分店產銷存日報表")},
-                                    {QStringLiteral("日期"), QStringLiteral("2024/03/05")},
-                                    {QString(), QString(), QStringLiteral("單位: 份")}};
-const QList<QStringList> kNotes{{QStringLiteral("備註"), QStringLiteral("notes")}};
-
-// A template like the ones users keep: a cover sheet, REPORT with three rows
-// in use, and a sheet after it whose position moves when REPORT grows.
-void writeTemplate(const QString &file)
-{
-    BiffWorkbook book;
-    const int cover = book.addSheet(QStringLiteral("封面"));
-    const int report = book.addSheet(QStringLiteral("REPORT"));
-    const int notes = book.addSheet(QStringLiteral("備註"));
-    for (const QStringList &row : kCover)
-        book.appendRow(cover, row);
-    for (const QStringList &row : kReportTop)
-        book.appendRow(report, row);
-    for (const QStringList &row : kNotes)
-        book.appendRow(notes, row);
-    book.save(file);
-}
-
 const char *kWriteExcelTemplate = R"(
 use strict;
 use utf8;
@@ -541,7 +518,7 @@ void TstXlsExport::templateAppend()
     RecordingUi ui;
     const QString sample = ReportExport::templateFile(install.config.gsAppPath);
     if (ownWriter)
-        writeTemplate(sample);
+        SampleXlsTemplate::write(sample);
     else if (!writeTemplateWithWriteExcel(sample))
         QSKIP("Spreadsheet::WriteExcel is not installed");
     const QByteArray sampleBytes = readAll(sample);
@@ -674,7 +651,7 @@ void TstXlsExport::templateIsNeverTheTarget()
     TestInstall install;
     RecordingUi ui;
     const QString sample = ReportExport::templateFile(install.config.gsAppPath);
-    writeTemplate(sample);
+    SampleXlsTemplate::write(sample);
     const QByteArray before = readAll(sample);
     PreparedReport preview;
     preview.ResetPage(3);
@@ -732,7 +709,7 @@ void TstXlsExport::badTemplate()
     QByteArray good;
     {
         const QString scratch = install.root() + QStringLiteral("/good.xls");
-        writeTemplate(scratch);
+        SampleXlsTemplate::write(scratch);
         good = readAll(scratch);
     }
     QByteArray bad;
@@ -801,7 +778,7 @@ void TstXlsExport::damagedTemplateHeaders()
     TestInstall install;
     RecordingUi ui;
     const QString scratch = install.root() + QStringLiteral("/good.xls");
-    writeTemplate(scratch);
+    SampleXlsTemplate::write(scratch);
     const QByteArray good = readAll(scratch);
     const QString file = install.root() + QStringLiteral("/precious.xls");
     PreparedReport preview;
@@ -875,7 +852,7 @@ void TstXlsExport::templateRowLimit()
     QFETCH(bool, fits);
     TestInstall install;
     RecordingUi ui;
-    writeTemplate(ReportExport::templateFile(install.config.gsAppPath));
+    SampleXlsTemplate::write(ReportExport::templateFile(install.config.gsAppPath));
     PreparedReport preview;
     preview.ResetPage(1);
     preview.fgList().setRows(rows);
@@ -920,7 +897,7 @@ void TstXlsExport::unwritableTarget()
     TestInstall install;
     RecordingUi ui;
     if (withTemplate)
-        writeTemplate(ReportExport::templateFile(install.config.gsAppPath));
+        SampleXlsTemplate::write(ReportExport::templateFile(install.config.gsAppPath));
     PreparedReport preview;
     preview.ResetPage(2);
     preview.fgList().addRow({QStringLiteral("a"), QStringLiteral("b")});
@@ -1008,38 +985,6 @@ void TstXlsExport::csvInBig5()
     qsizetype replaced = -1;
     QCOMPARE(grid.toCsv(&replaced), TextCodec::toBig5(QStringLiteral("分店產銷存日報表\r\n")));
     QCOMPARE(replaced, 0);
-}
-
-void TstXlsExport::speed()
-{
-    TestInstall install;
-    RecordingUi ui;
-    GridModel grid;
-    grid.setFixedRows(0);
-    grid.setCols(20);
-    grid.setRows(60000);
-    for (int r = 0; r < 60000; ++r)
-        for (int c = 0; c < 20; ++c)
-            grid.setText(r, c, c == 0 ? QStringLiteral("分店%1").arg(r % 50) : QString::number(r * 20 + c));
-    const QString file = install.root() + QStringLiteral("/big.xls");
-    QElapsedTimer timer;
-    timer.start();
-    QVERIFY(ReportExport::Save2XLS(grid, file));
-    qInfo("60000 rows x 20 columns written in %lld ms, %lld bytes", timer.elapsed(),
-          qlonglong(QFileInfo(file).size()));
-    const QList<QStringList> sheet = readXlrd(file).value(QStringLiteral("REPORT"));
-    QCOMPARE(sheet.size(), 60001);
-    QCOMPARE(sheet.last().value(19), QString::number(59999 * 20 + 19));
-
-    // The same rows appended to a template copy.
-    writeTemplate(ReportExport::templateFile(install.config.gsAppPath));
-    const QString copy = install.root() + QStringLiteral("/copy.xls");
-    timer.restart();
-    QVERIFY(ReportExport::Save2SampleXLS(grid, copy, ReportExport::templateFile(install.config.gsAppPath)));
-    qInfo("60000 rows x 20 columns appended to a template in %lld ms", timer.elapsed());
-    const QList<QStringList> appended = readXlrd(copy).value(QStringLiteral("REPORT"));
-    QCOMPARE(appended.size(), 3 + 60000);
-    QCOMPARE(appended.last().value(19), QString::number(59999 * 20 + 19));
 }
 
 QTEST_GUILESS_MAIN(TstXlsExport)
