@@ -30,7 +30,6 @@
 #include "reports/ReportKind.h"
 #include "reports/ReportRequest.h"
 #include "reports/SelectionLists.h"
-#include "reports/WorkGrid.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -276,17 +275,7 @@ int BatchRun::produce(Program &program, const BatchOptions &opts, const std::opt
 
     // The work grid as the window sets it up.
     GridModel grid;
-    switch (kind.grid) {
-    case ReportKind::Grid::Fg1:
-        WorkGrid::setUpFg1(grid);
-        break;
-    case ReportKind::Grid::Fg3:
-        grid.setFormatString(QStringLiteral("ItemName|UQty1|ProdQty|ItemUseQty"));
-        break;
-    case ReportKind::Grid::Fg4:
-        WorkGrid::setUpFg4(grid);
-        break;
-    }
+    kind.setUpWorkGrid(grid);
     // Progress is for a person watching; a scheduled run that succeeds says
     // nothing, so that cron mails only what needs reading.
     StderrStatus elaMsg(nullptr, options->verbose || ::isatty(STDERR_FILENO) == 1);

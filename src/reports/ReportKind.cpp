@@ -1,10 +1,12 @@
 #include "reports/ReportKind.h"
 
+#include "foundation/GridModel.h"
 #include "reports/GrossProfitReport.h"
 #include "reports/MaterialUsageReport.h"
 #include "reports/ReportTargets.h"
 #include "reports/SingleDayReport.h"
 #include "reports/StorePeriodReport.h"
+#include "reports/WorkGrid.h"
 
 #include <QStringList>
 
@@ -97,6 +99,21 @@ const QList<ReportKind> &reportKinds()
                                      "distribution (by order date), --begin to --end")},
     };
     return kinds;
+}
+
+void ReportKind::setUpWorkGrid(GridModel &workGrid) const
+{
+    switch (grid) {
+    case Grid::Fg1:
+        WorkGrid::setUpFg1(workGrid);
+        break;
+    case Grid::Fg3:
+        workGrid.setFormatString(QStringLiteral("ItemName|UQty1|ProdQty|ItemUseQty"));
+        break;
+    case Grid::Fg4:
+        WorkGrid::setUpFg4(workGrid);
+        break;
+    }
 }
 
 const ReportKind *findReportKind(const QString &batchName)

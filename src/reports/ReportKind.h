@@ -47,6 +47,9 @@ struct ReportKind
     bool modalPreview;
     ReportOutcome (*build)(const ReportBuild &build);
     QString batchHelp; // what --help says of it after its caption, lines joined by "\n"
+
+    // Lays out a fresh grid as the window's work grid of this report.
+    void setUpWorkGrid(GridModel &grid) const;
 };
 
 // Every report, in the order the batch usage lists them.
