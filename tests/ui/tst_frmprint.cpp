@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include <functional>
 #include <memory>
@@ -148,6 +149,8 @@ private slots:
     void exitAndEscHide();
     void closeReloads();
     void shownReportTakesThePlaceOfTheLast();
+    void narrowWindowKeepsEveryControl_data();
+    void narrowWindowKeepsEveryControl();
     void zoomSteps();
     void zoomKeepsTheReadersPlace();
     void fits_data();
@@ -209,8 +212,13 @@ void TestFrmPrint::captionAndToolbar()
                                         w->cmdLast,         w->cmdSaveXLS,  w->cmdSaveDoc,  w->cmdPrintPage,
                                         w->cmdPrint,        w->cmdExit,     w->cmdZoomOut,  w->cmdZoomIn,
                                         w->cmdFitWidth,     w->cmdWholePage};
-    for (int i = 1; i < order.size(); ++i)
-        QVERIFY2(order[i - 1]->x() < order[i]->x(), qPrintable(order[i]->objectName()));
+    // In reading order: left to right, a row below when the band wraps.
+    for (int i = 1; i < order.size(); ++i) {
+        const QPoint before = order[i - 1]->mapTo(w, QPoint());
+        const QPoint at = order[i]->mapTo(w, QPoint());
+        QVERIFY2(at.y() > before.y() || (at.y() == before.y() && at.x() > before.x()),
+                 qPrintable(order[i]->objectName()));
+    }
     QCOMPARE(w->vsp->zoom(), 80);
     QCOMPARE(w->lblZoom->text(), QStringLiteral("80 %"));
     QCOMPARE(w->cmdZoomOut->text(), QStringLiteral("縮小"));
@@ -825,6 +833,65 @@ void TestFrmPrint::pagesPaintedOnDemand()
     w->vsp->repaint();
     QVERIFY(w->vsp->pagesPainted() - before <= 3);
     QCOMPARE(pageText(w), QStringLiteral("第 %1 頁 / 共 %1 頁").arg(pages));
+    w->hide();
+}
+
+void TestFrmPrint::narrowWindowKeepsEveryControl_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("oneRow");
+    QTest::newRow("wide screen") << 1920 << true;
+    QTest::newRow("1366 laptop") << 1366 << false;
+    QTest::newRow("1024 screen") << 1024 << false;
+    QTest::newRow("800 screen") << 800 << false;
+}
+
+// The band wraps its groups of controls rather than widen the window past
+// the screen: every control stays inside the window, none covers another,
+// and the pages keep the rest of the height.
+void TestFrmPrint::narrowWindowKeepsEveryControl()
+{
+    QFETCH(int, width);
+    QFETCH(bool, oneRow);
+    frmPrint *w = frmPrint::instance();
+    frmPrint::setExportHandlers([](PreparedReport &, const QString &) {},
+                                [](PreparedReport &, const QString &) {});
+    buildReport(w->preview(), 5);
+    w->showPreview();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->showNormal();
+    QVERIFY2(w->minimumSizeHint().width() <= width,
+             qPrintable(QStringLiteral("needs %1 px").arg(w->minimumSizeHint().width())));
+    w->resize(width, 700);
+    QTRY_COMPARE(w->width(), width);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(w->cmdSaveXLS->isVisible());
+
+    const QList<QWidget *> controls = {w->cmdSetupPrinter, w->cmdFirst,    w->cmdPrevious,  w->cmdNext,
+                                       w->cmdLast,         w->cmdSaveXLS,  w->cmdSaveDoc,   w->cmdPrintPage,
+                                       w->cmdPrint,        w->cmdExit,     w->cmdZoomOut,   w->lblZoom,
+                                       w->cmdZoomIn,       w->cmdFitWidth, w->cmdWholePage, w->txtPage,
+                                       w->lblPage,         w->cmdFind,     w->cmdSections};
+    QList<QRect> places;
+    for (QWidget *control : controls) {
+        const QRect place(control->mapTo(w->vsFrame, QPoint()), control->size());
+        QVERIFY2(w->vsFrame->rect().contains(place),
+                 qPrintable(control->objectName() + QStringLiteral(" lies outside the band")));
+        for (const QRect &other : places)
+            QVERIFY2(!other.intersects(place), qPrintable(control->objectName()));
+        places.append(place);
+    }
+    const QRect band(w->vsFrame->mapTo(w, QPoint()), w->vsFrame->size());
+    QVERIFY(w->rect().contains(band));
+    QVERIFY(w->vsp->mapTo(w, QPoint()).y() >= band.bottom());
+    // One row: every control's middle on the line of the first one's.
+    auto middle = [w](QWidget *c) { return c->mapTo(w, QPoint(0, c->height() / 2)).y(); };
+    const bool sameRow = std::all_of(controls.begin(), controls.end(), [&](QWidget *c) {
+        return std::abs(middle(c) - middle(w->cmdSetupPrinter)) <= 1;
+    });
+    QCOMPARE(sameRow, oneRow);
+    if (oneRow)
+        QCOMPARE(w->vsFrame->height(), qRound(600 * w->logicalDpiY() / 1440.0));
     w->hide();
 }
 

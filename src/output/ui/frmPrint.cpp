@@ -5,6 +5,7 @@
 #include "foundation/GridCsv.h"
 #include "foundation/GridModel.h"
 #include "foundation/Twips.h"
+#include "foundation/ui/FlowLayout.h"
 #include "output/PreparedReport.h"
 #include "output/ReportFonts.h"
 #include "output/ui/PageView.h"
@@ -209,14 +210,15 @@ frmPrint::frmPrint(QWidget *parent)
     vsFrame = new QFrame(this);
     vsFrame->setObjectName(QStringLiteral("vsFrame"));
     vsFrame->setFrameShape(QFrame::StyledPanel);
-    vsFrame->setFixedHeight(Twips::toPixels(600, logicalDpiY()));
+    // One row of the band is as high as ever; a narrow window gets more rows.
+    vsFrame->setMinimumHeight(Twips::toPixels(600, logicalDpiY()));
     vsFrame->setAutoFillBackground(true);
     QPalette bandPalette = vsFrame->palette();
     bandPalette.setColor(QPalette::Window, QColor(212, 208, 200));
     vsFrame->setPalette(bandPalette);
     vsFrame->installEventFilter(this);
 
-    const int buttonHeight = std::max(24, vsFrame->height() - 8);
+    const int buttonHeight = std::max(24, vsFrame->minimumHeight() - 8);
     auto makeButton = [&](const QString &name, const QString &caption) {
         auto *button = new QPushButton(caption, vsFrame);
         button->setObjectName(name);
@@ -283,36 +285,29 @@ frmPrint::frmPrint(QWidget *parent)
     lblZoom->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("500 %")) + 8);
     lblZoom->setAlignment(Qt::AlignCenter);
 
-    auto *band = new QHBoxLayout(vsFrame);
+    // The band's controls in groups that stay together; a group that does
+    // not fit beside the others goes to a row below, so that every control
+    // stays in reach on a narrow screen.
+    auto *band = new FlowLayout(vsFrame, 16, 3);
     band->setContentsMargins(6, 3, 6, 3);
-    band->setSpacing(4);
-    band->addWidget(cmdSetupPrinter);
-    band->addSpacing(8);
-    band->addWidget(cmdFirst);
-    band->addWidget(cmdPrevious);
-    band->addWidget(cmdNext);
-    band->addWidget(cmdLast);
-    band->addSpacing(8);
-    band->addWidget(cmdSaveXLS);
-    band->addWidget(cmdSaveDoc);
-    band->addWidget(cmdPrintPage);
-    band->addWidget(cmdPrint);
-    band->addWidget(cmdExit);
-    band->addSpacing(16);
-    band->addWidget(cmdZoomOut);
-    band->addWidget(lblZoom);
-    band->addWidget(cmdZoomIn);
-    band->addWidget(cmdFitWidth);
-    band->addWidget(cmdWholePage);
-    band->addSpacing(16);
-    band->addWidget(lblPageWord);
-    band->addWidget(txtPage);
-    band->addWidget(lblPage);
-    band->addWidget(lblPageNote);
-    band->addSpacing(16);
-    band->addWidget(cmdFind);
-    band->addWidget(cmdSections);
-    band->addStretch(1);
+    auto addGroup = [&](std::initializer_list<QWidget *> widgets) {
+        auto *group = new QWidget(vsFrame);
+        auto *row = new QHBoxLayout(group);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        for (QWidget *widget : widgets) {
+            if (widget)
+                row->addWidget(widget);
+            else
+                row->addSpacing(8);
+        }
+        band->addWidget(group);
+    };
+    addGroup({cmdSetupPrinter, nullptr, cmdFirst, cmdPrevious, cmdNext, cmdLast});
+    addGroup({cmdSaveXLS, cmdSaveDoc, cmdPrintPage, cmdPrint, cmdExit});
+    addGroup({cmdZoomOut, lblZoom, cmdZoomIn, cmdFitWidth, cmdWholePage});
+    addGroup({lblPageWord, txtPage, lblPage, lblPageNote});
+    addGroup({cmdFind, cmdSections});
 
     findBar = new QFrame(this);
     findBar->setObjectName(QStringLiteral("findBar"));
