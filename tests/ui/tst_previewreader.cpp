@@ -302,6 +302,26 @@ void TestPreviewReader::sectionList()
     QTest::keyClick(w->lstSections, Qt::Key_Down);
     QTest::keyClick(w->lstSections, Qt::Key_Return);
     QCOMPARE(w->vsp->page(), sections[2].page);
+    QCOMPARE(w->lstSections->currentRow(), 2);
+
+    // Turning the pages, the list marks the section each page belongs to:
+    // the last one that starts on it or before it.
+    w->cmdFirst_Click();
+    const int count = w->preview().document().pageCount();
+    for (int page = 1; page <= count; ++page) {
+        int covering = -1;
+        for (size_t i = 0; i < sections.size() && sections[i].page <= page; ++i)
+            covering = int(i);
+        QCOMPARE(w->vsp->page(), page);
+        QVERIFY2(w->lstSections->currentRow() == covering,
+                 qPrintable(QStringLiteral("page %1: row %2, expected %3")
+                                .arg(page)
+                                .arg(w->lstSections->currentRow())
+                                .arg(covering)));
+        w->cmdNext_Click();
+    }
+    w->cmdFirst_Click();
+    QCOMPARE(w->lstSections->currentRow(), sections.front().page == 1 ? 0 : -1);
 
     // Remembered for the user: a new window opens with the list shown, and
     // without it once it was hidden.

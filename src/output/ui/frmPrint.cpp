@@ -503,6 +503,26 @@ void frmPrint::goToSection(int index)
     vsp->scrollToTwips(section.top);
 }
 
+void frmPrint::followSection(int page)
+{
+    const std::vector<ReportDocument::Section> sections = m_preview->document().sections();
+    // The last section that starts on or before the page covers it.
+    int covering = -1;
+    for (size_t i = 0; i < sections.size() && sections[i].page <= page; ++i)
+        covering = int(i);
+    const int current = lstSections->currentRow();
+    // A section chosen from the list that starts on this page stays marked,
+    // though a later one may start on the same page.
+    if (current >= 0 && size_t(current) < sections.size() && sections[size_t(current)].page == page)
+        return;
+    if (covering < 0) {
+        lstSections->setCurrentRow(-1);
+        return;
+    }
+    lstSections->setCurrentRow(covering);
+    lstSections->scrollToItem(lstSections->item(covering));
+}
+
 void frmPrint::goToTypedPage()
 {
     const int count = m_preview->document().pageCount();
@@ -644,6 +664,7 @@ void frmPrint::showPage(int page)
     txtPage->setText(count > 0 ? QString::number(page) : QString());
     lblPage->setText(count > 0 ? QStringLiteral("頁 / 共 %1 頁").arg(count) : QStringLiteral("頁"));
     lblPageNote->clear();
+    followSection(page);
     updateHighlights();
 }
 

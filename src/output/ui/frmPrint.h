@@ -129,6 +129,8 @@ public slots:
     void findPrevious();
     void setSectionListShown(bool shown);
     void goToSection(int index);
+    // Marks in the section list the section the shown page belongs to.
+    void followSection(int page);
 
 signals:
     // The user chose a file for an export (after any export handler ran).
