@@ -5,8 +5,6 @@
 #include "output/BiffRecords.h"
 #include "output/CompoundFile.h"
 
-#include <QHash>
-
 namespace hof {
 
 namespace {
@@ -82,18 +80,6 @@ BiffWorkbook::Sheet &BiffWorkbook::sheetAt(int sheet)
     return m_sheets[sheet];
 }
 
-quint32 BiffWorkbook::cellOf(Sheet &sheet, const QString &text)
-{
-    if (text.isEmpty())
-        return 0;
-    quint32 &number = sheet.numbers[text];
-    if (number == 0) {
-        sheet.texts.append(text);
-        number = quint32(sheet.texts.size());
-    }
-    return number;
-}
-
 void BiffWorkbook::setCell(int sheet, int row, int col, const QString &text)
 {
     Sheet &s = sheetAt(sheet);
@@ -110,7 +96,7 @@ void BiffWorkbook::setCell(int sheet, int row, int col, const QString &text)
     std::vector<quint32> &cells = s.rows[size_t(row)];
     if (cells.size() <= size_t(col))
         cells.resize(size_t(col) + 1);
-    cells[size_t(col)] = cellOf(s, text);
+    cells[size_t(col)] = m_texts.add(text);
 }
 
 void BiffWorkbook::appendRow(int sheet, const QStringList &cells)
@@ -127,7 +113,7 @@ void BiffWorkbook::appendRow(int sheet, const QStringList &cells)
     std::vector<quint32> numbers;
     numbers.reserve(size_t(cells.size()));
     for (const QString &c : cells)
-        numbers.push_back(cellOf(s, c));
+        numbers.push_back(m_texts.add(c));
     s.rows.push_back(std::move(numbers));
 }
 
@@ -146,41 +132,63 @@ QByteArray BiffWorkbook::workbookStream() const
 void BiffWorkbook::appendStream(QByteArray &stream) const
 {
     const qsizetype base = stream.size();
-    // Shared strings first: every distinct text once, in order of use. Each
-    // sheet's text numbers map to their place in the table; a text met on an
-    // earlier sheet is found by the workbook-wide look-up, once per sheet.
-    QStringList strings;
-    QHash<QString, quint32> placeOf;
-    std::vector<std::vector<quint32>> places(size_t(m_sheets.size()));
+    // The string table holds every text in use once, in the order the cells
+    // are read (sheet by sheet, row by row, left to right). Rows written one
+    // after the other meet their texts in the pool's own order; only cells
+    // written out of order or over each other need a table of places.
     quint32 references = 0;
-    for (qsizetype i = 0; i < m_sheets.size(); ++i) {
-        const Sheet &s = m_sheets[i];
-        std::vector<quint32> &place = places[size_t(i)];
-        place.assign(size_t(s.texts.size()) + 1, 0);
+    quint32 placed = 0;
+    bool poolOrder = true;
+    std::vector<quint32> place; // 1 + place in the table, by 1 + pool number
+    for (const Sheet &s : m_sheets) {
         for (const std::vector<quint32> &row : s.rows) {
             for (quint32 number : row) {
                 if (number == 0)
                     continue;
                 ++references;
+                if (poolOrder) {
+                    if (number <= placed)
+                        continue;
+                    if (number == placed + 1) {
+                        ++placed;
+                        continue;
+                    }
+                    poolOrder = false;
+                    place.assign(size_t(m_texts.count()) + 1, 0);
+                    for (quint32 n = 1; n <= placed; ++n)
+                        place[n] = n;
+                }
                 quint32 &p = place[number];
-                if (p != 0)
-                    continue;
-                const QString &text = s.texts[number - 1];
-                if (i == 0) {
-                    strings.append(text);
-                    p = quint32(strings.size());
-                    placeOf.insert(text, p);
-                    continue;
-                }
-                quint32 &known = placeOf[text];
-                if (known == 0) {
-                    strings.append(text);
-                    known = quint32(strings.size());
-                }
-                p = known;
+                if (p == 0)
+                    p = ++placed;
             }
         }
     }
+    std::vector<quint32> order; // pool number (0-based) by place in the table
+    if (!poolOrder) {
+        order.resize(placed);
+        for (size_t n = 1; n < place.size(); ++n)
+            if (place[n] != 0)
+                order[place[n] - 1] = quint32(n - 1);
+    }
+    const auto indexOf = [&](quint32 number) { return (poolOrder ? number : place[number]) - 1; };
+
+    // The whole stream is sized ahead: the globals, the table (its texts,
+    // record heads and option bytes repeated where a text goes on), its
+    // index, the sheets' cell records, and room for the compound file's
+    // tables behind it (a 4-byte entry per 512 bytes, the directory, the
+    // header).
+    constexpr qsizetype kSheetFrame = 20 + 18 + 22 + 4; // BOF, DIMENSIONS, WINDOW2, EOF
+    qsizetype size = 4096 + 128 * m_sheets.size();
+    size += m_texts.bytes().size() + m_texts.bytes().size() / 1024 + 64;
+    size += 8 + 8 * 130;
+    for (const Sheet &s : m_sheets) {
+        size += kSheetFrame;
+        for (const std::vector<quint32> &row : s.rows)
+            for (quint32 number : row)
+                size += number != 0 ? R::kLabelSstSize : 0;
+    }
+    stream.reserve(base + qMax<qsizetype>(size, 4096) + size / 64 + 8192);
 
     R::append(stream, R::kBof, bof(0x0005));
     {
@@ -219,32 +227,26 @@ void BiffWorkbook::appendStream(QByteArray &stream) const
     {
         QByteArray d;
         R::put32(d, references);
-        R::put32(d, quint32(strings.size()));
+        R::put32(d, placed);
         QList<qsizetype> recordAt{stream.size()};
         R::append(stream, R::kSst, d);
-        QList<std::pair<qsizetype, qsizetype>> starts;
-        R::appendSstStrings(stream, recordAt, strings, &starts);
+        const qsizetype perBucket = R::extSstBucket(placed);
+        QList<std::pair<qsizetype, qsizetype>> bucketStarts;
+        for (quint32 i = 0; i < placed; ++i) {
+            const auto start = R::appendSstString(stream, recordAt, m_texts.at(poolOrder ? i : order[i]));
+            if (i % perBucket == 0)
+                bucketStarts.append(start);
+        }
+        R::closeSstRecord(stream, recordAt);
         for (qsizetype &at : recordAt)
             at -= base;
-        R::append(stream, R::kExtSst, R::extSst(recordAt, starts));
+        R::append(stream, R::kExtSst, R::extSstOfBuckets(recordAt, bucketStarts, perBucket));
     }
     R::append(stream, R::kEof, QByteArray());
 
-    // The sheets: their cell records are written straight into the stream,
-    // sized ahead with room for at least 4096 bytes and the compound file's
-    // tables (a 4-byte entry per 512 bytes, the directory, the header).
-    constexpr qsizetype kSheetFrame = 20 + 18 + 22 + 4; // BOF, DIMENSIONS, WINDOW2, EOF
-    qsizetype size = stream.size();
-    for (const Sheet &s : m_sheets) {
-        size += kSheetFrame;
-        for (const std::vector<quint32> &row : s.rows)
-            for (quint32 number : row)
-                size += number != 0 ? R::kLabelSstSize : 0;
-    }
-    stream.reserve(qMax<qsizetype>(size, base + 4096) + size / 64 + 8192);
+    // The sheets: their cell records are written straight into the stream.
     for (qsizetype i = 0; i < m_sheets.size(); ++i) {
         const Sheet &s = m_sheets[i];
-        const std::vector<quint32> &place = places[size_t(i)];
         R::set32(stream, sheetOffsetAt[i], quint32(stream.size() - base));
         R::append(stream, R::kBof, bof(0x0010));
         size_t lastCol = 0;
@@ -271,7 +273,7 @@ void BiffWorkbook::appendStream(QByteArray &stream) const
             for (size_t c = 0; c < row.size(); ++c) {
                 if (row[c] == 0)
                     continue;
-                R::putLabelSst(to, int(r), int(c), kCellXf, place[row[c]] - 1);
+                R::putLabelSst(to, int(r), int(c), kCellXf, indexOf(row[c]));
                 to += R::kLabelSstSize;
             }
         }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "output/BiffTextPool.h"
+
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -41,19 +42,17 @@ public:
     void save(const QString &file) const;
 
 private:
-    // A sheet keeps each distinct text once; a cell is 0 (empty) or 1 + the
-    // number of its text. Texts a later write replaced stay in the list but
-    // are left out of the file.
+    // A cell is 0 (empty) or 1 + the number of its text in the workbook's
+    // pool. Texts a later write replaced stay in the pool but are left out
+    // of the file.
     struct Sheet
     {
         QString name;
-        QStringList texts;
-        QHash<QString, quint32> numbers; // text -> 1 + its place in texts
         std::vector<std::vector<quint32>> rows;
     };
     QList<Sheet> m_sheets;
+    BiffTextPool m_texts;
 
-    static quint32 cellOf(Sheet &sheet, const QString &text);
     // Appends the "Workbook" stream to out; its positions count from where
     // it starts. Room is reserved for the compound file's tables behind it.
     void appendStream(QByteArray &out) const;
