@@ -24,6 +24,12 @@ size_t BiffTextPool::slotOf(const char *encoded, qsizetype size) const
     return hashOf(encoded, size) & (m_slots.size() - 1);
 }
 
+void BiffTextPool::reserve(qsizetype texts, qsizetype chars)
+{
+    m_starts.reserve(size_t(texts));
+    m_bytes.reserve(3 * texts + chars);
+}
+
 quint32 BiffTextPool::add(const QString &text)
 {
     const qsizetype n = text.size();

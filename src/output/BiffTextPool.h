@@ -21,6 +21,11 @@ public:
     // when the pool would pass 4 GB (no workbook stream can hold it).
     quint32 add(const QString &text);
 
+    // Room for this many texts of about this many characters in all, when
+    // it is known ahead: growing a buffer leaves the old one behind in the
+    // heap, which for a million texts is as large as the texts.
+    void reserve(qsizetype texts, qsizetype chars);
+
     qsizetype count() const { return qsizetype(m_starts.size()); }
     // The encoded text number i (0-based): its head and characters.
     const char *at(qsizetype i) const { return m_bytes.constData() + m_starts[size_t(i)]; }

@@ -3,6 +3,7 @@
 #include "output/BiffTextPool.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -31,11 +32,17 @@ public:
     // Appends a row below the sheet's last row; throws like setCell.
     void appendRow(int sheet, const QStringList &cells);
     int rowCount(int sheet) const;
+    // Room for rows of about `chars` characters in all to be appended to
+    // the sheet, when it is known ahead: memory is then taken once.
+    void reserveRows(int sheet, int rows, qsizetype cells, qsizetype chars);
 
     // The "Workbook" stream.
     QByteArray workbookStream() const;
     // The whole file image. Throws Failure.
     QByteArray toBytes() const;
+    // Writes the file image to out as it is made; only the string table is
+    // held whole. Throws Failure (a failed write sticks to the device).
+    void write(QIODevice &out) const;
 
     // Writes through OutputFile: the target is replaced only when the new
     // file is complete. Throws Failure.
@@ -53,9 +60,19 @@ private:
     QList<Sheet> m_sheets;
     BiffTextPool m_texts;
 
-    // Appends the "Workbook" stream to out; its positions count from where
-    // it starts. Room is reserved for the compound file's tables behind it.
-    void appendStream(QByteArray &out) const;
+    // Where the cells' texts go in the shared string table.
+    struct Table
+    {
+        quint32 references = 0;     // cells holding a text
+        quint32 placed = 0;         // texts in the table
+        bool poolOrder = true;      // the table is the pool's first `placed` texts
+        std::vector<quint32> place; // otherwise: 1 + place, by 1 + pool number
+    };
+    Table table() const;
+    // The stream's globals up to their EOF, the sheets' offsets filled in.
+    QByteArray globals(const Table &t) const;
+    static qsizetype sheetSize(const Sheet &s);
+    void writeSheet(qsizetype i, const Table &t, QIODevice &out) const;
     Sheet &sheetAt(int sheet);
 };
 
