@@ -29,6 +29,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/StatusTarget.h"
 #include "output/PreparedReport.h"
+#include "output/PreviewHost.h"
 #include "reports/DishStoreFill.h"
 #include "reports/GrossProfitReport.h"
 #include "reports/ReportProgress.h"
@@ -49,6 +50,7 @@
 #include <cstdio>
 #include <functional>
 #include <latch>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -222,12 +224,16 @@ void printBuild(const char *what, double floor, const std::function<bool()> &bui
     resetPeak();
     const long rssBefore = procStatusKb("VmRSS");
     bool ok = true;
+    // Held over the build and the print phase, as every report run holds it
+    // (RunStoreReport); what the run leaves free goes back at its end.
+    std::optional<ReportBuildLock> run(std::in_place);
     const double buildMs = best([&] { ok = build() && ok; });
     const double layoutMs = best(layout);
     const double withList = best([&] {
         layout();
         preview.fgList();
     });
+    const double endMs = best([&] { run.reset(); });
     const long peak = procStatusKb("VmHWM");
     std::printf("  %d work grid rows, %d pages, result %s\n", grid.rows() - 1, preview.document().pageCount(),
                 ok ? "ok" : "FAILED");
@@ -236,9 +242,11 @@ void printBuild(const char *what, double floor, const std::function<bool()> &bui
     print(what, buildMs);
     print("layout (document; export list kept as lines)", layoutMs);
     print("layout and the export list's rows (an export)", withList);
+    print("end of the run (free memory given back)", endMs);
     if (!gOnce)
         std::printf("  build / floor %.2f\n", buildMs / floor);
-    std::printf("  memory: %ld KB before, peak %ld KB\n", rssBefore, peak);
+    std::printf("  memory: %ld KB before, peak %ld KB, %ld KB after\n", rssBefore, peak,
+                procStatusKb("VmRSS"));
 }
 
 // The menu's dishes quoted for an "in ( )" list, every field read as the
@@ -369,7 +377,9 @@ int main(int argc, char **argv)
     QuietStatus status;
     QString txtStoreList;
     GridModel fg1;
-    PreparedReport preview;
+    // The preview every report run builds into, as in a batch run; a run
+    // drops the report built before it (ReportBuildLock).
+    PreparedReport &preview = previewHost().loadPreview();
     const StoreList stores = StoreSelection::stores(request);
 
     // ---- single-day report -------------------------------------------------

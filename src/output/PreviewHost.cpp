@@ -20,6 +20,11 @@ public:
         return *m_preview;
     }
     void showPreview(bool) override {}
+    void dropPreview() override
+    {
+        if (m_preview)
+            m_preview->dropReport();
+    }
 
 private:
     PreparedReport *m_preview = nullptr;

@@ -22,6 +22,9 @@ public:
     // built into it (its buttons would act on a half-built document).
     // Does nothing when the window was never made or is not shown.
     virtual void hidePreview() {}
+    // Drops the report the preview holds (PreparedReport::dropReport) when a
+    // new one is about to be built into it. Does nothing when there is none.
+    virtual void dropPreview() {}
 };
 
 // The installed host.

@@ -1,6 +1,7 @@
 #include "reports/ReportProgress.h"
 
 #include "foundation/ErrorReport.h"
+#include "foundation/HeapSettings.h"
 #include "foundation/StatusTarget.h"
 #include "foundation/UiService.h"
 #include "output/PreviewHost.h"
@@ -63,6 +64,9 @@ ReportBuildLock::ReportBuildLock()
         // The builds let window events run; a preview left open by an
         // earlier report must not be used while its document is rebuilt.
         previewHost().hidePreview();
+        // Its report is about to be replaced: the memory it holds is free for
+        // the new build.
+        previewHost().dropPreview();
     }
 }
 
@@ -73,8 +77,12 @@ bool ReportBuildLock::failureReported()
 
 ReportBuildLock::~ReportBuildLock()
 {
-    if (m_acquired)
+    if (m_acquired) {
         g_building = false;
+        // The build's record sets, work lists and layout scratch are freed
+        // by now; what the report keeps (its grid, its document) stays.
+        releaseFreeMemory();
+    }
 }
 
 bool ReportBuildLock::busy()

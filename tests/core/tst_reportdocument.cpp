@@ -4,7 +4,9 @@
 #include "foundation/Clock.h"
 #include "foundation/GridModel.h"
 #include "output/PreparedReport.h"
+#include "output/PreviewHost.h"
 #include "output/ReportDocument.h"
+#include "reports/ReportProgress.h"
 
 #include "RecordingUi.h"
 #include "ReportTables.h"
@@ -101,6 +103,7 @@ private slots:
     void addFGLineFollowsSeparators();
     void exportListKeepsOrderAcrossLooks();
     void exportListWritesLeaveTheDocument();
+    void aNewReportRunDropsTheLastReport();
     void stampedHeaderAndFooter();
     void onePageFooter();
     void logoFallsBackToBuiltIn_data();
@@ -664,6 +667,41 @@ void TestReportDocument::addFGLineFollowsSeparators()
     QCOMPARE(preview.fgList().text(1, 0), QStringLiteral("類別"));
     QCOMPARE(preview.fgList().text(1, 1), QStringLiteral("項目"));
     QCOMPARE(preview.fgList().clipColumnSeparator(), QLatin1Char('|'));
+}
+
+void TestReportDocument::aNewReportRunDropsTheLastReport()
+{
+    // The preview's last report is never shown again once a new run starts:
+    // its pages and export list go, so that two large reports one after the
+    // other need the memory of one. A second run refused while one builds
+    // leaves the report being built alone.
+    PreparedReport &preview = previewHost().loadPreview();
+    const auto build = [&preview] {
+        preview.ResetPage(20);
+        ReportDocument &doc = preview.document();
+        doc.startDoc();
+        doc.setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
+        singleDayTable(doc, 120);
+        preview.AddFGLine(QStringLiteral("類別|項目;"));
+        doc.endDoc();
+    };
+    build();
+    QVERIFY(preview.document().pageCount() > 1);
+    QCOMPARE(preview.fgList().rows(), 1);
+    {
+        ReportBuildLock run;
+        QVERIFY(run.acquired());
+        QCOMPARE(preview.document().pageCount(), 0);
+        QCOMPARE(preview.fgList().rows(), 0);
+        build();
+        ReportBuildLock second;
+        QVERIFY(!second.acquired());
+        QVERIFY(preview.document().pageCount() > 1);
+        QCOMPARE(preview.fgList().rows(), 1);
+    }
+    // The report built in the run stays for its preview and its exports.
+    QVERIFY(preview.document().pageCount() > 1);
+    QCOMPARE(preview.fgList().text(0, 1), QStringLiteral("項目"));
 }
 
 void TestReportDocument::stampedHeaderAndFooter()

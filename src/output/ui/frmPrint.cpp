@@ -76,6 +76,12 @@ public:
         if (window && window->isVisible())
             window->hide();
     }
+    void dropPreview() override
+    {
+        const QPointer<frmPrint> &window = theInstance();
+        if (window)
+            window->preview().dropReport();
+    }
 };
 
 // The program id the window's settings are kept under, given with the host.
