@@ -28,6 +28,13 @@ void BiffTextPool::reserve(qsizetype texts, qsizetype chars)
 {
     m_starts.reserve(size_t(texts));
     m_bytes.reserve(3 * texts + chars);
+    // The look-up table at its final size: no table is outgrown and
+    // rebuilt on the way.
+    size_t tableSize = qMax<size_t>(1024, m_slots.size());
+    while (3 * tableSize < 4 * size_t(texts))
+        tableSize *= 2;
+    if (tableSize != m_slots.size())
+        rebuild(tableSize);
 }
 
 quint32 BiffTextPool::add(const QString &text)
@@ -59,7 +66,7 @@ quint32 BiffTextPool::add(const QString &text)
     }
 
     if (m_slots.empty())
-        grow();
+        rebuild(1024);
     m_starts.push_back(quint32(start));
     const size_t mask = m_slots.size() - 1;
     size_t slot = slotOf(to, size);
@@ -76,13 +83,13 @@ quint32 BiffTextPool::add(const QString &text)
     m_slots[slot] = number;
     // At most three slots in four are taken.
     if (4 * m_starts.size() > 3 * m_slots.size())
-        grow();
+        rebuild(2 * m_slots.size());
     return number;
 }
 
-void BiffTextPool::grow()
+void BiffTextPool::rebuild(size_t tableSize)
 {
-    m_slots.assign(qMax<size_t>(1024, 2 * m_slots.size()), 0);
+    m_slots.assign(tableSize, 0);
     const size_t mask = m_slots.size() - 1;
     for (qsizetype i = 0; i < count(); ++i) {
         size_t slot = slotOf(at(i), sizeAt(i));

@@ -45,7 +45,9 @@ private:
     std::vector<quint32> m_slots;
 
     size_t slotOf(const char *encoded, qsizetype size) const;
-    void grow();
+    // Makes the table tableSize slots large (a power of two) and places every
+    // text in it anew.
+    void rebuild(size_t tableSize);
 };
 
 } // namespace hof

@@ -46,7 +46,8 @@ void TstBiffTextPool::encoding()
 
 void TstBiffTextPool::numbersStayWhileThePoolGrows()
 {
-    // Far more texts than the first table's slots, among them texts of the
+    // Far more texts than the first table's slots (outgrown several times,
+    // then made large at once by reserve), among them texts of the
     // same encoded size that differ only in their head (two narrow
     // characters against one wide one) and texts that begin other texts.
     QStringList texts;
@@ -61,8 +62,12 @@ void TstBiffTextPool::numbersStayWhileThePoolGrows()
 
     BiffTextPool pool;
     std::vector<quint32> first;
-    for (const QString &t : texts)
+    for (const QString &t : texts) {
+        // Room asked for halfway: the texts already in are placed anew.
+        if (first.size() == size_t(texts.size() / 2))
+            pool.reserve(texts.size(), 0);
         first.push_back(pool.add(t));
+    }
     QCOMPARE(pool.count(), texts.size());
     for (qsizetype i = 0; i < texts.size(); ++i) {
         QCOMPARE(first[size_t(i)], quint32(i + 1)); // numbered in the order first added
