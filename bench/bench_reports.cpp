@@ -457,6 +457,9 @@ int main(int argc, char **argv)
         });
         printSerialAndAtOnce(independent, "shipment and production statements");
 
+        // The window sets up the other work grid afresh before a report
+        // (fmHOF0318::releaseOtherWorkGrid): the period report's rows go.
+        WorkGrid::setUpFg1(fg1);
         GridModel fg4;
         GrossProfitReport report(chain(), request, ReportTargets{fg4, status, txtStoreList});
         printBuild(

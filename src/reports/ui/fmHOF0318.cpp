@@ -497,10 +497,26 @@ void fmHOF0318::runStoreReport(const QString &label, const StoreReportRun &run)
         focus->setFocus(Qt::OtherFocusReason);
 }
 
+void fmHOF0318::releaseOtherWorkGrid(const GridModel *kept)
+{
+    // The hidden work grids hold the last report built in them until the
+    // next one sets them up afresh; a report built in the other grid does
+    // not need those rows, and two large reports one after the other would
+    // otherwise hold the figures of both. A click that arrives while a build
+    // runs is refused by the build lock and must not touch its grid.
+    if (ReportBuildLock::busy())
+        return;
+    if (kept != fg1())
+        WorkGrid::setUpFg1(*fg1());
+    if (kept != fg4())
+        WorkGrid::setUpFg4(*fg4());
+}
+
 void fmHOF0318::cmdPrint_Click()
 {
     runStoreReport(QStringLiteral("fmHOF0318_cmdPrint_Click"),
                    [this](const ReportRequest &request, const ReportTargets &targets) {
+                       releaseOtherWorkGrid(&targets.grid);
                        SingleDayReport(m_chain.connection, request, targets).produce();
                    });
 }
@@ -509,6 +525,7 @@ void fmHOF0318::cmdPrintStore_Click()
 {
     runStoreReport(QStringLiteral("fmHOF0318_cmdPrintStore_Click"),
                    [this](const ReportRequest &request, const ReportTargets &targets) {
+                       releaseOtherWorkGrid(&targets.grid);
                        StorePeriodReport(m_chain.connection, request, targets).produce();
                    });
 }
@@ -518,6 +535,7 @@ void fmHOF0318::cmdPrintSaleNet_Click()
     runStoreReport(QStringLiteral("fmHOF0318_cmdPrintSaleNet_Click"),
                    [this](const ReportRequest &request, const ReportTargets &targets) {
                        const ReportTargets fg4Targets{*fg4(), targets.elaMsg, targets.txtStoreList};
+                       releaseOtherWorkGrid(&fg4Targets.grid);
                        GrossProfitReport(m_chain.connection, request, fg4Targets).produce();
                    });
 }
