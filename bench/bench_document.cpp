@@ -1,7 +1,9 @@
 // Layout and PDF speed of the report document, against QTextDocument
 // printing the same rows as an HTML table.
 //
-//   bench_document                 the figures for 5,000, 20,000 and 80,000 rows
+//   bench_document                 the figures for 5,000, 20,000 and 80,000 rows,
+//                                  then 5,000 again (without the fixed costs
+//                                  the first document of a process pays)
 //   bench_document --rows N        one size only
 //   bench_document --sample FILE   writes a sample single-day report as PDF
 //                                  (a few hundred rows, to look at)
@@ -305,7 +307,11 @@ int main(int argc, char **argv)
                     qPrintable(args.at(sample + 1)));
         return 0;
     }
-    QList<int> sizes = {5000, 20000, 80000};
+    // The first size comes again at the end: the first document of a
+    // process pays the fixed costs (fonts found and opened, glyph metrics,
+    // the heap's pages faulted in), the repeat shows the same document
+    // without them.
+    QList<int> sizes = {5000, 20000, 80000, 5000};
     const qsizetype only = args.indexOf(QStringLiteral("--rows"));
     if (only >= 0 && only + 1 < args.size())
         sizes = {args.at(only + 1).toInt()};

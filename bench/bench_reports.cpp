@@ -49,6 +49,7 @@
 #include <cstdio>
 #include <functional>
 #include <latch>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -217,17 +218,24 @@ void printSerialAndAtOnce(const QStringList &sqls, const char *which)
 void printBuild(const char *what, double floor, const std::function<bool()> &build,
                 const std::function<void()> &layout, PreparedReport &preview, const GridModel &grid)
 {
+    // A new run lets go of the report built before it, as the window does
+    // (frmPrint::dropShown).
+    preview.dropReport();
     if (!gOnce)
         build(); // warm-up
     resetPeak();
     const long rssBefore = procStatusKb("VmRSS");
     bool ok = true;
+    // Held over the build and the print phase, as every report run holds it
+    // (RunStoreReport); what the run leaves free goes back at its end.
+    std::optional<ReportBuildLock> run(std::in_place);
     const double buildMs = best([&] { ok = build() && ok; });
     const double layoutMs = best(layout);
     const double withList = best([&] {
         layout();
         preview.fgList();
     });
+    const double endMs = best([&] { run.reset(); });
     const long peak = procStatusKb("VmHWM");
     std::printf("  %d work grid rows, %d pages, result %s\n", grid.rows() - 1, preview.document().pageCount(),
                 ok ? "ok" : "FAILED");
@@ -236,9 +244,11 @@ void printBuild(const char *what, double floor, const std::function<bool()> &bui
     print(what, buildMs);
     print("layout (document; export list kept as lines)", layoutMs);
     print("layout and the export list's rows (an export)", withList);
+    print("end of the run (free memory given back)", endMs);
     if (!gOnce)
         std::printf("  build / floor %.2f\n", buildMs / floor);
-    std::printf("  memory: %ld KB before, peak %ld KB\n", rssBefore, peak);
+    std::printf("  memory: %ld KB before, peak %ld KB, %ld KB after\n", rssBefore, peak,
+                procStatusKb("VmRSS"));
 }
 
 // The menu's dishes quoted for an "in ( )" list, every field read as the
@@ -370,6 +380,8 @@ int main(int argc, char **argv)
     QuietStatus status;
     QString txtStoreList;
     GridModel fg1;
+    // The preview every report run builds into; a run drops the report
+    // built before it.
     PreparedReport preview;
     const StoreList stores = StoreSelection::stores(request);
 
@@ -448,6 +460,9 @@ int main(int argc, char **argv)
         });
         printSerialAndAtOnce(independent, "shipment and production statements");
 
+        // The window sets up the other work grid afresh before a report
+        // (fmHOF0318::releaseOtherWorkGrid): the period report's rows go.
+        WorkGrid::setUpFg1(fg1);
         GridModel fg4;
         GrossProfitReport report(chain(), request, ReportTargets{fg4, status, txtStoreList});
         printBuild(

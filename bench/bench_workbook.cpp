@@ -3,12 +3,18 @@
 //
 //   bench_workbook                 60,000 rows x 20 columns, 3 runs each
 //   bench_workbook --rows N --runs K
+//   bench_workbook --figures       every cell a different figure (the cells
+//                                  of bench_export: 1.14 million distinct
+//                                  texts at the full size)
 //
 // Both write a heading row (F0, F1, ...) and the rows as text cells into one
 // sheet and save the file. Our time covers the whole export from the grid to
 // the file on disk; xlwt's covers building its workbook from rows already in
 // memory and saving it, measured inside Python (its start and the reading of
-// the cells are left out, which favours it).
+// the cells are left out, which favours it). Our .xlsx export of the same
+// grid runs in the same rounds, and the memory the first .xls export takes
+// on top of the grid (its peak resident size less the size before) is set
+// against the file it writes.
 
 #include "foundation/GridModel.h"
 #include "foundation/HeapSettings.h"
@@ -47,6 +53,32 @@ QString cellText(int row, int col)
     return col % 4 == 0 ? QString::number(v / 100.0, 'f', 2) : QString::number(v - 40);
 }
 
+// A report of figures: a branch name, then a different number in every cell.
+QString figureText(int row, int col)
+{
+    return col == 0 ? QStringLiteral("分店%1").arg(row % 50) : QString::number(row * kCols + col);
+}
+
+// A line of /proc/self/status, in kB; -1 when it is not there.
+qint64 statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Starts the peak resident size (VmHWM) anew from the present size.
+bool resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
 const char *const kXlwtScript = R"PY(
 import sys, time, xlwt
 rows = [line.rstrip('\n').split('\t') for line in open(sys.argv[1], encoding='utf-8')]
@@ -82,6 +114,7 @@ int main(int argc, char **argv)
     int rows = 60000;
     int runs = 3;
     const QStringList args = app.arguments();
+    const bool figures = args.contains(QLatin1String("--figures"));
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--rows"))
             rows = std::clamp(args[i + 1].toInt(), 1, 65535);
@@ -105,7 +138,7 @@ int main(int argc, char **argv)
         for (int r = 0; r < rows; ++r) {
             QStringList row;
             for (int c = 0; c < kCols; ++c)
-                row.append(cellText(r, c));
+                row.append(figures ? figureText(r, c) : cellText(r, c));
             grid.addRow(row);
             cells.write(row.join(QLatin1Char('\t')).toUtf8() + '\n');
         }
@@ -115,13 +148,16 @@ int main(int argc, char **argv)
         return 1;
     script.close();
 
-    std::printf("Workbook (.xls) of %d rows x %d columns of report text plus a heading row, %d runs each,\n"
+    std::printf("Workbook (.xls) of %d rows x %d columns of %s plus a heading row, %d runs each,\n"
                 "alternating\n",
-                rows, kCols, runs);
-    std::vector<double> ours, theirs;
-    qint64 ourSize = 0, theirSize = 0;
+                rows, kCols, figures ? "figures, each cell a different text" : "report text", runs);
+    std::vector<double> ours, theirs, xlsx;
+    qint64 ourSize = 0, theirSize = 0, xlsxSize = 0;
+    qint64 firstPeakKb = -1;
     for (int i = 0; i < runs; ++i) {
         const QString mine = dir.filePath(QStringLiteral("ours.xls"));
+        const qint64 before = statusKb("VmRSS");
+        const bool peak = i == 0 && before >= 0 && resetPeak();
         QElapsedTimer t;
         t.start();
         if (!ReportExport::Save2XLS(grid, mine)) {
@@ -129,7 +165,18 @@ int main(int argc, char **argv)
             return 1;
         }
         ours.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (peak)
+            firstPeakKb = statusKb("VmHWM") - before;
         ourSize = QFileInfo(mine).size();
+
+        const QString book = dir.filePath(QStringLiteral("ours.xlsx"));
+        t.start();
+        if (!ReportExport::Save2XLSX(grid, book)) {
+            std::fprintf(stderr, "our .xlsx writer failed\n");
+            return 1;
+        }
+        xlsx.push_back(double(t.nsecsElapsed()) / 1e6);
+        xlsxSize = QFileInfo(book).size();
 
         const QString other = dir.filePath(QStringLiteral("xlwt.xls"));
         QProcess python;
@@ -142,16 +189,24 @@ int main(int argc, char **argv)
         }
         theirs.push_back(python.readAllStandardOutput().trimmed().toDouble());
         theirSize = QFileInfo(other).size();
-        std::printf("  run %d: ours %8.1f ms   xlwt %9.1f ms\n", i + 1, ours.back(), theirs.back());
+        std::printf("  run %d: ours %8.1f ms   xlwt %9.1f ms   our .xlsx %8.1f ms\n", i + 1, ours.back(),
+                    theirs.back(), xlsx.back());
         std::fflush(stdout);
     }
-    const Range a = rangeOf(ours), b = rangeOf(theirs);
+    const Range a = rangeOf(ours), b = rangeOf(theirs), x = rangeOf(xlsx);
     std::printf("%-24s %10s %10s %10s %10s\n", "writer", "min ms", "median ms", "max ms", "file KB");
     std::printf("%-24s %10.1f %10.1f %10.1f %10lld\n", "ours (Save2XLS)", a.min, a.median, a.max,
                 static_cast<long long>(ourSize / 1024));
     std::printf("%-24s %10.1f %10.1f %10.1f %10lld\n", "python3-xlwt", b.min, b.median, b.max,
                 static_cast<long long>(theirSize / 1024));
+    std::printf("%-24s %10.1f %10.1f %10.1f %10lld\n", "ours, .xlsx (Save2XLSX)", x.min, x.median, x.max,
+                static_cast<long long>(xlsxSize / 1024));
     std::printf("xlwt time over ours (medians): %.1f times\n", b.median / std::max(1e-9, a.median));
+    std::printf(".xls time over our .xlsx time (medians): %.2f\n", a.median / std::max(1e-9, x.median));
+    if (firstPeakKb >= 0)
+        std::printf("memory the first .xls export takes: %.1f MB, %.2f times its file (%.1f MB)\n",
+                    double(firstPeakKb) / 1024, double(firstPeakKb) * 1024 / std::max<qint64>(1, ourSize),
+                    double(ourSize) / (1024 * 1024));
     // The first run is the process's first export: nothing of an earlier
     // one is left in memory.
     std::printf("first export of the process: %.1f ms, xlwt's median over it %.1f times\n", ours.front(),

@@ -12,4 +12,12 @@ namespace hof {
 // still come from mappings of their own and go back when freed.
 void keepHeapWarm();
 
+// Hands the memory that lies free in the heap back to the system. The
+// thresholds above keep a finished report's memory for the next one, but a
+// report of another shape reuses little of it and grows the process on top:
+// two large reports one after the other would need the memory of both.
+// Called when a report's build and print phase are over; the next report
+// pays only for the pages it touches.
+void releaseFreeMemory();
+
 } // namespace hof

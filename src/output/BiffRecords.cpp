@@ -38,6 +38,11 @@ void BiffRecords::put32(QByteArray &out, quint32 value)
     out.append(b, 4);
 }
 
+quint16 BiffRecords::get16(const char *at)
+{
+    return qFromLittleEndian<quint16>(at);
+}
+
 quint16 BiffRecords::get16(const QByteArray &data, qsizetype at)
 {
     return qFromLittleEndian<quint16>(data.constData() + at);
@@ -99,56 +104,83 @@ QByteArray BiffRecords::unicodeString(const QString &text, bool longLength)
     return out;
 }
 
-void BiffRecords::appendSstStrings(QByteArray &out, QList<qsizetype> &recordAt, const QStringList &strings,
-                                   QList<std::pair<qsizetype, qsizetype>> *starts)
+std::pair<qsizetype, qsizetype> BiffRecords::appendSstString(QByteArray &out, QList<qsizetype> &recordAt,
+                                                             const char *encoded)
 {
     // Size of the record being filled: from behind its header to the end.
     const auto used = [&] { return out.size() - recordAt.last() - 4; };
-    const auto closeRecord = [&] { qToLittleEndian(quint16(used()), out.data() + recordAt.last() + 2); };
+    const qsizetype chars = get16(encoded);
+    const bool wide = encoded[2] & 1;
+    const int charSize = wide ? 2 : 1;
+    const char *text = encoded + 3;
+    // Most strings fit whole in the record being filled.
+    if (chars > 0 && used() + 3 + charSize * chars <= kMaxData) {
+        const std::pair<qsizetype, qsizetype> start{recordAt.size() - 1, used()};
+        out.append(encoded, 3 + charSize * chars);
+        return start;
+    }
+    const auto unitAt = [&](qsizetype i) { return wide ? get16(text + 2 * i) : quint16(quint8(text[i])); };
+    const auto highAt = [&](qsizetype i) { return QChar::isHighSurrogate(unitAt(i)); };
+    const auto lowAt = [&](qsizetype i) { return QChar::isLowSurrogate(unitAt(i)); };
     const auto newContinue = [&] {
-        closeRecord();
+        closeSstRecord(out, recordAt);
         recordAt.append(out.size());
         put16(out, kContinue);
         put16(out, 0);
     };
+    // The 3-byte head and the first character (both halves of a surrogate
+    // pair) are never split.
+    const int firstChar = chars > 1 && highAt(0) && lowAt(1) ? 2 : 1;
+    if (used() + 3 + charSize * firstChar > kMaxData)
+        newContinue();
+    const std::pair<qsizetype, qsizetype> start{recordAt.size() - 1, used()};
+    out.append(encoded, 3);
+    qsizetype done = 0;
+    while (done < chars) {
+        qsizetype fit = (kMaxData - used()) / charSize;
+        if (fit == 0) {
+            // Characters go on in a CONTINUE record that repeats the option
+            // byte.
+            newContinue();
+            out.append(char(wide ? 1 : 0));
+            fit = (kMaxData - used()) / charSize;
+        }
+        qsizetype n = qMin(fit, chars - done);
+        // A record ends between characters, never inside a surrogate pair:
+        // readers decode each record's part on its own.
+        if (done + n < chars && highAt(done + n - 1) && lowAt(done + n))
+            --n;
+        if (n == 0) {
+            newContinue();
+            out.append(char(wide ? 1 : 0));
+            continue;
+        }
+        out.append(text + done * charSize, n * charSize);
+        done += n;
+    }
+    return start;
+}
+
+void BiffRecords::closeSstRecord(QByteArray &out, const QList<qsizetype> &recordAt)
+{
+    qToLittleEndian(quint16(out.size() - recordAt.last() - 4), out.data() + recordAt.last() + 2);
+}
+
+void BiffRecords::appendSstStrings(QByteArray &out, QList<qsizetype> &recordAt, const QStringList &strings,
+                                   QList<std::pair<qsizetype, qsizetype>> *starts)
+{
+    QByteArray encoded;
     for (const QString &s : strings) {
         const bool wide = !latin1Only(s);
-        const int charSize = wide ? 2 : 1;
-        // The 3-byte head and the first character (both halves of a
-        // surrogate pair) are never split.
-        const int firstChar = s.size() > 1 && s.at(0).isHighSurrogate() && s.at(1).isLowSurrogate() ? 2 : 1;
-        if (used() + 3 + charSize * firstChar > kMaxData)
-            newContinue();
+        encoded.resize(0);
+        put16(encoded, quint16(s.size()));
+        encoded.append(char(wide ? 1 : 0));
+        appendChars(encoded, s, 0, s.size(), wide);
+        const std::pair<qsizetype, qsizetype> start = appendSstString(out, recordAt, encoded.constData());
         if (starts)
-            starts->append({recordAt.size() - 1, used()});
-        put16(out, quint16(s.size()));
-        out.append(char(wide ? 1 : 0));
-        qsizetype done = 0;
-        while (done < s.size()) {
-            qsizetype fit = (kMaxData - used()) / charSize;
-            if (fit == 0) {
-                // Characters go on in a CONTINUE record that repeats the
-                // option byte.
-                newContinue();
-                out.append(char(wide ? 1 : 0));
-                fit = (kMaxData - used()) / charSize;
-            }
-            qsizetype n = qMin(fit, s.size() - done);
-            // A record ends between characters, never inside a surrogate
-            // pair: readers decode each record's part on its own.
-            if (done + n < s.size() && s.at(done + n - 1).isHighSurrogate() &&
-                s.at(done + n).isLowSurrogate())
-                --n;
-            if (n == 0) {
-                newContinue();
-                out.append(char(wide ? 1 : 0));
-                continue;
-            }
-            appendChars(out, s, done, n, wide);
-            done += n;
-        }
+            starts->append(start);
     }
-    closeRecord();
+    closeSstRecord(out, recordAt);
 }
 
 QList<std::pair<qsizetype, qsizetype>> BiffRecords::sstStarts(const QList<Record> &sst)
@@ -221,11 +253,25 @@ QList<std::pair<qsizetype, qsizetype>> BiffRecords::sstStarts(const QList<Record
 QByteArray BiffRecords::extSst(const QList<qsizetype> &recordAt,
                                const QList<std::pair<qsizetype, qsizetype>> &starts)
 {
-    const qsizetype perBucket = qMax<qsizetype>(8, (starts.size() + 127) / 128);
+    const qsizetype perBucket = extSstBucket(starts.size());
+    QList<std::pair<qsizetype, qsizetype>> bucketStarts;
+    for (qsizetype i = 0; i < starts.size(); i += perBucket)
+        bucketStarts.append(starts[i]);
+    return extSstOfBuckets(recordAt, bucketStarts, perBucket);
+}
+
+qsizetype BiffRecords::extSstBucket(qsizetype strings)
+{
+    return qMax<qsizetype>(8, (strings + 127) / 128);
+}
+
+QByteArray BiffRecords::extSstOfBuckets(const QList<qsizetype> &recordAt,
+                                        const QList<std::pair<qsizetype, qsizetype>> &bucketStarts,
+                                        qsizetype perBucket)
+{
     QByteArray d;
     put16(d, quint16(perBucket));
-    for (qsizetype i = 0; i < starts.size(); i += perBucket) {
-        const auto [record, offset] = starts[i];
+    for (const auto &[record, offset] : bucketStarts) {
         put32(d, quint32(recordAt[record] + 4 + offset));
         put16(d, quint16(4 + offset));
         put16(d, 0);

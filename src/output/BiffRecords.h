@@ -42,6 +42,7 @@ public:
     static void put16(QByteArray &out, quint16 value);
     static void put32(QByteArray &out, quint32 value);
     static quint16 get16(const QByteArray &data, qsizetype at);
+    static quint16 get16(const char *at);
     static quint32 get32(const QByteArray &data, qsizetype at);
     static void set32(QByteArray &data, qsizetype at, quint32 value);
 
@@ -60,6 +61,15 @@ public:
     static void appendSstStrings(QByteArray &out, QList<qsizetype> &recordAt, const QStringList &strings,
                                  QList<std::pair<qsizetype, qsizetype>> *starts = nullptr);
 
+    // Appends one string, given as the string table holds it (character
+    // count, option byte, characters; see BiffTextPool), split over CONTINUE
+    // records as appendSstStrings does, and returns where it starts (record
+    // index, offset in the record's data). The record being filled is left
+    // open: closeSstRecord sets its length once the last string is in.
+    static std::pair<qsizetype, qsizetype> appendSstString(QByteArray &out, QList<qsizetype> &recordAt,
+                                                           const char *encoded);
+    static void closeSstRecord(QByteArray &out, const QList<qsizetype> &recordAt);
+
     // Where each string of an existing shared string table starts (record
     // index, offset in the record's data), the table's header count of
     // unique strings long. Throws Failure on a table that does not hold
@@ -71,6 +81,15 @@ public:
     // record.
     static QByteArray extSst(const QList<qsizetype> &recordAt,
                              const QList<std::pair<qsizetype, qsizetype>> &starts);
+
+    // How many strings one entry of the table's index stands for, for a
+    // table of `strings` strings.
+    static qsizetype extSstBucket(qsizetype strings);
+    // The index from the starts of the strings it points at, every
+    // perBucket-th string of the table.
+    static QByteArray extSstOfBuckets(const QList<qsizetype> &recordAt,
+                                      const QList<std::pair<qsizetype, qsizetype>> &bucketStarts,
+                                      qsizetype perBucket);
 
     // A text cell pointing into the shared string table: the whole record,
     // kLabelSstSize bytes, written at to.

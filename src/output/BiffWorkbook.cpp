@@ -5,7 +5,7 @@
 #include "output/BiffRecords.h"
 #include "output/CompoundFile.h"
 
-#include <QHash>
+#include <QBuffer>
 
 namespace hof {
 
@@ -82,18 +82,6 @@ BiffWorkbook::Sheet &BiffWorkbook::sheetAt(int sheet)
     return m_sheets[sheet];
 }
 
-quint32 BiffWorkbook::cellOf(Sheet &sheet, const QString &text)
-{
-    if (text.isEmpty())
-        return 0;
-    quint32 &number = sheet.numbers[text];
-    if (number == 0) {
-        sheet.texts.append(text);
-        number = quint32(sheet.texts.size());
-    }
-    return number;
-}
-
 void BiffWorkbook::setCell(int sheet, int row, int col, const QString &text)
 {
     Sheet &s = sheetAt(sheet);
@@ -110,7 +98,7 @@ void BiffWorkbook::setCell(int sheet, int row, int col, const QString &text)
     std::vector<quint32> &cells = s.rows[size_t(row)];
     if (cells.size() <= size_t(col))
         cells.resize(size_t(col) + 1);
-    cells[size_t(col)] = cellOf(s, text);
+    cells[size_t(col)] = m_texts.add(text);
 }
 
 void BiffWorkbook::appendRow(int sheet, const QStringList &cells)
@@ -127,8 +115,15 @@ void BiffWorkbook::appendRow(int sheet, const QStringList &cells)
     std::vector<quint32> numbers;
     numbers.reserve(size_t(cells.size()));
     for (const QString &c : cells)
-        numbers.push_back(cellOf(s, c));
+        numbers.push_back(m_texts.add(c));
     s.rows.push_back(std::move(numbers));
+}
+
+void BiffWorkbook::reserveRows(int sheet, int rows, qsizetype cells, qsizetype chars)
+{
+    Sheet &s = sheetAt(sheet);
+    s.rows.reserve(s.rows.size() + size_t(qMax(rows, 0)));
+    m_texts.reserve(m_texts.count() + cells, m_texts.bytes().size() + chars);
 }
 
 int BiffWorkbook::rowCount(int sheet) const
@@ -136,52 +131,66 @@ int BiffWorkbook::rowCount(int sheet) const
     return sheet >= 0 && sheet < m_sheets.size() ? int(m_sheets[sheet].rows.size()) : 0;
 }
 
-QByteArray BiffWorkbook::workbookStream() const
+BiffWorkbook::Table BiffWorkbook::table() const
 {
-    QByteArray stream;
-    appendStream(stream);
-    return stream;
-}
-
-void BiffWorkbook::appendStream(QByteArray &stream) const
-{
-    const qsizetype base = stream.size();
-    // Shared strings first: every distinct text once, in order of use. Each
-    // sheet's text numbers map to their place in the table; a text met on an
-    // earlier sheet is found by the workbook-wide look-up, once per sheet.
-    QStringList strings;
-    QHash<QString, quint32> placeOf;
-    std::vector<std::vector<quint32>> places(size_t(m_sheets.size()));
-    quint32 references = 0;
-    for (qsizetype i = 0; i < m_sheets.size(); ++i) {
-        const Sheet &s = m_sheets[i];
-        std::vector<quint32> &place = places[size_t(i)];
-        place.assign(size_t(s.texts.size()) + 1, 0);
+    // The string table holds every text in use once, in the order the cells
+    // are read (sheet by sheet, row by row, left to right). Rows written one
+    // after the other meet their texts in the pool's own order; only cells
+    // written out of order or over each other need a table of places.
+    Table t;
+    for (const Sheet &s : m_sheets) {
         for (const std::vector<quint32> &row : s.rows) {
             for (quint32 number : row) {
                 if (number == 0)
                     continue;
-                ++references;
-                quint32 &p = place[number];
-                if (p != 0)
-                    continue;
-                const QString &text = s.texts[number - 1];
-                if (i == 0) {
-                    strings.append(text);
-                    p = quint32(strings.size());
-                    placeOf.insert(text, p);
-                    continue;
+                ++t.references;
+                if (t.poolOrder) {
+                    if (number <= t.placed)
+                        continue;
+                    if (number == t.placed + 1) {
+                        ++t.placed;
+                        continue;
+                    }
+                    t.poolOrder = false;
+                    t.place.assign(size_t(m_texts.count()) + 1, 0);
+                    for (quint32 n = 1; n <= t.placed; ++n)
+                        t.place[n] = n;
                 }
-                quint32 &known = placeOf[text];
-                if (known == 0) {
-                    strings.append(text);
-                    known = quint32(strings.size());
-                }
-                p = known;
+                quint32 &p = t.place[number];
+                if (p == 0)
+                    p = ++t.placed;
             }
         }
     }
+    return t;
+}
 
+qsizetype BiffWorkbook::sheetSize(const Sheet &s)
+{
+    constexpr qsizetype kSheetFrame = 20 + 18 + 22 + 4; // BOF, DIMENSIONS, WINDOW2, EOF
+    qsizetype size = kSheetFrame;
+    for (const std::vector<quint32> &row : s.rows)
+        for (quint32 number : row)
+            size += number != 0 ? R::kLabelSstSize : 0;
+    return size;
+}
+
+QByteArray BiffWorkbook::globals(const Table &t) const
+{
+    std::vector<quint32> order; // pool number (0-based) by place in the table
+    if (!t.poolOrder) {
+        order.resize(t.placed);
+        for (size_t n = 1; n < t.place.size(); ++n)
+            if (t.place[n] != 0)
+                order[t.place[n] - 1] = quint32(n - 1);
+    }
+
+    QByteArray stream;
+    // Sized ahead: the records before the table, the table (its texts,
+    // record heads and option bytes repeated where a text goes on) and its
+    // index.
+    stream.reserve(4096 + 128 * m_sheets.size() + m_texts.bytes().size() + m_texts.bytes().size() / 1024 +
+                   64 + 8 * 130);
     R::append(stream, R::kBof, bof(0x0005));
     {
         QByteArray d;
@@ -218,102 +227,149 @@ void BiffWorkbook::appendStream(QByteArray &stream) const
     }
     {
         QByteArray d;
-        R::put32(d, references);
-        R::put32(d, quint32(strings.size()));
+        R::put32(d, t.references);
+        R::put32(d, t.placed);
         QList<qsizetype> recordAt{stream.size()};
         R::append(stream, R::kSst, d);
-        QList<std::pair<qsizetype, qsizetype>> starts;
-        R::appendSstStrings(stream, recordAt, strings, &starts);
-        for (qsizetype &at : recordAt)
-            at -= base;
-        R::append(stream, R::kExtSst, R::extSst(recordAt, starts));
+        const qsizetype perBucket = R::extSstBucket(t.placed);
+        QList<std::pair<qsizetype, qsizetype>> bucketStarts;
+        for (quint32 i = 0; i < t.placed; ++i) {
+            const auto start = R::appendSstString(stream, recordAt, m_texts.at(t.poolOrder ? i : order[i]));
+            if (i % perBucket == 0)
+                bucketStarts.append(start);
+        }
+        R::closeSstRecord(stream, recordAt);
+        R::append(stream, R::kExtSst, R::extSstOfBuckets(recordAt, bucketStarts, perBucket));
     }
     R::append(stream, R::kEof, QByteArray());
-
-    // The sheets: their cell records are written straight into the stream,
-    // sized ahead with room for at least 4096 bytes and the compound file's
-    // tables (a 4-byte entry per 512 bytes, the directory, the header).
-    constexpr qsizetype kSheetFrame = 20 + 18 + 22 + 4; // BOF, DIMENSIONS, WINDOW2, EOF
-    qsizetype size = stream.size();
-    for (const Sheet &s : m_sheets) {
-        size += kSheetFrame;
-        for (const std::vector<quint32> &row : s.rows)
-            for (quint32 number : row)
-                size += number != 0 ? R::kLabelSstSize : 0;
-    }
-    stream.reserve(qMax<qsizetype>(size, base + 4096) + size / 64 + 8192);
+    // The sheets follow the globals one after the other.
+    qsizetype at = stream.size();
     for (qsizetype i = 0; i < m_sheets.size(); ++i) {
-        const Sheet &s = m_sheets[i];
-        const std::vector<quint32> &place = places[size_t(i)];
-        R::set32(stream, sheetOffsetAt[i], quint32(stream.size() - base));
-        R::append(stream, R::kBof, bof(0x0010));
-        size_t lastCol = 0;
-        qsizetype cells = 0;
-        for (const std::vector<quint32> &row : s.rows) {
-            lastCol = qMax(lastCol, row.size());
-            for (quint32 number : row)
-                cells += number != 0 ? 1 : 0;
-        }
-        {
-            QByteArray d;
-            R::put32(d, 0);
-            R::put32(d, quint32(s.rows.size()));
-            R::put16(d, 0);
-            R::put16(d, quint16(lastCol));
-            R::put16(d, 0);
-            R::append(stream, R::kDimensions, d);
-        }
-        qsizetype at = stream.size();
-        stream.resize(at + cells * R::kLabelSstSize);
-        char *to = stream.data() + at;
-        for (size_t r = 0; r < s.rows.size(); ++r) {
-            const std::vector<quint32> &row = s.rows[r];
-            for (size_t c = 0; c < row.size(); ++c) {
-                if (row[c] == 0)
-                    continue;
-                R::putLabelSst(to, int(r), int(c), kCellXf, place[row[c]] - 1);
-                to += R::kLabelSstSize;
-            }
-        }
-        {
-            QByteArray d;
-            R::put16(d, i == 0 ? 0x06B6 : 0x00B6); // grid, headings, zeros; first sheet selected
-            R::put16(d, 0);
-            R::put16(d, 0);
-            R::put32(d, 64); // automatic grid colour
-            R::put16(d, 0);
-            R::put16(d, 0);
-            R::put32(d, 0);
-            R::append(stream, 0x023E, d); // WINDOW2
-        }
-        R::append(stream, R::kEof, QByteArray());
+        R::set32(stream, sheetOffsetAt[i], quint32(at));
+        at += sheetSize(m_sheets[i]);
     }
+    return stream;
 }
 
-QByteArray BiffWorkbook::toBytes() const
+void BiffWorkbook::writeSheet(qsizetype i, const Table &t, QIODevice &out) const
+{
+    const Sheet &s = m_sheets[i];
+    QByteArray chunk;
+    R::append(chunk, R::kBof, bof(0x0010));
+    size_t lastCol = 0;
+    for (const std::vector<quint32> &row : s.rows)
+        lastCol = qMax(lastCol, row.size());
+    {
+        QByteArray d;
+        R::put32(d, 0);
+        R::put32(d, quint32(s.rows.size()));
+        R::put16(d, 0);
+        R::put16(d, quint16(lastCol));
+        R::put16(d, 0);
+        R::append(chunk, R::kDimensions, d);
+    }
+    // The cell records go out in pieces of about 64 KB.
+    constexpr qsizetype kChunk = 64 * 1024;
+    chunk.reserve(kChunk + 64);
+    char buffer[R::kLabelSstSize];
+    for (size_t r = 0; r < s.rows.size(); ++r) {
+        const std::vector<quint32> &row = s.rows[r];
+        for (size_t c = 0; c < row.size(); ++c) {
+            const quint32 number = row[c];
+            if (number == 0)
+                continue;
+            R::putLabelSst(buffer, int(r), int(c), kCellXf, (t.poolOrder ? number : t.place[number]) - 1);
+            chunk.append(buffer, R::kLabelSstSize);
+            if (chunk.size() >= kChunk) {
+                out.write(chunk);
+                chunk.resize(0);
+            }
+        }
+    }
+    {
+        QByteArray d;
+        R::put16(d, i == 0 ? 0x06B6 : 0x00B6); // grid, headings, zeros; first sheet selected
+        R::put16(d, 0);
+        R::put16(d, 0);
+        R::put32(d, 64); // automatic grid colour
+        R::put16(d, 0);
+        R::put16(d, 0);
+        R::put32(d, 0);
+        R::append(chunk, 0x023E, d); // WINDOW2
+    }
+    R::append(chunk, R::kEof, QByteArray());
+    out.write(chunk);
+}
+
+QByteArray BiffWorkbook::workbookStream() const
+{
+    const Table t = table();
+    QByteArray stream = globals(t);
+    qsizetype size = stream.size();
+    for (const Sheet &s : m_sheets)
+        size += sheetSize(s);
+    stream.reserve(size);
+    QBuffer buffer(&stream);
+    buffer.open(QIODevice::WriteOnly | QIODevice::Append);
+    for (qsizetype i = 0; i < m_sheets.size(); ++i)
+        writeSheet(i, t, buffer);
+    buffer.close();
+    return stream;
+}
+
+void BiffWorkbook::write(QIODevice &out) const
 {
     if (m_sheets.isEmpty())
         throw Failure(5, QStringLiteral("活頁簿沒有工作表"));
     // The class id of Excel workbooks, as Excel stamps its own files.
     static const unsigned char excelClassId[16] = {0x20, 0x08, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
                                                    0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
-    // The file is built around the stream in one buffer.
-    QByteArray image(CompoundFile::kHeaderSize, '\0');
-    appendStream(image);
+    // The file goes out piece by piece, the stream's size worked out ahead:
+    // the compound file's header in front of it names its tables behind it.
+    // Only the globals (with the string table) are held whole.
+    const Table t = table();
+    QByteArray head = globals(t);
+    qsizetype streamSize = head.size();
+    for (const Sheet &s : m_sheets)
+        streamSize += sheetSize(s);
     // Excel expects the workbook stream outside the small-block area.
-    const qsizetype streamSize = image.size() - CompoundFile::kHeaderSize;
-    if (streamSize < 4096)
-        image.append(4096 - streamSize, '\0');
-    CompoundFile::finishSingleStream(image, QStringLiteral("Workbook"),
-                                     QByteArray(reinterpret_cast<const char *>(excelClassId), 16));
+    const qsizetype padding = qMax<qsizetype>(0, 4096 - streamSize);
+    QByteArray header, tail;
+    CompoundFile::singleStreamFrame(streamSize + padding, QStringLiteral("Workbook"),
+                                    QByteArray(reinterpret_cast<const char *>(excelClassId), 16), header,
+                                    tail);
+    out.write(header);
+    out.write(head);
+    head = QByteArray();
+    for (qsizetype i = 0; i < m_sheets.size(); ++i)
+        writeSheet(i, t, out);
+    out.write(QByteArray(padding, '\0'));
+    out.write(tail);
+}
+
+QByteArray BiffWorkbook::toBytes() const
+{
+    QByteArray image;
+    QBuffer buffer(&image);
+    buffer.open(QIODevice::WriteOnly);
+    write(buffer);
+    buffer.close();
     return image;
 }
 
 void BiffWorkbook::save(const QString &file) const
 {
-    QString error;
-    if (!writeOutputFile(file, toBytes(), &error))
-        throw Failure(75, error);
+    if (m_sheets.isEmpty())
+        throw Failure(5, QStringLiteral("活頁簿沒有工作表"));
+    OutputFile out(file);
+    bool ok = out.open();
+    if (ok) {
+        // A failed write sticks to the device; commit() reports it.
+        write(*out.device());
+        ok = out.commit();
+    }
+    if (!ok)
+        throw Failure(75, out.errorString());
 }
 
 } // namespace hof

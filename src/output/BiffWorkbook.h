@@ -1,7 +1,9 @@
 #pragma once
 
+#include "output/BiffTextPool.h"
+
 #include <QByteArray>
-#include <QHash>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,33 +32,47 @@ public:
     // Appends a row below the sheet's last row; throws like setCell.
     void appendRow(int sheet, const QStringList &cells);
     int rowCount(int sheet) const;
+    // Room for rows of about `chars` characters in all to be appended to
+    // the sheet, when it is known ahead: memory is then taken once.
+    void reserveRows(int sheet, int rows, qsizetype cells, qsizetype chars);
 
     // The "Workbook" stream.
     QByteArray workbookStream() const;
     // The whole file image. Throws Failure.
     QByteArray toBytes() const;
+    // Writes the file image to out as it is made; only the string table is
+    // held whole. Throws Failure (a failed write sticks to the device).
+    void write(QIODevice &out) const;
 
     // Writes through OutputFile: the target is replaced only when the new
     // file is complete. Throws Failure.
     void save(const QString &file) const;
 
 private:
-    // A sheet keeps each distinct text once; a cell is 0 (empty) or 1 + the
-    // number of its text. Texts a later write replaced stay in the list but
-    // are left out of the file.
+    // A cell is 0 (empty) or 1 + the number of its text in the workbook's
+    // pool. Texts a later write replaced stay in the pool but are left out
+    // of the file.
     struct Sheet
     {
         QString name;
-        QStringList texts;
-        QHash<QString, quint32> numbers; // text -> 1 + its place in texts
         std::vector<std::vector<quint32>> rows;
     };
     QList<Sheet> m_sheets;
+    BiffTextPool m_texts;
 
-    static quint32 cellOf(Sheet &sheet, const QString &text);
-    // Appends the "Workbook" stream to out; its positions count from where
-    // it starts. Room is reserved for the compound file's tables behind it.
-    void appendStream(QByteArray &out) const;
+    // Where the cells' texts go in the shared string table.
+    struct Table
+    {
+        quint32 references = 0;     // cells holding a text
+        quint32 placed = 0;         // texts in the table
+        bool poolOrder = true;      // the table is the pool's first `placed` texts
+        std::vector<quint32> place; // otherwise: 1 + place, by 1 + pool number
+    };
+    Table table() const;
+    // The stream's globals up to their EOF, the sheets' offsets filled in.
+    QByteArray globals(const Table &t) const;
+    static qsizetype sheetSize(const Sheet &s);
+    void writeSheet(qsizetype i, const Table &t, QIODevice &out) const;
     Sheet &sheetAt(int sheet);
 };
 

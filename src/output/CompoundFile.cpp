@@ -208,11 +208,20 @@ constexpr quint32 kHeaderIndexPlaces = 109;
 constexpr quint32 kIndexPlacesPerBlock = kBlock / 4 - 1; // the last one links on
 constexpr int kDirEntry = 128;
 
-void append32(QByteArray &out, quint32 value)
+// What follows a stream of known size, built on its own: its positions in
+// the file count from `base`, the end of the stream.
+struct Tail
+{
+    qsizetype base = 0;
+    QByteArray bytes;
+    qsizetype size() const { return base + bytes.size(); }
+};
+
+void append32(Tail &out, quint32 value)
 {
     char b[4];
     qToLittleEndian(value, b);
-    out.append(b, 4);
+    out.bytes.append(b, 4);
 }
 
 void set32(QByteArray &out, qsizetype at, quint32 value)
@@ -220,31 +229,31 @@ void set32(QByteArray &out, qsizetype at, quint32 value)
     qToLittleEndian(value, out.data() + at);
 }
 
-void padWithZeros(QByteArray &out)
+void padWithZeros(Tail &out)
 {
     if (const qsizetype rest = out.size() % kBlock)
-        out.append(kBlock - rest, '\0');
+        out.bytes.append(kBlock - rest, '\0');
 }
 
 // Fills the block with unused table entries, leaving `keep` of them free.
-void padWithUnused(QByteArray &out, int keep)
+void padWithUnused(Tail &out, int keep)
 {
     if (const qsizetype rest = out.size() % kBlock)
-        out.append((kBlock - rest) - 4LL * keep, char(0xFF));
+        out.bytes.append((kBlock - rest) - 4LL * keep, char(0xFF));
 }
 
 // Block number of the end of out (a block boundary).
-quint32 blockAtEnd(const QByteArray &out)
+quint32 blockAtEnd(const Tail &out)
 {
     return quint32((out.size() - CompoundFile::kHeaderSize) / kBlock);
 }
 
-void appendDirEntry(QByteArray &out, const QString &name, quint8 type, quint32 child,
-                    const QByteArray &classId, quint32 firstBlock, quint32 size)
+void appendDirEntry(Tail &out, const QString &name, quint8 type, quint32 child, const QByteArray &classId,
+                    quint32 firstBlock, quint32 size)
 {
-    const qsizetype at = out.size();
-    out.append(kDirEntry, '\0');
-    char *e = out.data() + at;
+    const qsizetype at = out.bytes.size();
+    out.bytes.append(kDirEntry, '\0');
+    char *e = out.bytes.data() + at;
     const qsizetype chars = qMin<qsizetype>(name.size(), 31);
     qToLittleEndian<quint16>(name.utf16(), chars, e);
     qToLittleEndian(quint16((chars + 1) * 2), e + 0x40);
@@ -261,16 +270,17 @@ void appendDirEntry(QByteArray &out, const QString &name, quint8 type, quint32 c
 
 } // namespace
 
-void CompoundFile::finishSingleStream(QByteArray &image, const QString &name, const QByteArray &classId)
+void CompoundFile::singleStreamFrame(qsizetype streamSize, const QString &name, const QByteArray &classId,
+                                     QByteArray &header, QByteArray &tail)
 {
-    const quint32 streamSize = quint32(image.size() - kHeaderSize);
+    Tail image{kHeaderSize + streamSize, QByteArray()};
     padWithZeros(image);
     const quint32 streamBlocks = blockAtEnd(image);
 
     // Root first, its one child second; no small blocks.
     const quint32 dirStart = streamBlocks;
     appendDirEntry(image, QStringLiteral("Root Entry"), 5, 1, classId, kEndOfChain, 0);
-    appendDirEntry(image, name, 2, kUnused, QByteArray(), 0, streamSize);
+    appendDirEntry(image, name, 2, kUnused, QByteArray(), 0, quint32(streamSize));
     padWithZeros(image);
 
     // The BAT: the stream's chain, the directory's, then the table's own
@@ -308,17 +318,17 @@ void CompoundFile::finishSingleStream(QByteArray &image, const QString &name, co
         0,    0,    0,    0,    0,    0,    0,    0,    0,    0x3e, 0x00, 0x03, 0x00, 0xfe, 0xff,
         0x09, 0x00, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
         0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00};
-    std::memcpy(image.data(), head, sizeof head);
-    std::memset(image.data() + sizeof head, 0xFF, size_t(kHeaderSize) - sizeof head);
-    set32(image, 0x2C, batBlocks);
-    set32(image, 0x30, dirStart);
-    set32(image, 0x3C, kEndOfChain); // no small-block table
-    set32(image, 0x40, 0);
-    set32(image, 0x44, indexBlocks > 0 ? blockAtEnd(image) : kEndOfChain);
-    set32(image, 0x48, indexBlocks);
+    header = QByteArray(kHeaderSize, char(0xFF));
+    std::memcpy(header.data(), head, sizeof head);
+    set32(header, 0x2C, batBlocks);
+    set32(header, 0x30, dirStart);
+    set32(header, 0x3C, kEndOfChain); // no small-block table
+    set32(header, 0x40, 0);
+    set32(header, 0x44, indexBlocks > 0 ? blockAtEnd(image) : kEndOfChain);
+    set32(header, 0x48, indexBlocks);
     const quint32 inHeader = indexBlocks > 0 ? kHeaderIndexPlaces : batBlocks;
     for (quint32 i = 0; i < inHeader; ++i)
-        set32(image, 0x4C + 4 * qsizetype(i), batStart + i);
+        set32(header, 0x4C + 4 * qsizetype(i), batStart + i);
 
     // The rest of the BAT's index, block after block, each linking on.
     quint32 listed = inHeader;
@@ -335,6 +345,15 @@ void CompoundFile::finishSingleStream(QByteArray &image, const QString &name, co
             append32(image, ++next);
         }
     }
+    tail = std::move(image.bytes);
+}
+
+void CompoundFile::finishSingleStream(QByteArray &image, const QString &name, const QByteArray &classId)
+{
+    QByteArray header, tail;
+    singleStreamFrame(image.size() - kHeaderSize, name, classId, header, tail);
+    std::memcpy(image.data(), header.constData(), size_t(kHeaderSize));
+    image.append(tail);
 }
 
 } // namespace hof

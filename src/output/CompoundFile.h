@@ -45,6 +45,11 @@ public:
     // give for {name: stream} and classId, byte for byte, without the stream
     // being copied. Reserve about 1/64 of the stream more than it needs.
     static void finishSingleStream(QByteArray &image, const QString &name, const QByteArray &classId);
+    // The same for a stream written elsewhere: the header (kHeaderSize
+    // bytes) that goes in front of a stream of streamSize bytes (at least
+    // 4096) and the tables that follow it.
+    static void singleStreamFrame(qsizetype streamSize, const QString &name, const QByteArray &classId,
+                                  QByteArray &header, QByteArray &tail);
 };
 
 } // namespace hof

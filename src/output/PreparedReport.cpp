@@ -125,6 +125,13 @@ void PreparedReport::ResetPage(std::optional<int> pvFGCols)
     }
 }
 
+void PreparedReport::dropReport()
+{
+    m_document.clear();
+    std::vector<PendingLine>().swap(m_pendingLines);
+    m_fgList->setRows(0);
+}
+
 void PreparedReport::AddFGLine(const QString &pvLine)
 {
     try {

@@ -68,6 +68,11 @@ public:
     // Document defaults for a new report; pvFGCols columns in the export list
     // make the export available (100 columns and no export without it).
     void ResetPage(std::optional<int> pvFGCols = std::nullopt);
+    // Lets go of the report built last (its pages and its export list): a
+    // new report is about to be built into this preview, and the old one is
+    // never shown again. Two large reports one after the other then need the
+    // memory of one.
+    void dropReport();
     // Copies one printed line into the export list, split at the document's
     // current column separator.
     void AddFGLine(const QString &pvLine);

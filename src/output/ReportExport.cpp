@@ -18,6 +18,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+#include <type_traits>
+
 namespace hof {
 
 namespace {
@@ -68,6 +71,20 @@ bool writeFile(const QString &file, const QByteArray &bytes)
     return true;
 }
 
+// The same for a file written piece by piece as it is made.
+bool writeFile(const QString &file, const std::function<void(QIODevice &)> &write)
+{
+    OutputFile out(file);
+    if (!out.open()) {
+        cannotOpen(file, out.errorString());
+        return false;
+    }
+    write(*out.device());
+    if (!out.commit())
+        throw Failure(75, out.errorString());
+    return true;
+}
+
 QByteArray padded(QByteArray stream)
 {
     // Excel expects the workbook stream outside the small-block area.
@@ -99,6 +116,12 @@ template <typename Workbook> void fillNewWorkbook(Workbook &book, const GridMode
     QStringList names;
     for (int c = 0; c < grid.cols(); ++c)
         names.append(QStringLiteral("F%1").arg(c));
+    if constexpr (std::is_same_v<Workbook, BiffWorkbook>) {
+        // Every cell may be a text of its own (a report of figures): room
+        // for all of them at a guess of 8 characters, taken once.
+        const qsizetype cells = qsizetype(grid.rows()) * grid.cols();
+        book.reserveRows(sheet, grid.rows(), cells, 8 * cells);
+    }
     book.appendRow(sheet, names);
     for (int r = 0; r < grid.rows(); ++r)
         book.appendRow(sheet, ReportExport::workbookCells(grid, r));
@@ -110,7 +133,11 @@ template <typename Workbook> bool saveNewWorkbook(const GridModel &grid, const Q
     ui().processEvents();
     Workbook book;
     fillNewWorkbook(book, grid);
-    return writeFile(file, book.toBytes());
+    // The .xls goes to the file as it is made, not as one image in memory.
+    if constexpr (std::is_same_v<Workbook, BiffWorkbook>)
+        return writeFile(file, [&book](QIODevice &out) { book.write(out); });
+    else
+        return writeFile(file, book.toBytes());
 }
 
 void restoreCurrentFolder(const QString &programFolder)

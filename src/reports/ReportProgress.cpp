@@ -1,5 +1,6 @@
 #include "reports/ReportProgress.h"
 
+#include "foundation/HeapSettings.h"
 #include "foundation/StatusTarget.h"
 #include "foundation/UiService.h"
 
@@ -61,8 +62,12 @@ ReportBuildLock::ReportBuildLock()
 
 ReportBuildLock::~ReportBuildLock()
 {
-    if (m_acquired)
+    if (m_acquired) {
         g_building = false;
+        // The build's record sets, work lists and layout scratch are freed
+        // by now; what the report keeps (its grid, its document) stays.
+        releaseFreeMemory();
+    }
 }
 
 bool ReportBuildLock::busy()

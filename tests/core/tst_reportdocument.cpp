@@ -101,6 +101,7 @@ private slots:
     void addFGLineFollowsSeparators();
     void exportListKeepsOrderAcrossLooks();
     void exportListWritesLeaveTheDocument();
+    void aNewReportRunDropsTheLastReport();
     void stampedHeaderAndFooter();
     void onePageFooter();
     void logoFallsBackToBuiltIn_data();
@@ -664,6 +665,35 @@ void TestReportDocument::addFGLineFollowsSeparators()
     QCOMPARE(preview.fgList().text(1, 0), QStringLiteral("類別"));
     QCOMPARE(preview.fgList().text(1, 1), QStringLiteral("項目"));
     QCOMPARE(preview.fgList().clipColumnSeparator(), QLatin1Char('|'));
+}
+
+void TestReportDocument::aNewReportRunDropsTheLastReport()
+{
+    // A report held for its preview is never shown again once a new run
+    // starts: its pages and export list go, so that two large reports one
+    // after the other need the memory of one. A report built afterwards is
+    // whole.
+    PreparedReport preview;
+    const auto build = [&preview](int rows) {
+        preview.ResetPage(20);
+        ReportDocument &doc = preview.document();
+        doc.startDoc();
+        doc.setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
+        singleDayTable(doc, rows);
+        preview.AddFGLine(QStringLiteral("類別|項目;"));
+        doc.endDoc();
+    };
+    build(120);
+    const int pages = preview.document().pageCount();
+    QVERIFY(pages > 1);
+    QCOMPARE(preview.fgList().rows(), 1);
+    preview.dropReport();
+    QCOMPARE(preview.document().pageCount(), 0);
+    QCOMPARE(preview.fgList().rows(), 0);
+    build(120);
+    QCOMPARE(preview.document().pageCount(), pages);
+    QCOMPARE(preview.fgList().rows(), 1);
+    QCOMPARE(preview.fgList().text(0, 1), QStringLiteral("項目"));
 }
 
 void TestReportDocument::stampedHeaderAndFooter()

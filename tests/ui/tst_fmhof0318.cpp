@@ -153,6 +153,7 @@ private slots:
     void reportRequestFromControls();
     void reportButtonsBlockedDuringBuild_data();
     void reportButtonsBlockedDuringBuild();
+    void aReportReleasesTheOtherWorkGrid();
 
 private:
     std::unique_ptr<fmHOF0318> loadWindow();
@@ -890,6 +891,39 @@ void tst_fmHOF0318::reportButtonsBlockedDuringBuild()
     QCOMPARE(w->txtStoreList()->text(), ids.join(QLatin1Char(',')));
     QCOMPARE(w->elaMsg()->caption(), QString());
     QCOMPARE(w->elaMsg()->floodPercent(), 0);
+}
+
+void tst_fmHOF0318::aReportReleasesTheOtherWorkGrid()
+{
+    // The hidden work grids keep the last report built in them; the next
+    // report built in the other grid sets that one up afresh, so that two
+    // large reports one after the other do not hold the figures of both.
+    m_chain.close();
+    QVERIFY(openChain(m_chain, m_chainDb));
+    RecordingUi ui;
+    auto w = loadWindow();
+    w->txtDateB()->setText(QStringLiteral("2024/03/04"));
+    w->txtDateE()->setText(QStringLiteral("2024/03/05"));
+    w->chkSelectAllStore()->setChecked(true);
+    w->chkSelectAllType()->setChecked(true);
+    GridModel *fg1 = w->fg1();
+    GridModel *fg4 = w->fg4();
+
+    w->cmdPrintStore()->click();
+    QVERIFY(fg1->rows() > 2);
+    QCOMPARE(fg4->rows(), 1);
+    const QString header1 = fg1->text(0, 20);
+
+    w->cmdPrintSaleNet()->click();
+    QVERIFY(fg4->rows() > 2);
+    QCOMPARE(fg1->rows(), 1); // the header row only, as set up at load
+    QCOMPARE(fg1->cols(), 21);
+    QCOMPARE(fg1->text(0, 20), header1);
+
+    w->cmdPrint()->click();
+    QVERIFY(fg1->rows() > 2);
+    QCOMPARE(fg4->rows(), 1);
+    QCOMPARE(ui.shown.size(), 0);
 }
 
 void tst_fmHOF0318::materialUsageWaitCursorAndEarlierPreview()

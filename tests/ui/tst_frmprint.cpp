@@ -4,6 +4,7 @@
 // With HOF_FRMPRINT_SHOT=/path.png the window is also saved as a picture.
 
 #include "foundation/Clock.h"
+#include "foundation/GridModel.h"
 #include "foundation/SettingsStore.h"
 #include "output/PreparedReport.h"
 #include "output/ReportDocument.h"
@@ -549,6 +550,12 @@ void TestFrmPrint::shownReportTakesThePlaceOfTheLast()
     w->cmdLast_Click();
     QCOMPARE(w->vsp->page(), 3);
     QPointer<PreparedReport> earlier = &w->preview();
+    // A new run hides the window and lets go of the pages it held.
+    frmPrint::hideShown();
+    frmPrint::dropShown();
+    QVERIFY(!w->isVisible());
+    QCOMPARE(w->preview().document().pageCount(), 0);
+    QCOMPARE(w->preview().fgList().rows(), 0);
 
     auto report = std::make_unique<PreparedReport>();
     report->document().setPageSize(frmPrint::reportPaper());

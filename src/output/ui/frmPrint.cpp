@@ -125,6 +125,13 @@ void frmPrint::hideShown()
         window->hide();
 }
 
+void frmPrint::dropShown()
+{
+    const QPointer<frmPrint> &window = theInstance();
+    if (window)
+        window->m_preview->dropReport();
+}
+
 void frmPrint::takeReport(std::unique_ptr<PreparedReport> report)
 {
     PreparedReport *previous = m_preview;

@@ -38,6 +38,10 @@ public:
     // Takes a shown window out of the user's reach while a new report is
     // built. Does nothing when the window was never made or is not shown.
     static void hideShown();
+    // Lets go of the pages and export list of the report the window holds:
+    // a new report is about to take its place, and two large reports one
+    // after the other then need the memory of one.
+    static void dropShown();
 
     PreparedReport &preview() { return *m_preview; }
     // The paper of the default printer, which reports are laid out for

@@ -505,6 +505,10 @@ void fmHOF0318::runReport(const ReportKind &kind)
         // A preview left open would show a report the user may take for
         // the one being built.
         frmPrint::hideShown();
+        // Its report is about to be replaced: the memory it holds is free
+        // for the new build, as are the rows of the other work grid.
+        frmPrint::dropShown();
+        releaseOtherWorkGrid(&workGrid(kind));
         ReportRequest request = reportRequest(kind.needsMaterials);
         request.paper = frmPrint::reportPaper();
         ReportBuild build{m_chain.connection, std::move(request), workGrid(kind), *m_elaMsg, storeList};
@@ -530,6 +534,21 @@ void fmHOF0318::runReport(const ReportKind &kind)
         b.first->setEnabled(b.second);
     if (focus && focus->window() == this && focus->isVisible() && focus->isEnabled())
         focus->setFocus(Qt::OtherFocusReason);
+}
+
+void fmHOF0318::releaseOtherWorkGrid(const GridModel *kept)
+{
+    // The hidden work grids hold the last report built in them until the
+    // next one sets them up afresh; a report built in the other grid does
+    // not need those rows, and two large reports one after the other would
+    // otherwise hold the figures of both. A click that arrives while a build
+    // runs is refused by the build lock and must not touch its grid.
+    if (ReportBuildLock::busy())
+        return;
+    if (kept != fg1())
+        WorkGrid::setUpFg1(*fg1());
+    if (kept != fg4())
+        WorkGrid::setUpFg4(*fg4());
 }
 
 void fmHOF0318::cmdExit_Click()

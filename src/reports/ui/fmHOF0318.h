@@ -126,6 +126,10 @@ private:
     void buildStatusStrip();
     void connectSignals();
 
+    // Sets up afresh the work grid (fg1 or fg4) the coming report does not
+    // build in, unless a build is running.
+    void releaseOtherWorkGrid(const GridModel *kept);
+
     void saveChoice(const QString &key, const QString &value);
     void applySavedChoices();
 
