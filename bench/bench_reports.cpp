@@ -6,7 +6,7 @@
 // reports it also prints the time of their independent statements run at
 // the same time, each on a connection of its own.
 //
-//   bench_reports [database file] [--single | --period] [--gross]
+//   bench_reports [database file] [--single | --period] [--gross] [--every]
 //                 [--chain STORESxDISHESxDAYS] [--connect STRING] [--once]
 // The database is generated on first use and then reused; --single or
 // --period runs only that report, --gross adds the gross-profit report.
@@ -14,7 +14,9 @@
 // PostgreSQL server loaded by hof-demodb with the same chain; --chain then
 // only says which period to ask for). --once builds and lays out each
 // report once, without the statement floor and the warm-up, and prints the
-// process's peak memory (VmHWM): the figure for a large chain.
+// process's peak memory (VmHWM): the figure for a large chain. --every
+// instead builds every report of the program's report table as a batch run
+// does, each with its time (min / median / max), pages and peak memory.
 
 #include "database/ConnectionString.h"
 #include "database/DbConnection.h"
@@ -31,6 +33,7 @@
 #include "output/PreparedReport.h"
 #include "reports/DishStoreFill.h"
 #include "reports/GrossProfitReport.h"
+#include "reports/ReportKind.h"
 #include "reports/ReportProgress.h"
 #include "reports/SelectionLists.h"
 #include "reports/SingleDayReport.h"
@@ -302,6 +305,49 @@ bool ensureDatabase(const QString &path)
     return true;
 }
 
+// Every report of the program's table, built as a batch run builds it (its
+// own work grid, the request of the lists with every row marked): time, pages
+// and peak memory of each. A report added to the table is measured here
+// without a change.
+void printEveryReport(ReportRequest request, const GridModel &fgStore, const GridModel &fgType)
+{
+    GridModel fgMat;
+    SelectionLists::loadMaterials(chain(), request.dateStyle, fgMat);
+    for (int r = fgMat.fixedRows(); r < fgMat.rows(); ++r)
+        fgMat.setSelected(r, true);
+    SelectionLists::fillRequest(request, fgStore, fgType, &fgMat);
+    request.qryDateBText = request.dateBText;
+    request.qryDateEText = request.dateEText;
+    std::printf(
+        "\nEvery report as a batch run builds it, %s to %s, %lld materials marked (ms: min / median / "
+        "max of %d)\n",
+        qPrintable(request.dateBText), qPrintable(request.dateEText),
+        static_cast<long long>(request.materials.size()), gOnce ? 1 : kRepeats);
+    for (const ReportKind &kind : reportKinds()) {
+        std::vector<double> times;
+        int pages = 0;
+        QString refused;
+        resetPeak();
+        for (int i = 0; i < (gOnce ? 1 : kRepeats); ++i) {
+            GridModel grid;
+            kind.setUpWorkGrid(grid);
+            QuietStatus status;
+            QString txtStoreList;
+            QElapsedTimer t;
+            t.start();
+            const ReportOutcome outcome =
+                kind.build(ReportBuild{chain(), request, grid, status, txtStoreList});
+            times.push_back(double(t.nsecsElapsed()) / 1e6);
+            pages = outcome.isBuilt() ? outcome.report().document().pageCount() : 0;
+            refused = outcome.isBuilt() ? QString() : status.caption() + QLatin1Char(' ') + outcome.reason();
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("  %-20s %9.1f / %9.1f / %9.1f ms  %5d pages  peak %ld KB%s%s\n",
+                    qPrintable(kind.batchName), times.front(), times[times.size() / 2], times.back(), pages,
+                    procStatusKb("VmHWM"), refused.isEmpty() ? "" : "  refused: ", qPrintable(refused));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -317,7 +363,7 @@ int main(int argc, char **argv)
     config.gsDateSep = QStringLiteral("/");
 
     QString path, connect;
-    bool single = true, period = true, gross = false;
+    bool single = true, period = true, gross = false, every = false;
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
@@ -334,6 +380,8 @@ int main(int argc, char **argv)
             connect = args[++i];
         } else if (arg == QLatin1String("--gross")) {
             gross = true;
+        } else if (arg == QLatin1String("--every")) {
+            every = true;
         } else if (arg == QLatin1String("--once")) {
             gOnce = true;
         } else if (arg == QLatin1String("--single"))
@@ -358,8 +406,8 @@ int main(int argc, char **argv)
     ReportRequest request;
     request.dialect = SetDBType(chain());
     request.dateStyle = DateStyle::of(config);
+    GridModel fgStore, fgType;
     {
-        GridModel fgStore, fgType;
         SelectionLists::loadStores(chain(), request.dateStyle, fgStore);
         SelectionLists::loadTypes(chain(), request.dateStyle, fgType);
         for (GridModel *list : {&fgStore, &fgType}) {
@@ -376,6 +424,10 @@ int main(int argc, char **argv)
     std::printf("Chain: %lld stores, %lld categories, all marked; %s\n",
                 static_cast<long long>(request.stores.size()), static_cast<long long>(request.types.size()),
                 qPrintable(path));
+    if (every) {
+        printEveryReport(request, fgStore, fgType);
+        return 0;
+    }
 
     QuietStatus status;
     QString txtStoreList;
