@@ -541,10 +541,8 @@ void fmHOF0318::releaseOtherWorkGrid(const GridModel *kept)
     // The hidden work grids hold the last report built in them until the
     // next one sets them up afresh; a report built in the other grid does
     // not need those rows, and two large reports one after the other would
-    // otherwise hold the figures of both. A click that arrives while a build
-    // runs is refused by the build lock and must not touch its grid.
-    if (ReportBuildLock::busy())
-        return;
+    // otherwise hold the figures of both. Called only when no build runs
+    // (runReport refuses a click during one), so no build's grid is touched.
     if (kept != fg1())
         WorkGrid::setUpFg1(*fg1());
     if (kept != fg4())

@@ -127,7 +127,7 @@ private:
     void connectSignals();
 
     // Sets up afresh the work grid (fg1 or fg4) the coming report does not
-    // build in, unless a build is running.
+    // build in.
     void releaseOtherWorkGrid(const GridModel *kept);
 
     void saveChoice(const QString &key, const QString &value);
