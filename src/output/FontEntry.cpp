@@ -37,8 +37,6 @@ bool FontEntry::appendGlyphs(const QChar *s, qsizetype n, double x, double y, QL
     }
     if (!m_raw.isValid())
         return false;
-    if (m_glyphs.empty())
-        m_glyphs.assign(0x10000, kUnknown);
     const qsizetype mark = outGlyphs.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = s[i];

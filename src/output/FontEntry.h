@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/CodeUnitTable.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
@@ -7,8 +9,6 @@
 #include <QPointF>
 #include <QRawFont>
 #include <QString>
-
-#include <vector>
 
 namespace hof {
 
@@ -35,8 +35,6 @@ public:
     // Advance of one character (a code unit of the basic plane).
     float advance(QChar c)
     {
-        if (m_advances.empty())
-            m_advances.assign(0x10000, -1.0f);
         float &a = m_advances[c.unicode()];
         if (a < 0)
             a = float(metrics.horizontalAdvance(c));
@@ -74,11 +72,11 @@ private:
     static constexpr quint32 kUnknown = 0xFFFFFFFFu;
     static constexpr quint32 kNoGlyph = 0xFFFFFFFEu;
 
-    std::vector<float> m_advances;     // per UTF-16 code unit; negative = not measured yet
-    QHash<uint, float> m_wideAdvances; // characters outside the basic plane
+    CodeUnitTable<float> m_advances{-1.0f}; // negative = not measured yet
+    QHash<uint, float> m_wideAdvances;      // characters outside the basic plane
     QRawFont m_raw;
     bool m_rawLoaded = false;
-    std::vector<quint32> m_glyphs; // per UTF-16 code unit; kNoGlyph = not in the face
+    CodeUnitTable<quint32> m_glyphs{kUnknown}; // kNoGlyph = not in the face
 };
 
 } // namespace hof
