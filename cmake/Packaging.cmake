@@ -74,10 +74,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the binaries load at run time and shlibdeps cannot see: the Qt SQL
-# drivers, the Chinese faces the reports are set in, Times New Roman's
-# metrics, and Qt's own Traditional Chinese texts.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libqt6sql6-sqlite, libqt6sql6-psql, libqt6sql6-odbc, fonts-arphic-ukai, fonts-arphic-uming, fonts-liberation2, fontconfig, qt6-translations-l10n")
+# drivers, the libraries opened when a run needs them (the PostgreSQL client,
+# libgsf, libxlsxwriter), the Chinese faces the reports are set in, Times New
+# Roman's metrics, and Qt's own Traditional Chinese texts.
+get_property(hof_late_packages GLOBAL PROPERTY HOF_LATE_PACKAGES)
+set(hof_run_time_packages libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc ${hof_late_packages}
+  fonts-arphic-ukai fonts-arphic-uming fonts-liberation2 fontconfig qt6-translations-l10n)
+list(JOIN hof_run_time_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, tdsodbc, odbc-postgresql")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${HOF_PACKAGING}/conffiles ${HOF_PACKAGING}/postinst
                                        ${HOF_PACKAGING}/postrm)

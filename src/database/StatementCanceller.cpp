@@ -1,6 +1,7 @@
 #include "database/StatementCanceller.h"
 
 #include "foundation/Failure.h"
+#include "foundation/SharedLibrary.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -29,10 +30,55 @@ bool g_cancelRequested = false;
 sqlite3 *g_sqlite = nullptr;
 PGcancel *g_pg = nullptr;
 
+// The driver's native connection handle, when it has the named type.
+template <typename Handle>
+Handle nativeHandle(const QSqlDatabase &db, std::initializer_list<const char *> names)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid())
+        return nullptr;
+    for (const char *name : names) {
+        if (qstrcmp(handle.typeName(), name) == 0)
+            return *static_cast<Handle const *>(handle.constData());
+    }
+    return nullptr;
+}
+
+// The PostgreSQL client's cancel calls. Qt's PostgreSQL driver has loaded
+// the library by the time a connection of its kind is open; other runs
+// never touch it.
+struct PqFunctions
+{
+    decltype(&::PQgetCancel) PQgetCancel;
+    decltype(&::PQfreeCancel) PQfreeCancel;
+    decltype(&::PQcancel) PQcancel;
+};
+
+const PqFunctions &pq()
+{
+    static SharedLibrary library(HOF_LIBPQ_LIBRARY);
+    static const PqFunctions functions = [] {
+        PqFunctions f;
+        HOF_BIND(library, f, PQgetCancel);
+        HOF_BIND(library, f, PQfreeCancel);
+        HOF_BIND(library, f, PQcancel);
+        return f;
+    }();
+    return functions;
+}
+
+// The cancel request of a PostgreSQL connection, or null for any other.
+PGcancel *cancelRequestOf(const QSqlDatabase &db)
+{
+    // Qt's own name for libpq's connection type is pg_conn*.
+    PGconn *conn = nativeHandle<PGconn *>(db, {"pg_conn*", "PGconn*"});
+    return conn ? pq().PQgetCancel(conn) : nullptr;
+}
+
 void clearHandlesLocked()
 {
     if (g_pg)
-        PQfreeCancel(g_pg);
+        pq().PQfreeCancel(g_pg);
     g_pg = nullptr;
     g_sqlite = nullptr;
 }
@@ -52,20 +98,6 @@ bool watchedLocked(const QString &connectionName)
     throw Failure(kTimeoutExpired, QStringLiteral("Query timeout expired: the run's time limit has passed."));
 }
 
-// The driver's native connection handle, when it has the named type.
-template <typename Handle>
-Handle nativeHandle(const QSqlDatabase &db, std::initializer_list<const char *> names)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid())
-        return nullptr;
-    for (const char *name : names) {
-        if (qstrcmp(handle.typeName(), name) == 0)
-            return *static_cast<Handle const *>(handle.constData());
-    }
-    return nullptr;
-}
-
 } // namespace
 
 void StatementCanceller::watch(const QString &connectionName, Clock::time_point limit)
@@ -80,9 +112,7 @@ void StatementCanceller::watch(const QString &connectionName, Clock::time_point 
         const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         if (db.isOpen()) {
             g_sqlite = nativeHandle<sqlite3 *>(db, {"sqlite3*"});
-            // Qt's own name for libpq's connection type is pg_conn*.
-            if (PGconn *conn = nativeHandle<PGconn *>(db, {"pg_conn*", "PGconn*"}))
-                g_pg = PQgetCancel(conn);
+            g_pg = cancelRequestOf(db);
         }
     }
 }
@@ -116,8 +146,7 @@ void StatementCanceller::opened(const QSqlDatabase &db)
         return;
     clearHandlesLocked();
     g_sqlite = nativeHandle<sqlite3 *>(db, {"sqlite3*"});
-    if (PGconn *conn = nativeHandle<PGconn *>(db, {"pg_conn*", "PGconn*"}))
-        g_pg = PQgetCancel(conn);
+    g_pg = cancelRequestOf(db);
 }
 
 void StatementCanceller::closing(const QString &connectionName)
@@ -160,7 +189,7 @@ bool StatementCanceller::cancel()
     }
     if (g_pg) {
         char error[256] = {};
-        return PQcancel(g_pg, error, int(sizeof error)) == 1;
+        return pq().PQcancel(g_pg, error, int(sizeof error)) == 1;
     }
     return false;
 }

@@ -12,22 +12,85 @@
 #include "output/CompoundFile.h"
 
 #include "foundation/Failure.h"
+#include "foundation/SharedLibrary.h"
 
 #include <QFile>
 #include <QHash>
 #include <QtEndian>
 
 #include <cstring>
-#include <mutex>
 
 namespace hof {
 
 namespace {
 
-void initGsf()
+// libgsf's calls, and the GObject ones its objects need; the library is
+// opened the first time a workbook is read or written through it.
+struct GsfFunctions
 {
-    static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
+    decltype(&::gsf_init) gsf_init;
+    decltype(&::g_error_free) g_error_free;
+    decltype(&::g_object_unref) g_object_unref;
+    decltype(&::g_type_check_instance_is_a) g_type_check_instance_is_a;
+    decltype(&::gsf_infile_get_type) gsf_infile_get_type;
+    decltype(&::gsf_infile_child_by_index) gsf_infile_child_by_index;
+    decltype(&::gsf_infile_msole_get_class_id) gsf_infile_msole_get_class_id;
+    decltype(&::gsf_infile_msole_new) gsf_infile_msole_new;
+    decltype(&::gsf_infile_name_by_index) gsf_infile_name_by_index;
+    decltype(&::gsf_infile_num_children) gsf_infile_num_children;
+    decltype(&::gsf_input_memory_new) gsf_input_memory_new;
+    decltype(&::gsf_input_read) gsf_input_read;
+    decltype(&::gsf_input_size) gsf_input_size;
+    decltype(&::gsf_input_stdio_new) gsf_input_stdio_new;
+    decltype(&::gsf_outfile_msole_new) gsf_outfile_msole_new;
+    decltype(&::gsf_outfile_msole_set_class_id) gsf_outfile_msole_set_class_id;
+    decltype(&::gsf_outfile_new_child) gsf_outfile_new_child;
+    decltype(&::gsf_output_close) gsf_output_close;
+    decltype(&::gsf_output_memory_get_bytes) gsf_output_memory_get_bytes;
+    decltype(&::gsf_output_memory_new) gsf_output_memory_new;
+    decltype(&::gsf_output_size) gsf_output_size;
+    decltype(&::gsf_output_write) gsf_output_write;
+};
+
+const GsfFunctions &gsf()
+{
+    static SharedLibrary library(HOF_GSF_LIBRARY);
+    static const GsfFunctions functions = [] {
+        GsfFunctions f;
+        HOF_BIND(library, f, gsf_init);
+        HOF_BIND(library, f, g_error_free);
+        HOF_BIND(library, f, g_object_unref);
+        HOF_BIND(library, f, g_type_check_instance_is_a);
+        HOF_BIND(library, f, gsf_infile_get_type);
+        HOF_BIND(library, f, gsf_infile_child_by_index);
+        HOF_BIND(library, f, gsf_infile_msole_get_class_id);
+        HOF_BIND(library, f, gsf_infile_msole_new);
+        HOF_BIND(library, f, gsf_infile_name_by_index);
+        HOF_BIND(library, f, gsf_infile_num_children);
+        HOF_BIND(library, f, gsf_input_memory_new);
+        HOF_BIND(library, f, gsf_input_read);
+        HOF_BIND(library, f, gsf_input_size);
+        HOF_BIND(library, f, gsf_input_stdio_new);
+        HOF_BIND(library, f, gsf_outfile_msole_new);
+        HOF_BIND(library, f, gsf_outfile_msole_set_class_id);
+        HOF_BIND(library, f, gsf_outfile_new_child);
+        HOF_BIND(library, f, gsf_output_close);
+        HOF_BIND(library, f, gsf_output_memory_get_bytes);
+        HOF_BIND(library, f, gsf_output_memory_new);
+        HOF_BIND(library, f, gsf_output_size);
+        HOF_BIND(library, f, gsf_output_write);
+        f.gsf_init();
+        return f;
+    }();
+    return functions;
+}
+
+// GObject's casts between libgsf's classes are checked calls into the
+// library; these are the plain pointer casts underneath (a GObject starts
+// with its parent class's instance).
+template <typename To, typename From> To *as(From *object)
+{
+    return reinterpret_cast<To *>(object);
 }
 
 QString takeError(GError *err)
@@ -35,7 +98,7 @@ QString takeError(GError *err)
     if (!err)
         return QString();
     QString text = QString::fromUtf8(err->message);
-    g_error_free(err);
+    gsf().g_error_free(err);
     return text;
 }
 
@@ -47,7 +110,7 @@ template <typename T> struct GRef
     ~GRef()
     {
         if (p)
-            g_object_unref(p);
+            gsf().g_object_unref(p);
     }
     GRef(const GRef &) = delete;
     GRef &operator=(const GRef &) = delete;
@@ -55,23 +118,26 @@ template <typename T> struct GRef
 
 void readChildren(GsfInfile *dir, const QString &prefix, QList<CompoundFile::Entry> &out)
 {
-    const int n = gsf_infile_num_children(dir);
+    const int n = gsf().gsf_infile_num_children(dir);
     for (int i = 0; i < n; ++i) {
-        const QString name = QString::fromUtf8(gsf_infile_name_by_index(dir, i));
-        GRef<GsfInput> child(gsf_infile_child_by_index(dir, i));
+        const QString name = QString::fromUtf8(gsf().gsf_infile_name_by_index(dir, i));
+        GRef<GsfInput> child(gsf().gsf_infile_child_by_index(dir, i));
         if (!child.p)
             throw Failure(75, QStringLiteral("無法讀取檔案內容: ") + name);
         CompoundFile::Entry entry;
         entry.path = prefix.isEmpty() ? name : prefix + QLatin1Char('/') + name;
-        if (GSF_IS_INFILE(child.p) && gsf_infile_num_children(GSF_INFILE(child.p)) >= 0) {
+        const bool isInfile =
+            gsf().g_type_check_instance_is_a(as<GTypeInstance>(child.p), gsf().gsf_infile_get_type());
+        if (isInfile && gsf().gsf_infile_num_children(as<GsfInfile>(child.p)) >= 0) {
             entry.storage = true;
             out.append(entry);
-            readChildren(GSF_INFILE(child.p), entry.path, out);
+            readChildren(as<GsfInfile>(child.p), entry.path, out);
             continue;
         }
-        const gsf_off_t size = gsf_input_size(child.p);
+        const gsf_off_t size = gsf().gsf_input_size(child.p);
         entry.data.resize(qsizetype(size));
-        if (size > 0 && !gsf_input_read(child.p, size_t(size), reinterpret_cast<guint8 *>(entry.data.data())))
+        if (size > 0 &&
+            !gsf().gsf_input_read(child.p, size_t(size), reinterpret_cast<guint8 *>(entry.data.data())))
             throw Failure(75, QStringLiteral("無法讀取檔案內容: ") + name);
         out.append(entry);
     }
@@ -80,13 +146,13 @@ void readChildren(GsfInfile *dir, const QString &prefix, QList<CompoundFile::Ent
 CompoundFile fromInput(GsfInput *input, const QString &name)
 {
     GError *err = nullptr;
-    GRef<GsfInfile> ole(gsf_infile_msole_new(input, &err));
+    GRef<GsfInfile> ole(gsf().gsf_infile_msole_new(input, &err));
     if (!ole.p)
         throw Failure(75, QStringLiteral("不是 Excel 97-2003 活頁簿: ") + name + QStringLiteral(" (") +
                               takeError(err) + QLatin1Char(')'));
     CompoundFile result;
     guint8 id[16];
-    if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(ole.p), id))
+    if (gsf().gsf_infile_msole_get_class_id(as<GsfInfileMSOle>(ole.p), id))
         result.classId = QByteArray(reinterpret_cast<const char *>(id), 16);
     readChildren(ole.p, QString(), result.entries);
     return result;
@@ -96,9 +162,8 @@ CompoundFile fromInput(GsfInput *input, const QString &name)
 
 CompoundFile CompoundFile::read(const QString &file)
 {
-    initGsf();
     GError *err = nullptr;
-    GRef<GsfInput> input(gsf_input_stdio_new(QFile::encodeName(file).constData(), &err));
+    GRef<GsfInput> input(gsf().gsf_input_stdio_new(QFile::encodeName(file).constData(), &err));
     if (!input.p)
         throw Failure(53, QStringLiteral("無法開啟檔案: ") + file + QStringLiteral(" (") + takeError(err) +
                               QLatin1Char(')'));
@@ -107,9 +172,8 @@ CompoundFile CompoundFile::read(const QString &file)
 
 CompoundFile CompoundFile::fromBytes(const QByteArray &bytes, const QString &name)
 {
-    initGsf();
-    GRef<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8 *>(bytes.constData()),
-                                              gsf_off_t(bytes.size()), FALSE));
+    GRef<GsfInput> input(gsf().gsf_input_memory_new(reinterpret_cast<const guint8 *>(bytes.constData()),
+                                                    gsf_off_t(bytes.size()), FALSE));
     if (!input.p)
         throw Failure(75, QStringLiteral("不是 Excel 97-2003 活頁簿: ") + name);
     return fromInput(input.p, name);
@@ -136,16 +200,15 @@ void CompoundFile::setStream(const QString &name, const QByteArray &data)
 
 QByteArray CompoundFile::toBytes() const
 {
-    initGsf();
-    GRef<GsfOutput> sink(gsf_output_memory_new());
-    GsfOutfile *root = gsf_outfile_msole_new(sink.p);
+    GRef<GsfOutput> sink(gsf().gsf_output_memory_new());
+    GsfOutfile *root = gsf().gsf_outfile_msole_new(sink.p);
     if (!root)
         throw Failure(75, QStringLiteral("無法建立活頁簿"));
     {
         GRef<GsfOutfile> rootRef(root);
         if (classId.size() == 16)
-            gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(root),
-                                           reinterpret_cast<const guint8 *>(classId.constData()));
+            gsf().gsf_outfile_msole_set_class_id(as<GsfOutfileMSOle>(root),
+                                                 reinterpret_cast<const guint8 *>(classId.constData()));
         // Storages stay open until the whole tree is written: gsf writes a
         // storage's directory when it is closed.
         QHash<QString, GsfOutfile *> dirs;
@@ -159,38 +222,40 @@ QByteArray CompoundFile::toBytes() const
                 ok = false;
                 break;
             }
-            GsfOutput *child = gsf_outfile_new_child(parent, name.toUtf8().constData(), e.storage);
+            GsfOutput *child = gsf().gsf_outfile_new_child(parent, name.toUtf8().constData(), e.storage);
             if (!child) {
                 ok = false;
                 break;
             }
             if (e.storage) {
-                dirs.insert(e.path, GSF_OUTFILE(child));
-                openDirs.append(GSF_OUTFILE(child));
+                dirs.insert(e.path, as<GsfOutfile>(child));
+                openDirs.append(as<GsfOutfile>(child));
                 continue;
             }
-            if (!e.data.isEmpty() && !gsf_output_write(child, size_t(e.data.size()),
-                                                       reinterpret_cast<const guint8 *>(e.data.constData())))
+            if (!e.data.isEmpty() &&
+                !gsf().gsf_output_write(child, size_t(e.data.size()),
+                                        reinterpret_cast<const guint8 *>(e.data.constData())))
                 ok = false;
-            if (!gsf_output_close(child))
+            if (!gsf().gsf_output_close(child))
                 ok = false;
-            g_object_unref(child);
+            gsf().g_object_unref(child);
             if (!ok)
                 break;
         }
         for (qsizetype i = openDirs.size() - 1; i >= 0; --i) {
-            if (!gsf_output_close(GSF_OUTPUT(openDirs[i])))
+            if (!gsf().gsf_output_close(as<GsfOutput>(openDirs[i])))
                 ok = false;
-            g_object_unref(openDirs[i]);
+            gsf().g_object_unref(openDirs[i]);
         }
-        if (!gsf_output_close(GSF_OUTPUT(root)))
+        if (!gsf().gsf_output_close(as<GsfOutput>(root)))
             ok = false;
         if (!ok)
             throw Failure(75, QStringLiteral("無法建立活頁簿"));
     }
-    GsfOutputMemory *mem = GSF_OUTPUT_MEMORY(sink.p);
-    const gsf_off_t size = gsf_output_size(sink.p);
-    return QByteArray(reinterpret_cast<const char *>(gsf_output_memory_get_bytes(mem)), qsizetype(size));
+    GsfOutputMemory *mem = as<GsfOutputMemory>(sink.p);
+    const gsf_off_t size = gsf().gsf_output_size(sink.p);
+    return QByteArray(reinterpret_cast<const char *>(gsf().gsf_output_memory_get_bytes(mem)),
+                      qsizetype(size));
 }
 
 namespace {

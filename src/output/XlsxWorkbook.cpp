@@ -2,6 +2,7 @@
 
 #include "foundation/Failure.h"
 #include "foundation/NumberText.h"
+#include "foundation/SharedLibrary.h"
 
 #include <QFile>
 #include <QList>
@@ -24,6 +25,35 @@ struct XlsxWorkbook::Private
 
 namespace {
 
+// libxlsxwriter's calls; the library is opened with the first .xlsx.
+struct XlsxWriterFunctions
+{
+    decltype(&::lxw_strerror) lxw_strerror;
+    decltype(&::workbook_new_opt) workbook_new_opt;
+    decltype(&::workbook_close) workbook_close;
+    decltype(&::workbook_validate_sheet_name) workbook_validate_sheet_name;
+    decltype(&::workbook_add_worksheet) workbook_add_worksheet;
+    decltype(&::worksheet_write_number) worksheet_write_number;
+    decltype(&::worksheet_write_string) worksheet_write_string;
+};
+
+const XlsxWriterFunctions &lxw()
+{
+    static SharedLibrary library(HOF_XLSXWRITER_LIBRARY);
+    static const XlsxWriterFunctions functions = [] {
+        XlsxWriterFunctions f;
+        HOF_BIND(library, f, lxw_strerror);
+        HOF_BIND(library, f, workbook_new_opt);
+        HOF_BIND(library, f, workbook_close);
+        HOF_BIND(library, f, workbook_validate_sheet_name);
+        HOF_BIND(library, f, workbook_add_worksheet);
+        HOF_BIND(library, f, worksheet_write_number);
+        HOF_BIND(library, f, worksheet_write_string);
+        return f;
+    }();
+    return functions;
+}
+
 // A text that a recipient means to add up: the whole text a number in the
 // plain decimal form the reports write (an optional minus, no leading zero,
 // no trailing zero after the point, no exponent) that the general format
@@ -42,8 +72,8 @@ bool isNumberCell(const QString &text, double *value)
 
 [[noreturn]] void fail(const QString &what, lxw_error error)
 {
-    throw Failure(75,
-                  what + QStringLiteral(" (") + QString::fromUtf8(lxw_strerror(error)) + QLatin1Char(')'));
+    throw Failure(75, what + QStringLiteral(" (") + QString::fromUtf8(lxw().lxw_strerror(error)) +
+                          QLatin1Char(')'));
 }
 
 } // namespace
@@ -59,7 +89,7 @@ XlsxWorkbook::XlsxWorkbook() : d(std::make_unique<Private>())
     options.constant_memory = LXW_TRUE;
     options.tmpdir = d->tmpPath.data();
     options.use_zip64 = LXW_TRUE;
-    d->book = workbook_new_opt(d->bookPath.constData(), &options);
+    d->book = lxw().workbook_new_opt(d->bookPath.constData(), &options);
     if (!d->book)
         throw Failure(75, QStringLiteral("無法建立 xlsx 活頁簿"));
 }
@@ -69,7 +99,7 @@ XlsxWorkbook::~XlsxWorkbook()
     // An unfinished workbook is written into the temporary folder, which
     // goes with it.
     if (d->book)
-        workbook_close(d->book);
+        lxw().workbook_close(d->book);
 }
 
 int XlsxWorkbook::addSheet(const QString &name)
@@ -77,10 +107,10 @@ int XlsxWorkbook::addSheet(const QString &name)
     if (!d->book)
         throw Failure(5, QStringLiteral("xlsx 活頁簿已關閉"));
     const QByteArray utf8 = name.toUtf8();
-    const lxw_error check = workbook_validate_sheet_name(d->book, utf8.constData());
+    const lxw_error check = lxw().workbook_validate_sheet_name(d->book, utf8.constData());
     if (check != LXW_NO_ERROR)
         fail(QStringLiteral("工作表名稱不能用: ") + name, check);
-    lxw_worksheet *sheet = workbook_add_worksheet(d->book, utf8.constData());
+    lxw_worksheet *sheet = lxw().workbook_add_worksheet(d->book, utf8.constData());
     if (!sheet)
         throw Failure(75, QStringLiteral("無法加入工作表: ") + name);
     d->sheets.append(sheet);
@@ -97,6 +127,7 @@ void XlsxWorkbook::appendRow(int sheet, const QStringList &cells)
         throw Failure(9, QStringLiteral("工作表最多 %1 列, 無法再加入").arg(kMaxRows));
     if (cells.size() > kMaxCols)
         throw Failure(9, QStringLiteral("工作表最多 %1 欄, 這一列有 %2 欄").arg(kMaxCols).arg(cells.size()));
+    const XlsxWriterFunctions &writer = lxw();
     for (qsizetype c = 0; c < cells.size(); ++c) {
         const QString &text = cells[c];
         if (text.isEmpty())
@@ -109,11 +140,11 @@ void XlsxWorkbook::appendRow(int sheet, const QStringList &cells)
                                  .arg(kMaxText));
         double number = 0;
         const QByteArray utf8 = text.toUtf8();
-        const lxw_error error =
-            isNumberCell(text, &number)
-                ? worksheet_write_number(d->sheets[sheet], lxw_row_t(row), lxw_col_t(c), number, nullptr)
-                : worksheet_write_string(d->sheets[sheet], lxw_row_t(row), lxw_col_t(c), utf8.constData(),
-                                         nullptr);
+        const lxw_error error = isNumberCell(text, &number)
+                                    ? writer.worksheet_write_number(d->sheets[sheet], lxw_row_t(row),
+                                                                    lxw_col_t(c), number, nullptr)
+                                    : writer.worksheet_write_string(d->sheets[sheet], lxw_row_t(row),
+                                                                    lxw_col_t(c), utf8.constData(), nullptr);
         if (error != LXW_NO_ERROR)
             fail(QStringLiteral("無法寫入第 %1 列第 %2 欄").arg(row + 1).arg(c + 1), error);
     }
@@ -131,7 +162,7 @@ QByteArray XlsxWorkbook::toBytes()
         throw Failure(5, QStringLiteral("xlsx 活頁簿已關閉"));
     lxw_workbook *book = d->book;
     d->book = nullptr;
-    const lxw_error error = workbook_close(book);
+    const lxw_error error = lxw().workbook_close(book);
     if (error != LXW_NO_ERROR)
         fail(QStringLiteral("無法完成 xlsx 活頁簿"), error);
     QFile file(QFile::decodeName(d->bookPath));

@@ -1,8 +1,11 @@
 // A batch run started from a desktop session's environment (cron, ssh)
-// names a window system that is not there; it must run all the same.
+// names a window system that is not there; it must run all the same. And
+// a run loads what its outputs need, not every library the program can use.
 #include "BatchInstall.h"
+#include "SampleXlsTemplate.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QtTest>
 
@@ -64,6 +67,70 @@ private slots:
         QVERIFY2(QFile(csv).size() > 0, qPrintable(csv));
         // No core file where the run started either.
         QCOMPARE(QDir(m_install->root()).entryList({QStringLiteral("core*")}, QDir::Files), QStringList());
+    }
+
+    void loadsALibraryOnlyForTheFilesThatNeedIt_data()
+    {
+        QTest::addColumn<QStringList>("outputs"); // each FILE a name in the run's folder
+        QTest::addColumn<bool>("sample");         // a Report.xls beside the program
+        QTest::addColumn<QStringList>("loaded");
+        const QString pq = QStringLiteral(HOF_LIBPQ_LIBRARY);
+        const QString gsf = QStringLiteral(HOF_GSF_LIBRARY);
+        const QString xlsx = QStringLiteral(HOF_XLSXWRITER_LIBRARY);
+        QTest::newRow("csv, pdf and xls")
+            << QStringList{QStringLiteral("--csv"),   QStringLiteral("day.csv"), QStringLiteral("--pdf"),
+                           QStringLiteral("day.pdf"), QStringLiteral("--xls"),   QStringLiteral("day.xls")}
+            << false << QStringList();
+        QTest::newRow("xlsx") << QStringList{QStringLiteral("--xlsx"), QStringLiteral("day.xlsx")} << false
+                              << QStringList{xlsx};
+        QTest::newRow("xls on Report.xls")
+            << QStringList{QStringLiteral("--xls"), QStringLiteral("day.xls")} << true << QStringList{gsf};
+    }
+    void loadsALibraryOnlyForTheFilesThatNeedIt()
+    {
+        // The PostgreSQL client, libgsf and libxlsxwriter bring some forty
+        // libraries of their own, which a run on SQLite writing the usual
+        // files does not pay to load.
+        QFETCH(QStringList, outputs);
+        QFETCH(bool, sample);
+        QFETCH(QStringList, loaded);
+        const QString work = m_install->root() + QStringLiteral("/work");
+        QDir(work).removeRecursively();
+        QVERIFY(QDir().mkpath(work));
+        const QString templateFile = m_install->root() + QStringLiteral("/BIN/Report.xls");
+        QFile::remove(templateFile);
+        if (sample)
+            SampleXlsTemplate::write(templateFile);
+        for (qsizetype i = 1; i < outputs.size(); i += 2)
+            outputs[i] = work + QLatin1Char('/') + outputs[i];
+
+        QProcessEnvironment env = m_install->environment();
+        env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+        env.insert(QStringLiteral("LD_DEBUG_OUTPUT"), work + QStringLiteral("/loader"));
+        const BatchInstall::Run r = m_install->run(m_install->reportArgs(outputs), env, 60000);
+        QFile::remove(templateFile);
+        QVERIFY2(r.finished && r.exitCode == 0,
+                 qPrintable(QStringLiteral("exit %1: %2").arg(r.exitCode).arg(r.err)));
+        for (qsizetype i = 1; i < outputs.size(); i += 2)
+            QVERIFY2(QFile(outputs[i]).size() > 0, qPrintable(outputs[i]));
+
+        // The loader's account of the run: "file=NAME [0];  ..." per library.
+        QString account;
+        QDirIterator it(work, {QStringLiteral("loader.*")}, QDir::Files);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            account += QString::fromLocal8Bit(file.readAll());
+        }
+        QVERIFY2(account.contains(QStringLiteral("file=libQt6Gui")), "the loader's account was written");
+        const QStringList late{QStringLiteral(HOF_LIBPQ_LIBRARY), QStringLiteral(HOF_GSF_LIBRARY),
+                               QStringLiteral(HOF_XLSXWRITER_LIBRARY)};
+        for (const QString &library : late) {
+            const bool wasLoaded = account.contains(QStringLiteral("file=") + library + QLatin1Char(' '));
+            QVERIFY2(wasLoaded == loaded.contains(library),
+                     qPrintable(library + (wasLoaded ? QStringLiteral(" was loaded")
+                                                     : QStringLiteral(" was not loaded"))));
+        }
     }
 };
 

@@ -21,7 +21,7 @@ deb=${debs[0]}
 # Run-time pieces beside what the binaries link.
 depends=$(dpkg-deb -f "$deb" Depends)
 for p in libqt6core6 libqt6widgets6 libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc fonts-arphic-uming \
-         qt6-translations-l10n; do
+         qt6-translations-l10n libpq5 libgsf-1-114 libxlsxwriter4; do
   grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
 dpkg-deb -e "$deb" "$work/control"
