@@ -24,7 +24,8 @@ struct Slot
     char path[PATH_MAX];
 };
 
-Slot g_slots[kSlots];
+// Zero at load time (constinit): no start-up code touches its 128 KB.
+constinit Slot g_slots[kSlots];
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
