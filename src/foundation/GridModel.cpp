@@ -153,6 +153,13 @@ void GridModel::setRows(int rows)
                 indexRemove(index, d->cell(r, it.key()), r);
         }
         d->rows.resize(size_t(rows));
+        // A grid cut back to a few rows (a work grid set up for the next
+        // report) gives back the room the last report's rows took.
+        if (d->rows.capacity() > 2 * d->rows.size() + 1024) {
+            d->rows.shrink_to_fit();
+            for (auto it = d->indexes.begin(); it != d->indexes.end(); ++it)
+                it.value().squeeze();
+        }
         if (d->row >= rows) {
             d->row = std::max(rows - 1, 0);
             d->pendingCurrent = true;
