@@ -17,6 +17,9 @@
 // process's peak memory (VmHWM): the figure for a large chain. --every
 // instead builds every report of the program's report table as a batch run
 // does, each with its time (min / median / max), pages and peak memory.
+// --window uses the main window instead, offscreen, as a clerk does: the
+// per-store period report of the whole chain, its preview closed, then the
+// single-day report, with the process's memory (VmRSS) at each step.
 
 #include "database/ConnectionString.h"
 #include "database/DbConnection.h"
@@ -30,7 +33,9 @@
 #include "foundation/LocalConfig.h"
 #include "foundation/NumberText.h"
 #include "foundation/StatusTarget.h"
+#include "foundation/UiService.h"
 #include "output/PreparedReport.h"
+#include "output/ui/frmPrint.h"
 #include "reports/DishStoreFill.h"
 #include "reports/GrossProfitReport.h"
 #include "reports/ReportKind.h"
@@ -40,11 +45,15 @@
 #include "reports/StorePeriodReport.h"
 #include "reports/StoreSelection.h"
 #include "reports/WorkGrid.h"
+#include "reports/ui/fmHOF0318.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -52,6 +61,7 @@
 #include <cstdio>
 #include <functional>
 #include <latch>
+#include <malloc.h>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -350,12 +360,60 @@ void printEveryReport(ReportRequest request, const GridModel &fgStore, const Gri
 
 } // namespace
 
+// --window: the memory of the main window's process through a small report,
+// a big one and the small one again; the last run lets go of the big one's
+// report and work grid, so the memory comes back near where it was before
+// the big one (the fonts and the preview window stay loaded from the first).
+void printWindowMemory(const LocalConfig &config, const QString &dateB, const QString &dateE)
+{
+    ConsoleUiService console; // a message goes to standard error, not into a box
+    UiService *shown = setUiService(&console);
+    Session session;
+    HeadOfficeSettings settings;
+    const Dialect dialect = SetDBType(chain());
+    {
+        fmHOF0318 w(ChainContext{config, session, chain(), dialect, settings});
+        w.setDatePicker([](QString &) { return false; });
+        w.Form_Load();
+        w.txtDateB()->setText(dateB);
+        w.txtDateE()->setText(dateE);
+        w.chkSelectAllStore()->setChecked(true);
+        w.chkSelectAllType()->setChecked(true);
+        auto step = [](const char *what) {
+            // What the window's event loop would do by now, objects let go
+            // of with deleteLater included.
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const struct mallinfo2 heap = mallinfo2();
+            std::printf("  %-52s %8.1f MB %8.1f MB\n", what, double(procStatusKb("VmRSS")) / 1024,
+                        double(heap.uordblks + heap.hblkhd) / 1048576);
+        };
+        std::printf("\nThe main window offscreen: the process's memory (VmRSS) and the heap in use\n");
+        step("window loaded, lists filled");
+        w.cmdPrint()->click();
+        frmPrint::instance()->close();
+        step("single-day report of the last day, preview closed");
+        resetPeak();
+        w.cmdPrintStore()->click();
+        step("per-store period report of every day, in its preview");
+        const double peakMb = double(procStatusKb("VmHWM")) / 1024;
+        frmPrint::instance()->close();
+        step("its preview closed");
+        w.cmdPrint()->click();
+        step("single-day report again, in its preview");
+        frmPrint::instance()->close();
+        step("its preview closed");
+        std::printf("  %-52s %8.1f MB\n", "peak while the period report was built", peakMb);
+    }
+    setUiService(shown);
+}
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     keepHeapWarm();
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     LocalConfig config;
     UseLocalConfig(&config);
     config.gsExeName = QStringLiteral("HOF0318");
@@ -363,7 +421,7 @@ int main(int argc, char **argv)
     config.gsDateSep = QStringLiteral("/");
 
     QString path, connect;
-    bool single = true, period = true, gross = false, every = false;
+    bool single = true, period = true, gross = false, every = false, window = false;
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
@@ -382,6 +440,8 @@ int main(int argc, char **argv)
             gross = true;
         } else if (arg == QLatin1String("--every")) {
             every = true;
+        } else if (arg == QLatin1String("--window")) {
+            window = true;
         } else if (arg == QLatin1String("--once")) {
             gOnce = true;
         } else if (arg == QLatin1String("--single"))
@@ -426,6 +486,10 @@ int main(int argc, char **argv)
                 qPrintable(path));
     if (every) {
         printEveryReport(request, fgStore, fgType);
+        return 0;
+    }
+    if (window) {
+        printWindowMemory(config, dateB, dateE);
         return 0;
     }
 
