@@ -15,6 +15,7 @@
 
 #include "demo/DemoChain.h"
 #include "demo/MenuDemoData.h"
+#include "demo/SqliteFile.h"
 #include "foundation/Failure.h"
 
 #include <QCoreApplication>
@@ -22,7 +23,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -114,27 +114,6 @@ struct Series
     }
 };
 
-QString fillSqlite(const QString &file, const QString &name, const std::function<void(QSqlDatabase &)> &fill)
-{
-    QString error;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        if (!db.open()) {
-            error = db.lastError().text();
-        } else {
-            try {
-                fill(db);
-            } catch (const Failure &failure) {
-                error = failure.description();
-            }
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return error;
-}
-
 int fail(const QString &what)
 {
     std::fprintf(stderr, "bench_batchrun: %s\n", qPrintable(what));
@@ -174,19 +153,17 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("no configuration file"));
     ini.close();
     const QString chainFile = root + QStringLiteral("/DAT/chain.db");
-    QString error = fillSqlite(chainFile, QStringLiteral("bench-chain"),
-                               [&](QSqlDatabase &db) { DemoChain(chain).generate(db); });
+    QString error = SqliteFile::fill(chainFile, [&](QSqlDatabase &db) { DemoChain(chain).generate(db); });
     if (error.isEmpty())
-        error = fillSqlite(root + QStringLiteral("/DAT/menu.db"), QStringLiteral("bench-menu"),
-                           [](QSqlDatabase &db) {
-                               MenuDemoData::createMenuTables(db);
-                               MenuDemoData::addUser(db, QStringLiteral("B01"), QString());
-                               MenuRight right;
-                               right.grpId = QStringLiteral("G1");
-                               right.apId = QStringLiteral("ZM");
-                               right.progId = QStringLiteral("HOF0318");
-                               MenuDemoData::addRight(db, right);
-                           });
+        error = SqliteFile::fill(root + QStringLiteral("/DAT/menu.db"), [](QSqlDatabase &db) {
+            MenuDemoData::createMenuTables(db);
+            MenuDemoData::addUser(db, QStringLiteral("B01"), QString());
+            MenuRight right;
+            right.grpId = QStringLiteral("G1");
+            right.apId = QStringLiteral("ZM");
+            right.progId = QStringLiteral("HOF0318");
+            MenuDemoData::addRight(db, right);
+        });
     if (!error.isEmpty())
         return fail(error);
     try {

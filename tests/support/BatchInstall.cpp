@@ -1,6 +1,7 @@
 #include "BatchInstall.h"
 
 #include "demo/MenuDemoData.h"
+#include "demo/SqliteFile.h"
 #include "foundation/Failure.h"
 
 #include <QDir>
@@ -14,29 +15,6 @@ namespace hof::test {
 namespace {
 
 const QString kLastDay = QStringLiteral("2026/12/11");
-
-// A connection of its own name for making one file, closed and removed
-// before the name is used again.
-template <typename Fill> QString withSqlite(const QString &file, const QString &name, Fill fill)
-{
-    QString error;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        if (!db.open()) {
-            error = db.lastError().text();
-        } else {
-            try {
-                fill(db);
-            } catch (const Failure &failure) {
-                error = failure.description();
-            }
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return error;
-}
 
 } // namespace
 
@@ -75,20 +53,19 @@ void BatchInstall::make(const DemoChainOptions &chain)
         return;
     }
     ini.close();
-    m_error = withSqlite(root() + QStringLiteral("/DAT/chain.db"), QStringLiteral("batchinstall-chain"),
-                         [&](QSqlDatabase &db) { DemoChain(chain).generate(db); });
+    m_error = SqliteFile::fill(root() + QStringLiteral("/DAT/chain.db"),
+                               [&](QSqlDatabase &db) { DemoChain(chain).generate(db); });
     if (!m_error.isEmpty())
         return;
-    m_error = withSqlite(root() + QStringLiteral("/DAT/menu.db"), QStringLiteral("batchinstall-menu"),
-                         [](QSqlDatabase &db) {
-                             MenuDemoData::createMenuTables(db);
-                             MenuDemoData::addUser(db, QStringLiteral("T01"), QString());
-                             MenuRight right;
-                             right.grpId = QStringLiteral("G1");
-                             right.apId = QStringLiteral("ZM");
-                             right.progId = QStringLiteral("HOF0318");
-                             MenuDemoData::addRight(db, right);
-                         });
+    m_error = SqliteFile::fill(root() + QStringLiteral("/DAT/menu.db"), [](QSqlDatabase &db) {
+        MenuDemoData::createMenuTables(db);
+        MenuDemoData::addUser(db, QStringLiteral("T01"), QString());
+        MenuRight right;
+        right.grpId = QStringLiteral("G1");
+        right.apId = QStringLiteral("ZM");
+        right.progId = QStringLiteral("HOF0318");
+        MenuDemoData::addRight(db, right);
+    });
     if (!m_error.isEmpty())
         return;
     try {
