@@ -156,13 +156,7 @@ int main(int argc, char **argv)
     QString error = SqliteFile::fill(chainFile, [&](QSqlDatabase &db) { DemoChain(chain).generate(db); });
     if (error.isEmpty())
         error = SqliteFile::fill(root + QStringLiteral("/DAT/menu.db"), [](QSqlDatabase &db) {
-            MenuDemoData::createMenuTables(db);
-            MenuDemoData::addUser(db, QStringLiteral("B01"), QString());
-            MenuRight right;
-            right.grpId = QStringLiteral("G1");
-            right.apId = QStringLiteral("ZM");
-            right.progId = QStringLiteral("HOF0318");
-            MenuDemoData::addRight(db, right);
+            MenuDemoData::createForUser(db, QStringLiteral("B01"), QStringLiteral("G1"));
         });
     if (!error.isEmpty())
         return fail(error);

@@ -112,4 +112,15 @@ void MenuDemoData::addRight(const QSqlDatabase &db, const MenuRight &r)
         {r.grpId, r.apId, r.progId, r.rFlag, r.aFlag, r.dFlag, r.uFlag, r.qFlag, r.pFlag});
 }
 
+void MenuDemoData::createForUser(const QSqlDatabase &db, const QString &userId, const QString &grpId)
+{
+    createMenuTables(db);
+    addUser(db, userId, QString());
+    MenuRight right;
+    right.grpId = grpId;
+    right.apId = QStringLiteral("ZM");
+    right.progId = QStringLiteral("HOF0318");
+    addRight(db, right);
+}
+
 } // namespace hof

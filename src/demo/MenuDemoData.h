@@ -47,6 +47,9 @@ public:
     static void createMenuTables(const QSqlDatabase &db);
     static void addUser(const QSqlDatabase &db, const QString &userId, const QVariant &password);
     static void addRight(const QSqlDatabase &db, const MenuRight &right);
+    // A menu database of one user, without a password, whose group may do
+    // everything in this program (application ZM). Throws Failure.
+    static void createForUser(const QSqlDatabase &db, const QString &userId, const QString &grpId);
 };
 
 } // namespace hof

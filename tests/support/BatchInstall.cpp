@@ -58,13 +58,7 @@ void BatchInstall::make(const DemoChainOptions &chain)
     if (!m_error.isEmpty())
         return;
     m_error = SqliteFile::fill(root() + QStringLiteral("/DAT/menu.db"), [](QSqlDatabase &db) {
-        MenuDemoData::createMenuTables(db);
-        MenuDemoData::addUser(db, QStringLiteral("T01"), QString());
-        MenuRight right;
-        right.grpId = QStringLiteral("G1");
-        right.apId = QStringLiteral("ZM");
-        right.progId = QStringLiteral("HOF0318");
-        MenuDemoData::addRight(db, right);
+        MenuDemoData::createForUser(db, QStringLiteral("T01"), QStringLiteral("G1"));
     });
     if (!m_error.isEmpty())
         return;
