@@ -8,7 +8,7 @@ namespace hof {
 
 // A shared library opened the first time a run needs it, not when the
 // program starts. The PostgreSQL client, libgsf and libxlsxwriter bring
-// some forty libraries of their own (Kerberos, LDAP, TLS, GIO, XML); a run
+// over thirty libraries of their own (Kerberos, LDAP, TLS, GIO, XML); a run
 // that never cancels a PostgreSQL statement, reads an .xls template or
 // writes an .xlsx does not load any of them.
 //

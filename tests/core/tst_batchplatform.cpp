@@ -88,7 +88,7 @@ private slots:
     }
     void loadsALibraryOnlyForTheFilesThatNeedIt()
     {
-        // The PostgreSQL client, libgsf and libxlsxwriter bring some forty
+        // The PostgreSQL client, libgsf and libxlsxwriter bring over thirty
         // libraries of their own, which a run on SQLite writing the usual
         // files does not pay to load.
         QFETCH(QStringList, outputs);
