@@ -47,24 +47,12 @@ Handle nativeHandle(const QSqlDatabase &db, std::initializer_list<const char *> 
 // The PostgreSQL client's cancel calls. Qt's PostgreSQL driver has loaded
 // the library by the time a connection of its kind is open; other runs
 // never touch it.
-struct PqFunctions
-{
-    decltype(&::PQgetCancel) PQgetCancel;
-    decltype(&::PQfreeCancel) PQfreeCancel;
-    decltype(&::PQcancel) PQcancel;
-};
+#define HOF_PQ_FUNCTIONS(X) X(PQgetCancel) X(PQfreeCancel) X(PQcancel)
+HOF_FUNCTION_TABLE(PqFunctions, HOF_PQ_FUNCTIONS)
 
 const PqFunctions &pq()
 {
-    static SharedLibrary library(HOF_LIBPQ_LIBRARY);
-    static const PqFunctions functions = [] {
-        PqFunctions f;
-        HOF_BIND(library, f, PQgetCancel);
-        HOF_BIND(library, f, PQfreeCancel);
-        HOF_BIND(library, f, PQcancel);
-        return f;
-    }();
-    return functions;
+    return openedTable<PqFunctions>(HOF_LIBPQ_LIBRARY);
 }
 
 // The cancel request of a PostgreSQL connection, or null for any other.

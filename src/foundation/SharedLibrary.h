@@ -41,8 +41,40 @@ private:
     std::mutex m_mutex;
 };
 
-// Points the member of `table` named after the C function `fn` at the
-// library's entry point of that name, typed by the function's declaration.
-#define HOF_BIND(library, table, fn) (table).fn = (library).function<decltype(::fn)>(#fn)
+// The functions of one library, named once in a list macro that calls its
+// argument for each of them:
+//
+//     #define HOF_GSF_FUNCTIONS(X) X(gsf_init) X(gsf_input_read) ...
+//     HOF_FUNCTION_TABLE(GsfFunctions, HOF_GSF_FUNCTIONS)
+//     ... openedTable<GsfFunctions>(HOF_GSF_LIBRARY).gsf_input_read(...)
+//
+// declares struct GsfFunctions, a member per function typed by the
+// library header's declaration (a wrong signature does not compile), and
+// GsfFunctions::bind, which finds them all in an opened library.
+// clang-format off
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument names a member
+#define HOF_TABLE_MEMBER(fn) decltype(&::fn) fn = nullptr;
+#define HOF_TABLE_BIND(fn) table.fn = library.function<decltype(::fn)>(#fn);
+#define HOF_FUNCTION_TABLE(Type, list) \
+    struct Type \
+    { \
+        list(HOF_TABLE_MEMBER) \
+        static Type bind(hof::SharedLibrary &library) \
+        { \
+            Type table; \
+            list(HOF_TABLE_BIND) \
+            return table; \
+        } \
+    };
+// clang-format on
+
+// The function table of the library file, bound on first use (once per
+// table type; a failed open throws and is tried again next time).
+template <typename Table> const Table &openedTable(const char *fileName)
+{
+    static SharedLibrary library(fileName);
+    static const Table table = Table::bind(library);
+    return table;
+}
 
 } // namespace hof

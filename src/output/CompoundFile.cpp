@@ -26,59 +26,38 @@ namespace {
 
 // libgsf's calls, and the GObject ones its objects need; the library is
 // opened the first time a workbook is read or written through it.
-struct GsfFunctions
-{
-    decltype(&::gsf_init) gsf_init;
-    decltype(&::g_error_free) g_error_free;
-    decltype(&::g_object_unref) g_object_unref;
-    decltype(&::g_type_check_instance_is_a) g_type_check_instance_is_a;
-    decltype(&::gsf_infile_get_type) gsf_infile_get_type;
-    decltype(&::gsf_infile_child_by_index) gsf_infile_child_by_index;
-    decltype(&::gsf_infile_msole_get_class_id) gsf_infile_msole_get_class_id;
-    decltype(&::gsf_infile_msole_new) gsf_infile_msole_new;
-    decltype(&::gsf_infile_name_by_index) gsf_infile_name_by_index;
-    decltype(&::gsf_infile_num_children) gsf_infile_num_children;
-    decltype(&::gsf_input_memory_new) gsf_input_memory_new;
-    decltype(&::gsf_input_read) gsf_input_read;
-    decltype(&::gsf_input_size) gsf_input_size;
-    decltype(&::gsf_input_stdio_new) gsf_input_stdio_new;
-    decltype(&::gsf_outfile_msole_new) gsf_outfile_msole_new;
-    decltype(&::gsf_outfile_msole_set_class_id) gsf_outfile_msole_set_class_id;
-    decltype(&::gsf_outfile_new_child) gsf_outfile_new_child;
-    decltype(&::gsf_output_close) gsf_output_close;
-    decltype(&::gsf_output_memory_get_bytes) gsf_output_memory_get_bytes;
-    decltype(&::gsf_output_memory_new) gsf_output_memory_new;
-    decltype(&::gsf_output_size) gsf_output_size;
-    decltype(&::gsf_output_write) gsf_output_write;
-};
+// clang-format off
+#define HOF_GSF_FUNCTIONS(X) \
+    X(gsf_init) \
+    X(g_error_free) \
+    X(g_object_unref) \
+    X(g_type_check_instance_is_a) \
+    X(gsf_infile_get_type) \
+    X(gsf_infile_child_by_index) \
+    X(gsf_infile_msole_get_class_id) \
+    X(gsf_infile_msole_new) \
+    X(gsf_infile_name_by_index) \
+    X(gsf_infile_num_children) \
+    X(gsf_input_memory_new) \
+    X(gsf_input_read) \
+    X(gsf_input_size) \
+    X(gsf_input_stdio_new) \
+    X(gsf_outfile_msole_new) \
+    X(gsf_outfile_msole_set_class_id) \
+    X(gsf_outfile_new_child) \
+    X(gsf_output_close) \
+    X(gsf_output_memory_get_bytes) \
+    X(gsf_output_memory_new) \
+    X(gsf_output_size) \
+    X(gsf_output_write)
+// clang-format on
+HOF_FUNCTION_TABLE(GsfFunctions, HOF_GSF_FUNCTIONS)
 
 const GsfFunctions &gsf()
 {
-    static SharedLibrary library(HOF_GSF_LIBRARY);
-    static const GsfFunctions functions = [] {
-        GsfFunctions f;
-        HOF_BIND(library, f, gsf_init);
-        HOF_BIND(library, f, g_error_free);
-        HOF_BIND(library, f, g_object_unref);
-        HOF_BIND(library, f, g_type_check_instance_is_a);
-        HOF_BIND(library, f, gsf_infile_get_type);
-        HOF_BIND(library, f, gsf_infile_child_by_index);
-        HOF_BIND(library, f, gsf_infile_msole_get_class_id);
-        HOF_BIND(library, f, gsf_infile_msole_new);
-        HOF_BIND(library, f, gsf_infile_name_by_index);
-        HOF_BIND(library, f, gsf_infile_num_children);
-        HOF_BIND(library, f, gsf_input_memory_new);
-        HOF_BIND(library, f, gsf_input_read);
-        HOF_BIND(library, f, gsf_input_size);
-        HOF_BIND(library, f, gsf_input_stdio_new);
-        HOF_BIND(library, f, gsf_outfile_msole_new);
-        HOF_BIND(library, f, gsf_outfile_msole_set_class_id);
-        HOF_BIND(library, f, gsf_outfile_new_child);
-        HOF_BIND(library, f, gsf_output_close);
-        HOF_BIND(library, f, gsf_output_memory_get_bytes);
-        HOF_BIND(library, f, gsf_output_memory_new);
-        HOF_BIND(library, f, gsf_output_size);
-        HOF_BIND(library, f, gsf_output_write);
+    // libgsf wants its set-up called once before any other call.
+    static const GsfFunctions &functions = []() -> const GsfFunctions & {
+        const GsfFunctions &f = openedTable<GsfFunctions>(HOF_GSF_LIBRARY);
         f.gsf_init();
         return f;
     }();

@@ -26,32 +26,21 @@ struct XlsxWorkbook::Private
 namespace {
 
 // libxlsxwriter's calls; the library is opened with the first .xlsx.
-struct XlsxWriterFunctions
-{
-    decltype(&::lxw_strerror) lxw_strerror;
-    decltype(&::workbook_new_opt) workbook_new_opt;
-    decltype(&::workbook_close) workbook_close;
-    decltype(&::workbook_validate_sheet_name) workbook_validate_sheet_name;
-    decltype(&::workbook_add_worksheet) workbook_add_worksheet;
-    decltype(&::worksheet_write_number) worksheet_write_number;
-    decltype(&::worksheet_write_string) worksheet_write_string;
-};
+// clang-format off
+#define HOF_XLSXWRITER_FUNCTIONS(X) \
+    X(lxw_strerror) \
+    X(workbook_new_opt) \
+    X(workbook_close) \
+    X(workbook_validate_sheet_name) \
+    X(workbook_add_worksheet) \
+    X(worksheet_write_number) \
+    X(worksheet_write_string)
+// clang-format on
+HOF_FUNCTION_TABLE(XlsxWriterFunctions, HOF_XLSXWRITER_FUNCTIONS)
 
 const XlsxWriterFunctions &lxw()
 {
-    static SharedLibrary library(HOF_XLSXWRITER_LIBRARY);
-    static const XlsxWriterFunctions functions = [] {
-        XlsxWriterFunctions f;
-        HOF_BIND(library, f, lxw_strerror);
-        HOF_BIND(library, f, workbook_new_opt);
-        HOF_BIND(library, f, workbook_close);
-        HOF_BIND(library, f, workbook_validate_sheet_name);
-        HOF_BIND(library, f, workbook_add_worksheet);
-        HOF_BIND(library, f, worksheet_write_number);
-        HOF_BIND(library, f, worksheet_write_string);
-        return f;
-    }();
-    return functions;
+    return openedTable<XlsxWriterFunctions>(HOF_XLSXWRITER_LIBRARY);
 }
 
 // A text that a recipient means to add up: the whole text a number in the

@@ -2,6 +2,7 @@
 // names a window system that is not there; it must run all the same. And
 // a run loads what its outputs need, not every library the program can use.
 #include "BatchInstall.h"
+#include "BatchInstallation.h"
 #include "SampleXlsTemplate.h"
 
 #include <QDir>
@@ -117,11 +118,8 @@ private slots:
         // The loader's account of the run: "file=NAME [0];  ..." per library.
         QString account;
         QDirIterator it(work, {QStringLiteral("loader.*")}, QDir::Files);
-        while (it.hasNext()) {
-            QFile file(it.next());
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            account += QString::fromLocal8Bit(file.readAll());
-        }
+        while (it.hasNext())
+            account += BatchInstallation::readText(it.next());
         QVERIFY2(account.contains(QStringLiteral("file=libQt6Gui")), "the loader's account was written");
         const QStringList late{QStringLiteral(HOF_LIBPQ_LIBRARY), QStringLiteral(HOF_GSF_LIBRARY),
                                QStringLiteral(HOF_XLSXWRITER_LIBRARY)};
