@@ -24,7 +24,7 @@ int DocumentFonts::find(const QString &name, int sizeTwips, bool bold)
 
 int DocumentFonts::add(const QString &name, int sizeTwips, bool bold)
 {
-    m_fonts.push_back(std::make_unique<FontEntry>(name, sizeTwips, bold));
+    m_fonts.push_back(std::make_unique<FontEntry>(name, sizeTwips, bold, m_tables.get()));
     m_fonts.back()->index = int(m_fonts.size() - 1);
     return m_fonts.back()->index;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/FaceMetricsTables.h"
 #include "output/FontEntry.h"
 
 #include <memory>
@@ -39,6 +40,7 @@ private:
     int add(const QString &name, int sizeTwips, bool bold);
 
     std::vector<std::unique_ptr<FontEntry>> m_fonts;
+    std::unique_ptr<FaceMetricsTables> m_tables = std::make_unique<FaceMetricsTables>();
 };
 
 } // namespace hof

@@ -6,8 +6,9 @@
 
 namespace hof {
 
-FontEntry::FontEntry(const QString &n, int size, bool b)
-    : name(n), sizeTwips(size), bold(b), font(ReportFonts::reportFont(n, size, b)), metrics(font)
+FontEntry::FontEntry(const QString &n, int size, bool b, FaceMetricsTables *tables)
+    : name(n), sizeTwips(size), bold(b), font(ReportFonts::reportFont(n, size, b)), metrics(font),
+      m_tables(tables)
 {
     ascent = metrics.ascent();
     descent = metrics.descent();
@@ -26,29 +27,60 @@ float FontEntry::advancePair(QChar high, QChar low)
     return a;
 }
 
+void FontEntry::loadFace()
+{
+    m_faceLoaded = true;
+    m_face = QRawFont::fromFont(font);
+    m_faceAdvances = FaceAdvances(m_face, m_tables);
+}
+
+quint32 FontEntry::glyphOf(QChar c)
+{
+    quint32 &g = m_glyphs[c.unicode()];
+    if (g == kUnknown) {
+        if (!m_faceLoaded)
+            loadFace();
+        g = kNoGlyph;
+        if (!c.isSurrogate() && m_face.isValid() && m_face.supportsCharacter(c)) {
+            const QList<quint32> found = m_face.glyphIndexesForString(QString(c));
+            if (!found.isEmpty() && found.front() != 0)
+                g = found.front();
+        }
+    }
+    return g;
+}
+
+float FontEntry::measure(QChar c)
+{
+    // Qt measures a character with the face its script resolves to. For
+    // the scripts of the reports' texts (figures, punctuation, Latin,
+    // Chinese) that is the font's first face whenever it has the character,
+    // and its metrics table gives Qt's figure exactly; anything else, and
+    // characters the face lacks, are measured by Qt.
+    const QChar::Script script = c.script();
+    const bool firstFace =
+        script == QChar::Script_Common || script == QChar::Script_Latin || script == QChar::Script_Han;
+    if (firstFace && c.category() != QChar::Mark_NonSpacing) {
+        const quint32 g = glyphOf(c);
+        if (g != kNoGlyph) {
+            const float a = m_faceAdvances.advance(g);
+            if (a >= 0)
+                return a;
+        }
+    }
+    return float(metrics.horizontalAdvance(c));
+}
+
 bool FontEntry::appendGlyphs(const QChar *s, qsizetype n, double x, double y, QList<quint32> &outGlyphs,
                              QList<QPointF> &outPositions)
 {
-    if (!m_rawLoaded) {
-        m_rawLoaded = true;
-        // Synthesised bold is left to the text painter.
-        if (!bold)
-            m_raw = QRawFont::fromFont(font);
-    }
-    if (!m_raw.isValid())
+    // Synthesised bold is left to the text painter.
+    if (bold)
         return false;
     const qsizetype mark = outGlyphs.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = s[i];
-        quint32 &g = m_glyphs[c.unicode()];
-        if (g == kUnknown) {
-            g = kNoGlyph;
-            if (!c.isSurrogate() && m_raw.supportsCharacter(c)) {
-                const QList<quint32> found = m_raw.glyphIndexesForString(QString(c));
-                if (!found.isEmpty() && found.front() != 0)
-                    g = found.front();
-            }
-        }
+        const quint32 g = glyphOf(c);
         if (g == kNoGlyph) {
             outGlyphs.resize(mark);
             outPositions.resize(mark);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/CodeUnitTable.h"
+#include "output/FaceAdvances.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -19,7 +20,8 @@ namespace hof {
 class FontEntry
 {
 public:
-    FontEntry(const QString &name, int sizeTwips, bool bold);
+    // The face's metrics table comes from the shared tables when given.
+    FontEntry(const QString &name, int sizeTwips, bool bold, FaceMetricsTables *tables = nullptr);
 
     QString name;
     int sizeTwips = 0;
@@ -37,7 +39,7 @@ public:
     {
         float &a = m_advances[c.unicode()];
         if (a < 0)
-            a = float(metrics.horizontalAdvance(c));
+            a = measure(c);
         return a;
     }
     // Advance of a character outside the basic plane, given as its surrogates.
@@ -66,17 +68,25 @@ public:
     bool appendGlyphs(const QChar *s, qsizetype n, double x, double y, QList<quint32> &outGlyphs,
                       QList<QPointF> &outPositions);
     // The face the glyph runs are drawn with (loaded by appendGlyphs).
-    const QRawFont &rawFont() const { return m_raw; }
+    const QRawFont &rawFont() const { return m_face; }
 
 private:
     static constexpr quint32 kUnknown = 0xFFFFFFFFu;
     static constexpr quint32 kNoGlyph = 0xFFFFFFFEu;
 
+    float measure(QChar c);
+    // The glyph of a character in the font's first face, kNoGlyph when the
+    // face lacks it (Qt then takes it from a fallback face).
+    quint32 glyphOf(QChar c);
+    void loadFace();
+
     CodeUnitTable<float> m_advances{-1.0f}; // negative = not measured yet
     QHash<uint, float> m_wideAdvances;      // characters outside the basic plane
-    QRawFont m_raw;
-    bool m_rawLoaded = false;
-    CodeUnitTable<quint32> m_glyphs{kUnknown}; // kNoGlyph = not in the face
+    FaceMetricsTables *m_tables = nullptr;
+    QRawFont m_face;
+    FaceAdvances m_faceAdvances;
+    bool m_faceLoaded = false;
+    CodeUnitTable<quint32> m_glyphs{kUnknown};
 };
 
 } // namespace hof

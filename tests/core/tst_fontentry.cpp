@@ -1,0 +1,163 @@
+// Text widths of a document font are the widths Qt measures, to the last
+// 1/64 pixel, whether they come from the face's metrics table or from Qt:
+// a width off by that much moves a line break or a column's last figure.
+// Fonts need a GUI application (offscreen), hence QTEST_MAIN.
+
+#include "output/FaceAdvances.h"
+#include "output/FaceMetricsTables.h"
+#include "output/FontEntry.h"
+#include "output/ReportFonts.h"
+
+#include <QFontMetricsF>
+#include <QRawFont>
+#include <QTest>
+
+using namespace hof;
+
+namespace {
+
+bool measuredFromTable(QChar c)
+{
+    const QChar::Script script = c.script();
+    return !c.isSurrogate() &&
+           (script == QChar::Script_Common || script == QChar::Script_Latin || script == QChar::Script_Han);
+}
+
+QString codePoint(char32_t u)
+{
+    return QStringLiteral("U+%1").arg(uint(u), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+} // namespace
+
+class TestFontEntry : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void widthsAreQtsForEveryCharacterOfTheFace_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("sizeTwips");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("fromTable");
+
+        // The report faces at the sizes the reports use, regular and bold
+        // (the Kai and Ming faces' bold is synthesised, Liberation Serif's
+        // a face of its own).
+        QTest::newRow("Kai 8 pt") << QStringLiteral("標楷體") << 160 << false << true;
+        QTest::newRow("Kai 10 pt bold") << QStringLiteral("標楷體") << 200 << true << true;
+        QTest::newRow("Kai 16 pt") << QStringLiteral("標楷體") << 320 << false << true;
+        QTest::newRow("Ming 9 pt") << QStringLiteral("細明體") << 180 << false << true;
+        QTest::newRow("Ming 12 pt bold") << QStringLiteral("新細明體") << 240 << true << true;
+        QTest::newRow("Latin companion 8 pt") << QStringLiteral("Liberation Serif") << 160 << false << true;
+        QTest::newRow("Latin companion 11 pt bold")
+            << QStringLiteral("Liberation Serif") << 220 << true << true;
+        QTest::newRow("smallest size") << QStringLiteral("標楷體") << 1 << false << true;
+        // A CFF face is left to Qt: its driver rounds otherwise.
+        QTest::newRow("CFF face") << QStringLiteral("Noto Sans CJK TC") << 200 << false << false;
+    }
+
+    void widthsAreQtsForEveryCharacterOfTheFace()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, sizeTwips);
+        QFETCH(bool, bold);
+        QFETCH(bool, fromTable);
+
+        // Every row reads its face's table through the same shared tables,
+        // as the fonts of one document do: a table given to the wrong face
+        // (Liberation Serif's regular to its bold) shows here.
+        FontEntry entry(name, sizeTwips, bold, &m_tables);
+        const QRawFont face = QRawFont::fromFont(entry.font);
+        if (face.familyName() != ReportFonts::families(name).constFirst())
+            QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(name)));
+        QCOMPARE(FaceAdvances(face).usable(), fromTable);
+
+        const QFontMetricsF qt(entry.font);
+        QStringList wrong;
+        int compared = 0;
+        for (char32_t u = 0x20; u < 0x10000; ++u) {
+            const QChar c{char16_t(u)};
+            if (!measuredFromTable(c) || !face.supportsCharacter(c))
+                continue;
+            ++compared;
+            const float expected = float(qt.horizontalAdvance(c));
+            if (entry.advance(c) != expected && wrong.size() < 10)
+                wrong << QStringLiteral("%1: %2, Qt %3")
+                             .arg(codePoint(u))
+                             .arg(double(entry.advance(c)), 0, 'f', 6)
+                             .arg(double(expected), 0, 'f', 6);
+        }
+        QVERIFY2(compared > 200, qPrintable(QString::number(compared)));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    }
+
+    // Characters measured by Qt: combining marks, scripts Qt may take from
+    // another face, characters the face lacks (a fallback face draws them),
+    // characters outside the basic plane. Widths of whole texts mixing them
+    // with the face's own are Qt's sums.
+    void widthsOfTextsMixingFacesAreQts()
+    {
+        for (const QString &name : {QStringLiteral("標楷體"), QStringLiteral("細明體")}) {
+            FontEntry entry(name, 200, false);
+            const QFontMetricsF qt(entry.font);
+            const QString texts[] = {
+                QStringLiteral("牛肉麵 12,345.50"),
+                QStringLiteral("e\u0301 \u00E9"),          // a combining accent, then the composed letter
+                QStringLiteral("\uD55C\uAE00 가"),         // Hangul: a fallback face
+                QStringLiteral("\u0E01\u0E32 \u05D0"),     // Thai and Hebrew
+                QStringLiteral("\U00020000\U0002A6D6 字"), // outside the basic plane
+                QStringLiteral("\u00A0\t\u3000\uFF11\uFF0C"),
+            };
+            for (const QString &text : texts) {
+                double expected = 0;
+                for (qsizetype i = 0; i < text.size(); ++i) {
+                    if (text.at(i).isHighSurrogate() && i + 1 < text.size()) {
+                        expected += float(qt.horizontalAdvance(text.mid(i, 2)));
+                        ++i;
+                    } else {
+                        expected += float(qt.horizontalAdvance(text.at(i)));
+                    }
+                }
+                const double got = entry.width(text.constData(), text.size());
+                QVERIFY2(got == expected, qPrintable(QStringLiteral("%1 %2: %3, Qt %4")
+                                                         .arg(name, text)
+                                                         .arg(got, 0, 'f', 6)
+                                                         .arg(expected, 0, 'f', 6)));
+            }
+        }
+    }
+
+    void fontsOfOneFaceShareItsTable()
+    {
+        FaceMetricsTables tables;
+        const auto tableOf = [&tables](const QString &name, int sizeTwips, bool bold) {
+            return tables.horizontalMetrics(
+                QRawFont::fromFont(ReportFonts::reportFont(name, sizeTwips, bold)));
+        };
+        const QByteArray kai = tableOf(QStringLiteral("標楷體"), 160, false);
+        QVERIFY(!kai.isEmpty());
+        QCOMPARE(tableOf(QStringLiteral("標楷體"), 300, true).constData(), kai.constData());
+        QVERIFY(tableOf(QStringLiteral("細明體"), 160, false) != kai);
+        const QByteArray serif = tableOf(QStringLiteral("Liberation Serif"), 160, false);
+        QCOMPARE(tableOf(QStringLiteral("Liberation Serif"), 240, false).constData(), serif.constData());
+        QVERIFY(tableOf(QStringLiteral("Liberation Serif"), 160, true) != serif);
+    }
+
+    void tableIsRefusedWhereItCannotAnswerExactly()
+    {
+        QVERIFY(!FaceAdvances(QRawFont()).usable());
+        FontEntry entry(QStringLiteral("標楷體"), 200, false);
+        QRawFont face = QRawFont::fromFont(entry.font);
+        QVERIFY(FaceAdvances(face).usable());
+        face.setPixelSize(200.5);
+        QVERIFY(!FaceAdvances(face).usable());
+    }
+
+private:
+    FaceMetricsTables m_tables;
+};
+
+QTEST_MAIN(TestFontEntry)
+#include "tst_fontentry.moc"
