@@ -46,27 +46,29 @@ struct Cost
     int status = -1;
 };
 
+// A null-ended array of pointers into the strings, as execve takes them.
+std::vector<char *> pointersTo(std::vector<QByteArray> &strings)
+{
+    std::vector<char *> pointers;
+    pointers.reserve(strings.size() + 1);
+    for (QByteArray &s : strings)
+        pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 // Runs a program to its end with its output thrown away; the cost is what
 // the kernel counted for that child alone.
 Cost runChild(const QString &program, const QStringList &args, const QProcessEnvironment &env)
 {
-    std::vector<QByteArray> storage;
-    storage.push_back(QFile::encodeName(program));
+    std::vector<QByteArray> arguments{QFile::encodeName(program)};
     for (const QString &a : args)
-        storage.push_back(a.toLocal8Bit());
-    std::vector<char *> argv;
-    argv.reserve(storage.size() + 1);
-    for (QByteArray &s : storage)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    std::vector<QByteArray> envStorage;
+        arguments.push_back(a.toLocal8Bit());
+    std::vector<QByteArray> environment;
     for (const QString &e : env.toStringList())
-        envStorage.push_back(e.toLocal8Bit());
-    std::vector<char *> envp;
-    envp.reserve(envStorage.size() + 1);
-    for (QByteArray &s : envStorage)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
+        environment.push_back(e.toLocal8Bit());
+    const std::vector<char *> argv = pointersTo(arguments);
+    const std::vector<char *> envp = pointersTo(environment);
 
     const pid_t pid = fork();
     if (pid == 0) {
