@@ -24,7 +24,11 @@ int DocumentFonts::find(const QString &name, int sizeTwips, bool bold)
 
 int DocumentFonts::add(const QString &name, int sizeTwips, bool bold)
 {
-    m_fonts.push_back(std::make_unique<FontEntry>(name, sizeTwips, bold, m_tables.get()));
+    FontEntry *sameFace = nullptr;
+    for (const std::unique_ptr<FontEntry> &f : m_fonts)
+        if (f->bold == bold && f->name == name)
+            sameFace = f.get();
+    m_fonts.push_back(std::make_unique<FontEntry>(name, sizeTwips, bold, m_tables.get(), sameFace));
     m_fonts.back()->index = int(m_fonts.size() - 1);
     return m_fonts.back()->index;
 }

@@ -6,12 +6,29 @@
 
 namespace hof {
 
-FontEntry::FontEntry(const QString &n, int size, bool b, FaceMetricsTables *tables)
+FontEntry::FontEntry(const QString &n, int size, bool b, FaceMetricsTables *tables, FontEntry *sameFace)
     : name(n), sizeTwips(size), bold(b), font(ReportFonts::reportFont(n, size, b)), metrics(font),
       m_tables(tables)
 {
-    ascent = metrics.ascent();
-    descent = metrics.descent();
+    // Looking a font up again (fontconfig's substitution and match for
+    // every new size) costs more than all the measuring of a small
+    // document; the same face at another size is Qt's copy of it.
+    if (sameFace && sameFace->rawFont().isValid()) {
+        m_face = sameFace->rawFont();
+        m_face.setPixelSize(size);
+    }
+    // A face Qt cannot copy to another size (no real font at all) is left
+    // to the look-up.
+    if (m_face.isValid() && m_face.pixelSize() == qreal(size)) {
+        m_faceLoaded = true;
+        m_faceAdvances = FaceAdvances(m_face, m_tables);
+        ascent = m_face.ascent();
+        descent = m_face.descent();
+    } else {
+        m_face = QRawFont();
+        ascent = metrics.ascent();
+        descent = metrics.descent();
+    }
     height = std::ceil(ascent + descent);
 }
 

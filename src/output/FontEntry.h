@@ -21,7 +21,10 @@ class FontEntry
 {
 public:
     // The face's metrics table comes from the shared tables when given.
-    FontEntry(const QString &name, int sizeTwips, bool bold, FaceMetricsTables *tables = nullptr);
+    // Given a font of the same name and weight at another size, its face is
+    // taken at this size instead of the font being looked up again.
+    FontEntry(const QString &name, int sizeTwips, bool bold, FaceMetricsTables *tables = nullptr,
+              FontEntry *sameFace = nullptr);
 
     QString name;
     int sizeTwips = 0;
@@ -68,7 +71,12 @@ public:
     bool appendGlyphs(const QChar *s, qsizetype n, double x, double y, QList<quint32> &outGlyphs,
                       QList<QPointF> &outPositions);
     // The face the glyph runs are drawn with (loaded by appendGlyphs).
-    const QRawFont &rawFont() const { return m_face; }
+    const QRawFont &rawFont()
+    {
+        if (!m_faceLoaded)
+            loadFace();
+        return m_face;
+    }
 
 private:
     static constexpr quint32 kUnknown = 0xFFFFFFFFu;

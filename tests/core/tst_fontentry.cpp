@@ -9,8 +9,13 @@
 #include "output/ReportFonts.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QImage>
+#include <QPainter>
 #include <QRawFont>
 #include <QTest>
+
+#include <optional>
 
 using namespace hof;
 
@@ -41,21 +46,28 @@ private slots:
         QTest::addColumn<int>("sizeTwips");
         QTest::addColumn<bool>("bold");
         QTest::addColumn<bool>("fromTable");
+        QTest::addColumn<int>("sameFaceAt"); // size of a font the face is taken from, 0 = none
 
         // The report faces at the sizes the reports use, regular and bold
         // (the Kai and Ming faces' bold is synthesised, Liberation Serif's
-        // a face of its own).
-        QTest::newRow("Kai 8 pt") << QStringLiteral("標楷體") << 160 << false << true;
-        QTest::newRow("Kai 10 pt bold") << QStringLiteral("標楷體") << 200 << true << true;
-        QTest::newRow("Kai 16 pt") << QStringLiteral("標楷體") << 320 << false << true;
-        QTest::newRow("Ming 9 pt") << QStringLiteral("細明體") << 180 << false << true;
-        QTest::newRow("Ming 12 pt bold") << QStringLiteral("新細明體") << 240 << true << true;
-        QTest::newRow("Latin companion 8 pt") << QStringLiteral("Liberation Serif") << 160 << false << true;
-        QTest::newRow("Latin companion 11 pt bold")
-            << QStringLiteral("Liberation Serif") << 220 << true << true;
-        QTest::newRow("smallest size") << QStringLiteral("標楷體") << 1 << false << true;
+        // a face of its own), each looked up by itself or taken from the
+        // same face at another size, as a document's later fonts are.
+        QTest::newRow("Kai 8 pt") << QStringLiteral("標楷體") << 160 << false << true << 0;
+        QTest::newRow("Kai 10 pt bold, from 15 pt bold")
+            << QStringLiteral("標楷體") << 200 << true << true << 300;
+        QTest::newRow("Kai 16 pt, from 8 pt") << QStringLiteral("標楷體") << 320 << false << true << 160;
+        QTest::newRow("Ming 9 pt") << QStringLiteral("細明體") << 180 << false << true << 0;
+        QTest::newRow("Ming 12 pt bold, from 9 pt bold")
+            << QStringLiteral("新細明體") << 240 << true << true << 180;
+        QTest::newRow("Latin companion 8 pt")
+            << QStringLiteral("Liberation Serif") << 160 << false << true << 0;
+        QTest::newRow("Latin companion 11 pt bold, from 14 pt bold")
+            << QStringLiteral("Liberation Serif") << 220 << true << true << 280;
+        QTest::newRow("smallest size, from 8 pt") << QStringLiteral("標楷體") << 1 << false << true << 160;
         // A CFF face is left to Qt: its driver rounds otherwise.
-        QTest::newRow("CFF face") << QStringLiteral("Noto Sans CJK TC") << 200 << false << false;
+        QTest::newRow("CFF face") << QStringLiteral("Noto Sans CJK TC") << 200 << false << false << 0;
+        QTest::newRow("CFF face, from 8 pt")
+            << QStringLiteral("Noto Sans CJK TC") << 200 << false << false << 160;
     }
 
     void widthsAreQtsForEveryCharacterOfTheFace()
@@ -64,17 +76,29 @@ private slots:
         QFETCH(int, sizeTwips);
         QFETCH(bool, bold);
         QFETCH(bool, fromTable);
+        QFETCH(int, sameFaceAt);
 
         // Every row reads its face's table through the same shared tables,
         // as the fonts of one document do: a table given to the wrong face
         // (Liberation Serif's regular to its bold) shows here.
-        FontEntry entry(name, sizeTwips, bold, &m_tables);
+        std::optional<FontEntry> sameFace;
+        if (sameFaceAt > 0)
+            sameFace.emplace(name, sameFaceAt, bold, &m_tables);
+        FontEntry entry(name, sizeTwips, bold, &m_tables, sameFace ? &*sameFace : nullptr);
         const QRawFont face = QRawFont::fromFont(entry.font);
         if (face.familyName() != ReportFonts::families(name).constFirst())
             QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(name)));
         QCOMPARE(FaceAdvances(face).usable(), fromTable);
 
+        // Qt's own measure: the font looked up afresh.
         const QFontMetricsF qt(entry.font);
+        QVERIFY2(entry.ascent == qt.ascent() && entry.descent == qt.descent(),
+                 qPrintable(QStringLiteral("ascent %1, descent %2; Qt %3, %4")
+                                .arg(entry.ascent)
+                                .arg(entry.descent)
+                                .arg(qt.ascent())
+                                .arg(qt.descent())));
+        QCOMPARE(entry.rawFont().pixelSize(), qreal(sizeTwips));
         QStringList wrong;
         int compared = 0;
         for (char32_t u = 0x20; u < 0x10000; ++u) {
@@ -127,6 +151,40 @@ private slots:
                                                          .arg(expected, 0, 'f', 6)));
             }
         }
+    }
+
+    // The preview draws glyph runs with the font's face: a face taken from
+    // another size must draw exactly as the face looked up for this size
+    // (same antialiasing, hinting and weight).
+    void faceTakenAtAnotherSizeDrawsAsLookedUp()
+    {
+        const QString text = QStringLiteral("牛肉麵 12,345.50 合計");
+        const auto draw = [&text](FontEntry &entry) {
+            QList<quint32> glyphs;
+            QList<QPointF> positions;
+            if (!entry.appendGlyphs(text.constData(), text.size(), 10, 30, glyphs, positions))
+                return QImage();
+            QImage image(400, 50, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            QGlyphRun run;
+            run.setRawFont(entry.rawFont());
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+            painter.drawGlyphRun(QPointF(0, 0), run);
+            return image;
+        };
+        FontEntry eightPoint(QStringLiteral("標楷體"), 160, false);
+        FontEntry taken(QStringLiteral("標楷體"), 24, false, nullptr, &eightPoint);
+        FontEntry lookedUp(QStringLiteral("標楷體"), 24, false);
+        const QImage expected = draw(lookedUp);
+        QVERIFY(!expected.isNull());
+        int inked = 0;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                inked += expected.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
+        QVERIFY2(inked > 100, qPrintable(QString::number(inked)));
+        QCOMPARE(draw(taken), expected);
     }
 
     void fontsOfOneFaceShareItsTable()
