@@ -70,7 +70,8 @@ public:
     // lacks a character.
     bool appendGlyphs(const QChar *s, qsizetype n, double x, double y, QList<quint32> &outGlyphs,
                       QList<QPointF> &outPositions);
-    // The face the glyph runs are drawn with (loaded by appendGlyphs).
+    // The face the glyph runs are drawn with and widths are read from,
+    // loaded on first use.
     const QRawFont &rawFont()
     {
         if (!m_faceLoaded)
