@@ -2,7 +2,11 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <limits>
+#include <string_view>
 
 namespace hof {
 
@@ -78,40 +82,81 @@ double NumberText::cellValue(QStringView text)
     return value;
 }
 
+namespace {
+
+// The sign, the significant digits (no trailing zeros) and the decimal
+// exponent of the first digit, read from an exponent form such as
+// "-3.33333333333333e+01" or "5e-01".
+struct ExponentForm
+{
+    bool negative = false;
+    QByteArray digits;
+    int exponent = 0;
+};
+
+ExponentForm readExponentForm(std::string_view e)
+{
+    ExponentForm out;
+    const std::size_t ePos = e.find('e');
+    out.negative = e.front() == '-';
+    for (std::size_t i = out.negative ? 1 : 0; i < ePos; ++i) {
+        if (e[i] != '.')
+            out.digits += e[i];
+    }
+    std::size_t at = ePos + 1;
+    if (e[at] == '+')
+        ++at;
+    std::from_chars(e.data() + at, e.data() + e.size(), out.exponent);
+    while (out.digits.size() > 1 && out.digits.endsWith('0'))
+        out.digits.chop(1);
+    return out;
+}
+
+} // namespace
+
 QString NumberText::plain(double value)
 {
     if (!std::isfinite(value) || value == 0.0)
         return QStringLiteral("0");
 
-    // Fifteen significant digits in exponent form ("3.33333333333333e+01"),
-    // then the digits are placed around the decimal point by hand so that no
-    // exponent and no locale grouping can appear.
-    const QByteArray e = QByteArray::number(value, 'e', 14);
-    const qsizetype ePos = e.indexOf('e');
-    const bool negative = e.startsWith('-');
-    QByteArray digits = e.mid(negative ? 1 : 0, ePos - (negative ? 1 : 0));
-    digits.replace(".", "");
-    const int exponent = e.mid(ePos + 1).toInt();
-    while (digits.size() > 1 && digits.endsWith('0'))
-        digits.chop(1);
-    if (digits == "0")
+    // Fifteen significant digits. When the shortest digits that read back as
+    // the value (std::to_chars) are at most fifteen, they are the value
+    // rounded to fifteen digits: fifteen-digit decimals lie over four times
+    // as far apart as neighbouring doubles of normal size, so the one within
+    // half a double's step of the value is also the nearest to it. Longer
+    // shortest forms, and subnormal doubles (whose steps are wider), are
+    // rounded to fifteen digits by Qt in exponent form ("3.33333333333333e+01").
+    std::array<char, 32> buffer{};
+    ExponentForm form;
+    const auto shortest =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
+    if (shortest.ec == std::errc() && std::abs(value) >= std::numeric_limits<double>::min())
+        form = readExponentForm(std::string_view(buffer.data(), shortest.ptr - buffer.data()));
+    if (form.digits.isEmpty() || form.digits.size() > 15) {
+        const QByteArray e = QByteArray::number(value, 'e', 14);
+        form = readExponentForm(std::string_view(e.constData(), e.size()));
+    }
+    if (form.digits == "0")
         return QStringLiteral("0");
 
+    // The digits placed around the decimal point by hand, so that no
+    // exponent and no locale grouping can appear.
     QByteArray out;
-    if (negative)
+    if (form.negative)
         out += '-';
-    const qsizetype count = digits.size();
+    const qsizetype count = form.digits.size();
+    const int exponent = form.exponent;
     if (exponent < 0) {
         out += "0.";
         out += QByteArray(-exponent - 1, '0');
-        out += digits;
+        out += form.digits;
     } else if (exponent >= count - 1) {
-        out += digits;
+        out += form.digits;
         out += QByteArray(exponent - (count - 1), '0');
     } else {
-        out += digits.left(exponent + 1);
+        out += form.digits.left(exponent + 1);
         out += '.';
-        out += digits.mid(exponent + 1);
+        out += form.digits.mid(exponent + 1);
     }
     return QString::fromLatin1(out);
 }

@@ -1,7 +1,13 @@
 #include "foundation/NumberText.h"
 
 #include <QTest>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string_view>
 
 using hof::NumberText;
 
@@ -15,6 +21,7 @@ private slots:
     void plain();
     void plainReadsBack_data();
     void plainReadsBack();
+    void plainIsRoundedToFifteenDigits();
 };
 
 void TestNumberText::cellValue_data()
@@ -83,6 +90,17 @@ void TestNumberText::plain_data()
     QTest::newRow("tenth") << 0.1 << QStringLiteral("0.1");
     QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << QStringLiteral("0");
     QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << QStringLiteral("0");
+    QTest::newRow("seventeen-digit shortest form") << 0.1 + 0.7 << QStringLiteral("0.8");
+    QTest::newRow("sixteen digits, exactly half") << 100000000000000.5 << QStringLiteral("100000000000001");
+    QTest::newRow("negative, exactly half") << -100000000000000.5 << QStringLiteral("-100000000000001");
+    QTest::newRow("largest") << std::numeric_limits<double>::max()
+                             << QStringLiteral("179769313486232") + QString(294, QLatin1Char('0'));
+    QTest::newRow("smallest normal") << std::numeric_limits<double>::min()
+                                     << QStringLiteral("0.") + QString(307, QLatin1Char('0')) +
+                                            QStringLiteral("22250738585072");
+    QTest::newRow("smallest subnormal")
+        << std::numeric_limits<double>::denorm_min()
+        << QStringLiteral("0.") + QString(323, QLatin1Char('0')) + QStringLiteral("494065645841247");
 }
 
 void TestNumberText::plain()
@@ -108,6 +126,103 @@ void TestNumberText::plainReadsBack()
     QFETCH(double, value);
     const double back = NumberText::cellValue(NumberText::plain(value));
     QVERIFY2(qAbs(back - value) <= qAbs(value) * 1e-14, qPrintable(NumberText::plain(value)));
+}
+
+namespace {
+
+// "d.ddde+XX" with the trailing zeros of the digits left out: the form two
+// writings of one number are compared in.
+QByteArray trimmedExponentForm(const char *printed)
+{
+    const char *e = std::strchr(printed, 'e');
+    QByteArray digits(printed, e - printed);
+    while (digits.endsWith('0'))
+        digits.chop(1);
+    if (digits.endsWith('.'))
+        digits.chop(1);
+    return digits + QByteArray::number(std::atoi(e + 1));
+}
+
+// The plain text read back into the same form by hand: its significant
+// digits and where the decimal point stands among them.
+QByteArray exponentFormOfPlain(const QString &plain)
+{
+    QByteArray text = plain.toLatin1();
+    const bool negative = text.startsWith('-');
+    if (negative)
+        text.remove(0, 1);
+    const qsizetype point = text.contains('.') ? text.indexOf('.') : text.size();
+    text.remove(point, 1);
+    qsizetype lead = 0;
+    while (lead < text.size() - 1 && text.at(lead) == '0')
+        ++lead;
+    QByteArray digits = text.mid(lead);
+    while (digits.size() > 1 && digits.endsWith('0'))
+        digits.chop(1);
+    QByteArray out = negative ? "-" : "";
+    out += digits.left(1);
+    if (digits.size() > 1)
+        out += '.' + digits.mid(1);
+    return out + QByteArray::number(point - lead - 1);
+}
+
+// An exact half at the sixteenth digit rounds away from zero in the
+// program, as it always has (Qt's rounding), where the C library rounds it to
+// even: such a value is nudged by one step of the double away from zero before
+// the library rounds it, which gives the rounding away from zero.
+double exactHalfAwayFromZero(double value)
+{
+    // Twenty digits first: only a 5 followed by zeros can be an exact half.
+    std::array<char, 800> exact{};
+    std::snprintf(exact.data(), exact.size(), "%.19e", value);
+    if (std::string_view(exact.data() + (value < 0 ? 1 : 0) + 16, 4) != "5000")
+        return value;
+    std::snprintf(exact.data(), exact.size(), "%.780e", value);
+    const std::string_view printed(exact.data());
+    // The digits after the fifteenth significant one ("-d." and 14 digits).
+    const std::size_t sixteenth = (value < 0 ? 1 : 0) + 16;
+    const std::string_view rest = printed.substr(sixteenth, printed.find('e') - sixteenth);
+    const bool half = rest.front() == '5' && rest.find_first_not_of('0', 1) == std::string_view::npos;
+    return half ? std::nextafter(value, std::copysign(std::numeric_limits<double>::infinity(), value))
+                : value;
+}
+
+} // namespace
+
+// Against the C library's own rounding to fifteen significant digits, over
+// values of every kind a report meets: random doubles of every size
+// (subnormal ones included), amounts in cents and quantities in thousandths,
+// and their products and quotients as a report's arithmetic makes them.
+void TestNumberText::plainIsRoundedToFifteenDigits()
+{
+    std::mt19937_64 random(20261214);
+    std::uniform_int_distribution<qint64> cents(-99999999999LL, 99999999999LL);
+    std::uniform_int_distribution<qint64> thousandths(1, 9999999);
+    // Random bits, all of them or only the sign and the fraction (a
+    // subnormal double).
+    auto fromBits = [&](quint64 mask) {
+        const quint64 bits = random() & mask;
+        double d = 0;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+    };
+    int compared = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const double amount = double(cents(random)) / 100;
+        const double quantity = double(thousandths(random)) / 1000;
+        for (const double value : {fromBits(~0ULL), fromBits(0x800FFFFFFFFFFFFFULL), amount, quantity,
+                                   amount * quantity, amount / quantity, quantity / 7}) {
+            if (!std::isfinite(value) || value == 0.0)
+                continue;
+            char printed[64];
+            std::snprintf(printed, sizeof printed, "%.14e", exactHalfAwayFromZero(value));
+            const QString plain = NumberText::plain(value);
+            QVERIFY2(exponentFormOfPlain(plain) == trimmedExponentForm(printed),
+                     qPrintable(QStringLiteral("%1 printed as %2").arg(QLatin1String(printed), plain)));
+            ++compared;
+        }
+    }
+    QVERIFY(compared > 100000);
 }
 
 QTEST_GUILESS_MAIN(TestNumberText)
