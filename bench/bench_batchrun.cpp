@@ -8,10 +8,11 @@
 // runs the single-day report once with the statement trace to learn its
 // statements, then takes turns, N times each:
 //   batch run   HOF0318 --batch single-day ... --pdf --csv --xls
+//   exports     HOF0318 --batch single-day ... --csv --xls (no pages laid out)
 //   statements  sqlite3 CHAIN ".read STATEMENTS" (the same chain statements)
 //   start only  HOF0318 --help (the program loaded, no report)
 // and prints each one's processor time (user + system, from wait4) and page
-// faults as min / median / max, and the batch run over the statements.
+// faults as min / median / max, and the two runs over the statements.
 
 #include "demo/DemoChain.h"
 #include "demo/MenuDemoData.h"
@@ -230,7 +231,11 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("cannot write the statements"));
     scriptOut.close();
 
+    QStringList exportsOnly = batch;
+    exportsOnly.remove(exportsOnly.indexOf(QStringLiteral("--pdf")), 2);
+
     Series batchRuns{"batch run", {}};
+    Series exportRuns{"exports", {}};
     Series shellRuns{"statements", {}};
     Series startRuns{"start only", {}};
     for (int i = 0; i < runs; ++i) {
@@ -238,6 +243,10 @@ int main(int argc, char **argv)
         if (b.status != 0)
             return fail(QStringLiteral("a batch run ended with %1").arg(b.status));
         batchRuns.runs.push_back(b);
+        const Cost e = runChild(program, exportsOnly, env);
+        if (e.status != 0)
+            return fail(QStringLiteral("a batch run without PDF ended with %1").arg(e.status));
+        exportRuns.runs.push_back(e);
         shellRuns.runs.push_back(runChild(sqlite3, {chainFile, QStringLiteral(".read ") + scriptFile}, env));
         startRuns.runs.push_back(runChild(program, {QStringLiteral("--help")}, env));
     }
@@ -246,11 +255,13 @@ int main(int argc, char **argv)
                 "%d chain statements; %d runs each, taking turns; processor time (user + system)\n",
                 chain.stores, chain.items, chain.days, statements, runs);
     std::printf("%-12s %9s %9s %9s %13s\n", "", "min ms", "median", "max", "page faults");
-    for (const Series *s : {&batchRuns, &shellRuns, &startRuns})
+    for (const Series *s : {&batchRuns, &exportRuns, &shellRuns, &startRuns})
         std::printf("%-12s %9.1f %9.1f %9.1f %13ld\n", s->name, s->minCpu(), s->medianCpu(), s->maxCpu(),
                     s->medianFaults());
     std::printf("batch run over its statements in the sqlite3 shell (medians): %.2fx\n",
                 batchRuns.medianCpu() / shellRuns.medianCpu());
+    std::printf("exports alone (CSV, XLS) over the statements (medians): %.2fx\n",
+                exportRuns.medianCpu() / shellRuns.medianCpu());
     std::printf("start only over the statements (medians): %.2fx\n",
                 startRuns.medianCpu() / shellRuns.medianCpu());
     return 0;

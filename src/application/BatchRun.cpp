@@ -86,6 +86,10 @@ bool BatchRun::fillRequest(const LocalConfig &config, const BatchOptions &option
     const QString yesterday = DateFieldText(request.dateStyle, QVariant(currentDate().addDays(-1)));
     request.dateBText = options.beginText.value_or(yesterday);
     request.dateEText = options.endText.value_or(yesterday);
+    // A run writing no PDF needs no pages: the exports are made of the
+    // report's lines, and laying out pages is most of a small run's work
+    // after its statements (the fonts above all).
+    request.pagesWanted = !options.pdfFile.isEmpty();
 
     if (!markRows(options.stores, fgStore, QStringLiteral("store"), error) ||
         !markRows(options.types, fgType, QStringLiteral("category"), error))

@@ -15,7 +15,8 @@ constexpr double kMostCondensed = 0.6;
 void DocumentLayout::startDoc()
 {
     pages.clear();
-    pages.emplace_back();
+    if (!layoutSkipped)
+        pages.emplace_back();
     images.clear();
     marks.clear();
     sections.clear();
@@ -250,6 +251,8 @@ void DocumentLayout::printHeading()
 void DocumentLayout::paragraph(const QString &text)
 {
     ensureOpen();
+    if (layoutSkipped)
+        return;
     table.open = false;
     FontEntry &f = font();
     const int lineH = int(std::ceil(f.height));
@@ -314,6 +317,8 @@ void DocumentLayout::paragraph(const QString &text)
 void DocumentLayout::text(const QString &text)
 {
     ensureOpen();
+    if (layoutSkipped)
+        return;
     if (overlayPage < 0)
         table.open = false;
     if (text.isEmpty())
@@ -358,6 +363,8 @@ void DocumentLayout::addTable(const QString &format, const QString &header, cons
                               const QColor &headerShade, const QColor &bodyShade, bool continueTable)
 {
     ensureOpen();
+    if (layoutSkipped)
+        return;
     const std::shared_ptr<TableFormat> fmt = formats.get(format, colSep, rowSep);
     const int pageIndex = targetIndex();
     const bool joins = continueTable && table.open && table.page == pageIndex && table.column == column &&

@@ -49,6 +49,8 @@ public:
     int pageColumns = 1;
 
     bool docOpen = false;
+    // Nothing is laid out and no page is made (ReportDocument::setLayoutSkipped).
+    bool layoutSkipped = false;
     std::vector<DisplayPage> pages;
     std::vector<QImage> images;
     int page = 0; // index of the page receiving the flow

@@ -138,6 +138,17 @@ void ReportDocument::clear()
     ++d->generation;
 }
 
+void ReportDocument::setLayoutSkipped(bool skipped)
+{
+    clear();
+    d->layoutSkipped = skipped;
+}
+
+bool ReportDocument::layoutSkipped() const
+{
+    return d->layoutSkipped;
+}
+
 bool ReportDocument::isDocOpen() const
 {
     return d->docOpen;
@@ -348,7 +359,7 @@ bool ReportDocument::inOverlay() const
 void ReportDocument::drawPicture(const QImage &picture, int left, int top, int right, int bottom)
 {
     d->ensureOpen();
-    if (picture.isNull())
+    if (picture.isNull() || d->layoutSkipped)
         return;
     int index = -1;
     for (size_t i = 0; i < d->images.size(); ++i) {
@@ -384,7 +395,7 @@ quint64 ReportDocument::generation() const
 void ReportDocument::markSection(const QString &title)
 {
     d->ensureOpen();
-    if (d->overlayPage >= 0)
+    if (d->overlayPage >= 0 || d->layoutSkipped)
         return;
     d->marks.push_back({title, d->page, d->pages[size_t(d->page)].runs.size()});
 }

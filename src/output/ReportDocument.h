@@ -89,6 +89,14 @@ public:
     bool isDocOpen() const;
     // Discards the document without starting a new one: no pages at all.
     void clear();
+    // A document that lays nothing out, for a report that is only exported
+    // (the export list is made of the lines the builder gives it, not of the
+    // pages): its paragraphs, texts, tables, pictures and sections are
+    // dropped unmeasured, so no font is looked up, and it has no pages, so
+    // it cannot be written as PDF. The settings and the print position keep
+    // what the setters give them. Setting it discards the document.
+    void setLayoutSkipped(bool skipped);
+    bool layoutSkipped() const;
     void setEndDocHandler(std::function<void()> handler);
 
     // Prints the text at the vertical position, wrapped to the column width,

@@ -33,10 +33,11 @@ struct MaterialRow
 // hand it to the same builder.
 struct ReportRequest
 {
-    Dialect dialect;       // the connection's, which the statements are written in
-    DateStyle dateStyle;   // the installation's, which the date texts are in
-    Letterhead letterhead; // the customer name and logo the pages carry
-    QPageSize paper;       // the paper the pages are laid out for; the document's own when invalid
+    Dialect dialect;         // the connection's, which the statements are written in
+    DateStyle dateStyle;     // the installation's, which the date texts are in
+    Letterhead letterhead;   // the customer name and logo the pages carry
+    QPageSize paper;         // the paper the pages are laid out for; the document's own when invalid
+    bool pagesWanted = true; // false: the report is only exported, its pages are not laid out
 
     QString dateBText; // txtDateB as displayed / typed
     QString dateEText; // txtDateE as displayed / typed

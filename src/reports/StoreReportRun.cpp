@@ -14,6 +14,7 @@ std::unique_ptr<PreparedReport> NewPreparedReport(const ReportRequest &request)
     auto report = std::make_unique<PreparedReport>();
     if (request.paper.isValid())
         report->document().setPageSize(request.paper);
+    report->document().setLayoutSkipped(!request.pagesWanted);
     return report;
 }
 

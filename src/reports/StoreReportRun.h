@@ -13,7 +13,8 @@ class ReportBuildLock;
 class StatusTarget;
 struct ReportRequest;
 
-// A new prepared report laid out for the request's paper.
+// A new prepared report laid out for the request's paper, or with no pages
+// laid out when the request wants none.
 std::unique_ptr<PreparedReport> NewPreparedReport(const ReportRequest &request);
 
 // The print phase every store report shares: "列印中...." in the status bar,

@@ -2,6 +2,7 @@
 // export list. Fonts need a GUI application (offscreen), hence QTEST_MAIN.
 
 #include "foundation/Clock.h"
+#include "foundation/Failure.h"
 #include "foundation/GridModel.h"
 #include "output/PreparedReport.h"
 #include "output/ReportDocument.h"
@@ -10,7 +11,9 @@
 #include "ReportTables.h"
 #include "TestEnv.h"
 
+#include <QFileInfo>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -102,6 +105,7 @@ private slots:
     void exportListKeepsOrderAcrossLooks();
     void exportListWritesLeaveTheDocument();
     void aNewReportRunDropsTheLastReport();
+    void exportedOnlyReportLaysOutNoPages();
     void stampedHeaderAndFooter();
     void onePageFooter();
     void logoFallsBackToBuiltIn_data();
@@ -694,6 +698,46 @@ void TestReportDocument::aNewReportRunDropsTheLastReport()
     QCOMPARE(preview.document().pageCount(), pages);
     QCOMPARE(preview.fgList().rows(), 1);
     QCOMPARE(preview.fgList().text(0, 1), QStringLiteral("項目"));
+}
+
+void TestReportDocument::exportedOnlyReportLaysOutNoPages()
+{
+    // A report built only to be exported keeps its whole export list and
+    // makes no pages; it cannot be written as an empty PDF by mistake.
+    PreparedReport preview;
+    const auto build = [&preview] {
+        preview.ResetPage(20);
+        ReportDocument &doc = preview.document();
+        doc.startDoc();
+        doc.paragraph(QStringLiteral("分店：全部"));
+        doc.setTableSeparators(QLatin1Char('|'), QLatin1Char(';'));
+        doc.markSection(QStringLiteral("品項1"));
+        singleDayTable(doc, 120);
+        doc.drawPicture(PreparedReport::builtinLogo(), 800, 500, 1400, 1100);
+        preview.AddFGLine(QStringLiteral("類別|項目;"));
+        doc.endDoc();
+    };
+    preview.document().setLayoutSkipped(true);
+    build();
+    QCOMPARE(preview.document().pageCount(), 0);
+    QVERIFY(preview.document().sections().empty());
+    QCOMPARE(preview.fgList().rows(), 1);
+    QCOMPARE(preview.fgList().text(0, 1), QStringLiteral("項目"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    int refusal = 0;
+    try {
+        preview.writePdf(pdf);
+    } catch (const Failure &failure) {
+        refusal = failure.number();
+    }
+    QCOMPARE(refusal, 482);
+    QVERIFY(!QFileInfo::exists(pdf));
+
+    preview.document().setLayoutSkipped(false);
+    build();
+    QVERIFY(preview.document().pageCount() > 1);
+    QCOMPARE(preview.document().sections().size(), size_t(1));
 }
 
 void TestReportDocument::stampedHeaderAndFooter()

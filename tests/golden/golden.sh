@@ -5,6 +5,9 @@
 #   NAME.xls.txt   every cell of the Excel 97-2003 workbook (sheet, row, column, text), read by xlrd
 #   NAME.pdf.txt   the PDF's text (pdftotext), the print time replaced by <printed>
 #   NAME.exit      the exit status
+# Each run is made a second time asking for the CSV and the workbook alone,
+# which lays out no pages: those two files and the exit status must be the
+# same as with the PDF.
 #
 #   tests/golden/golden.sh BUILD_DIR [NAME...]           compare (exit 1 and a diff on any difference)
 #   tests/golden/golden.sh BUILD_DIR --update [NAME...]  write the outputs into expected/ instead;
@@ -44,18 +47,9 @@ golden_install "$work" "$build"
 # The expected CSV files are UTF-8 without a byte-order mark.
 printf 'CsvCharset=UTF-8\r\n' >>"$work/DAT/IDPARAM.INI"
 
-for name in "${chosen[@]}"; do
-  # The menu program's hand-over is used up by every start.
-  golden_handover
-  out=$work/out/$name
-  mkdir -p "$out"
-  # shellcheck disable=SC2086 # the run's words are split on purpose
-  set +e
-  "$work/BIN/HOF0318" --batch ${runs[$name]} --csv "$out/$name.csv" --xls "$out/$name.xls" \
-    --pdf "$out/$name.pdf" >"$out/stdout.txt" 2>"$out/stderr.txt"
-  echo $? >"$out/$name.exit"
-  set -e
-  [ -f "$out/$name.xls" ] && /usr/bin/python3 - "$out/$name.xls" >"$out/$name.xls.txt" <<'PY'
+# Every cell of a workbook (sheet, row, column, text), read by xlrd.
+xls_cells() {
+  /usr/bin/python3 - "$1" <<'PY'
 import sys, xlrd
 book = xlrd.open_workbook(sys.argv[1])
 for sheet in book.sheets():
@@ -65,6 +59,42 @@ for sheet in book.sheets():
             if cell.ctype != xlrd.XL_CELL_EMPTY:
                 print(f"{sheet.name}\t{r}\t{c}\t{cell.value}")
 PY
+}
+
+status=0
+for name in "${chosen[@]}"; do
+  # The menu program's hand-over is used up by every start.
+  golden_handover
+  out=$work/out/$name
+  mkdir -p "$out"
+  set +e
+  # shellcheck disable=SC2086 # the run's words are split on purpose
+  "$work/BIN/HOF0318" --batch ${runs[$name]} --csv "$out/$name.csv" --xls "$out/$name.xls" \
+    --pdf "$out/$name.pdf" >"$out/stdout.txt" 2>"$out/stderr.txt"
+  echo $? >"$out/$name.exit"
+  set -e
+  [ -f "$out/$name.xls" ] && xls_cells "$out/$name.xls" >"$out/$name.xls.txt"
+
+  golden_handover
+  exports=$work/exports-only/$name
+  mkdir -p "$exports"
+  set +e
+  # shellcheck disable=SC2086 # the run's words are split on purpose
+  "$work/BIN/HOF0318" --batch ${runs[$name]} --csv "$exports/$name.csv" --xls "$exports/$name.xls" \
+    >/dev/null 2>"$exports/stderr.txt"
+  echo $? >"$exports/$name.exit"
+  set -e
+  [ -f "$exports/$name.xls" ] && xls_cells "$exports/$name.xls" >"$exports/$name.xls.txt"
+  for file in "$name.exit" "$name.csv" "$name.xls.txt"; do
+    if [ -f "$out/$file" ] || [ -f "$exports/$file" ]; then
+      if ! cmp -s "$out/$file" "$exports/$file"; then
+        echo "$name: $file differs when the run writes no PDF" >&2
+        diff "$out/$file" "$exports/$file" | head -20 >&2 || true
+        status=1
+      fi
+    fi
+  done
+
   [ -f "$out/$name.pdf" ] && pdftotext -enc UTF-8 "$out/$name.pdf" - |
     sed -E 's#[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}(:[0-9]{2})?#<printed>#g' >"$out/$name.pdf.txt"
   rm -f "$out/$name.xls" "$out/$name.pdf"
@@ -76,6 +106,7 @@ PY
 done
 
 if [ "$update" = --update ]; then
+  [ "$status" = 0 ] || exit "$status"
   mkdir -p "$expected"
   for name in "${chosen[@]}"; do
     rm -f "$expected/$name".*
@@ -85,7 +116,6 @@ if [ "$update" = --update ]; then
   exit 0
 fi
 
-status=0
 actual=$work/actual
 mkdir -p "$actual" "$work/wanted"
 for name in "${chosen[@]}"; do
