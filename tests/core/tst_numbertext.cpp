@@ -2,12 +2,15 @@
 
 #include <QTest>
 #include <array>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string_view>
+#include <vector>
 
 using hof::NumberText;
 
@@ -130,7 +133,7 @@ void TestNumberText::plainReadsBack()
 
 namespace {
 
-// "d.ddde+XX" with the trailing zeros of the digits left out: the form two
+// "d.dddeXX" with the trailing zeros of the digits left out: the form two
 // writings of one number are compared in.
 QByteArray trimmedExponentForm(const char *printed)
 {
@@ -140,7 +143,7 @@ QByteArray trimmedExponentForm(const char *printed)
         digits.chop(1);
     if (digits.endsWith('.'))
         digits.chop(1);
-    return digits + QByteArray::number(std::atoi(e + 1));
+    return digits + 'e' + QByteArray::number(std::atoi(e + 1));
 }
 
 // The plain text read back into the same form by hand: its significant
@@ -163,7 +166,7 @@ QByteArray exponentFormOfPlain(const QString &plain)
     out += digits.left(1);
     if (digits.size() > 1)
         out += '.' + digits.mid(1);
-    return out + QByteArray::number(point - lead - 1);
+    return out + 'e' + QByteArray::number(point - lead - 1);
 }
 
 // An exact half at the sixteenth digit rounds away from zero in the
@@ -192,9 +195,36 @@ double exactHalfAwayFromZero(double value)
 // Against the C library's own rounding to fifteen significant digits, over
 // values of every kind a report meets: random doubles of every size
 // (subnormal ones included), amounts in cents and quantities in thousandths,
-// and their products and quotients as a report's arithmetic makes them.
+// and their products and quotients as a report's arithmetic makes them; and
+// the doubles next to every power of ten and of two, where the digits or the
+// spacing of doubles change.
 void TestNumberText::plainIsRoundedToFifteenDigits()
 {
+    // The C library prints with the locale's decimal point, which a test
+    // run by hand may have set to a comma.
+    std::setlocale(LC_NUMERIC, "C");
+    std::vector<double> values;
+    const auto withNeighbours = [&values](double centre, int each) {
+        double below = centre;
+        double above = centre;
+        values.push_back(centre);
+        for (int k = 0; k < each; ++k) {
+            below = std::nextafter(below, 0.0);
+            above = std::nextafter(above, std::numeric_limits<double>::infinity());
+            values.push_back(below);
+            values.push_back(above);
+        }
+    };
+    for (int e = -307; e <= 308; ++e) {
+        for (const char *pattern : {"1e%d", "9.99999999999999e%d", "9.999999999999999e%d"}) {
+            char text[32];
+            std::snprintf(text, sizeof text, pattern, e);
+            withNeighbours(std::strtod(text, nullptr), 3);
+        }
+    }
+    for (int e = -1074; e <= 1023; ++e)
+        withNeighbours(std::ldexp(1.0, e), 2);
+
     std::mt19937_64 random(20261214);
     std::uniform_int_distribution<qint64> cents(-99999999999LL, 99999999999LL);
     std::uniform_int_distribution<qint64> thousandths(1, 9999999);
@@ -206,12 +236,16 @@ void TestNumberText::plainIsRoundedToFifteenDigits()
         std::memcpy(&d, &bits, sizeof d);
         return d;
     };
-    int compared = 0;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 12000; ++i) {
         const double amount = double(cents(random)) / 100;
         const double quantity = double(thousandths(random)) / 1000;
-        for (const double value : {fromBits(~0ULL), fromBits(0x800FFFFFFFFFFFFFULL), amount, quantity,
-                                   amount * quantity, amount / quantity, quantity / 7}) {
+        values.insert(values.end(), {fromBits(~0ULL), fromBits(0x800FFFFFFFFFFFFFULL), amount, quantity,
+                                     amount * quantity, amount / quantity, quantity / 7});
+    }
+
+    int compared = 0;
+    for (const double magnitude : values) {
+        for (const double value : {magnitude, -magnitude}) {
             if (!std::isfinite(value) || value == 0.0)
                 continue;
             char printed[64];
@@ -222,7 +256,7 @@ void TestNumberText::plainIsRoundedToFifteenDigits()
             ++compared;
         }
     }
-    QVERIFY(compared > 100000);
+    QVERIFY(compared > 200000);
 }
 
 QTEST_GUILESS_MAIN(TestNumberText)

@@ -85,15 +85,21 @@ for name in "${chosen[@]}"; do
   echo $? >"$exports/$name.exit"
   set -e
   [ -f "$exports/$name.xls" ] && xls_cells "$exports/$name.xls" >"$exports/$name.xls.txt"
+  differs=
   for file in "$name.exit" "$name.csv" "$name.xls.txt"; do
     if [ -f "$out/$file" ] || [ -f "$exports/$file" ]; then
       if ! cmp -s "$out/$file" "$exports/$file"; then
         echo "$name: $file differs when the run writes no PDF" >&2
         diff "$out/$file" "$exports/$file" | head -20 >&2 || true
-        status=1
+        differs=1
       fi
     fi
   done
+  if [ -n "$differs" ]; then
+    echo "$name without the PDF said:" >&2
+    cat "$exports/stderr.txt" >&2
+    status=1
+  fi
 
   [ -f "$out/$name.pdf" ] && pdftotext -enc UTF-8 "$out/$name.pdf" - |
     sed -E 's#[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}(:[0-9]{2})?#<printed>#g' >"$out/$name.pdf.txt"
