@@ -61,30 +61,32 @@ for sheet in book.sheets():
 PY
 }
 
-status=0
-for name in "${chosen[@]}"; do
+# One batch run of a golden run into a folder of its own: the CSV, the
+# workbook's cells (xls_cells), the exit status and what it said; further
+# arguments are added to the command (the PDF file).
+batch_run() {
+  local name=$1 dir=$2
+  shift 2
   # The menu program's hand-over is used up by every start.
   golden_handover
-  out=$work/out/$name
-  mkdir -p "$out"
+  mkdir -p "$dir"
   set +e
   # shellcheck disable=SC2086 # the run's words are split on purpose
-  "$work/BIN/HOF0318" --batch ${runs[$name]} --csv "$out/$name.csv" --xls "$out/$name.xls" \
-    --pdf "$out/$name.pdf" >"$out/stdout.txt" 2>"$out/stderr.txt"
-  echo $? >"$out/$name.exit"
+  "$work/BIN/HOF0318" --batch ${runs[$name]} --csv "$dir/$name.csv" --xls "$dir/$name.xls" "$@" \
+    >"$dir/stdout.txt" 2>"$dir/stderr.txt"
+  echo $? >"$dir/$name.exit"
   set -e
-  [ -f "$out/$name.xls" ] && xls_cells "$out/$name.xls" >"$out/$name.xls.txt"
+  if [ -f "$dir/$name.xls" ]; then
+    xls_cells "$dir/$name.xls" >"$dir/$name.xls.txt"
+  fi
+}
 
-  golden_handover
+status=0
+for name in "${chosen[@]}"; do
+  out=$work/out/$name
+  batch_run "$name" "$out" --pdf "$out/$name.pdf"
   exports=$work/exports-only/$name
-  mkdir -p "$exports"
-  set +e
-  # shellcheck disable=SC2086 # the run's words are split on purpose
-  "$work/BIN/HOF0318" --batch ${runs[$name]} --csv "$exports/$name.csv" --xls "$exports/$name.xls" \
-    >/dev/null 2>"$exports/stderr.txt"
-  echo $? >"$exports/$name.exit"
-  set -e
-  [ -f "$exports/$name.xls" ] && xls_cells "$exports/$name.xls" >"$exports/$name.xls.txt"
+  batch_run "$name" "$exports"
   differs=
   for file in "$name.exit" "$name.csv" "$name.xls.txt"; do
     if [ -f "$out/$file" ] || [ -f "$exports/$file" ]; then
