@@ -72,12 +72,20 @@ void PreparedReport::setLetterhead(const Letterhead &letterhead)
     const bool newLogo = letterhead.logoFile != m_letterhead.logoFile;
     m_letterhead = letterhead;
     if (newLogo)
-        loadLogo();
+        m_logo.reset();
 }
 
-void PreparedReport::loadLogo()
+QImage PreparedReport::logo() const
 {
-    m_logo = builtinLogo();
+    // Decoding a picture loads Qt's image plugins: only pages pay for it.
+    if (!m_logo)
+        m_logo = readLogo();
+    return *m_logo;
+}
+
+QImage PreparedReport::readLogo() const
+{
+    QImage logo = builtinLogo();
     if (ChkFileExist(m_letterhead.logoFile)) {
         // A logo file that cannot be read leaves the built-in icon. Whoever
         // can write xxPARAM names this file: only a regular file of a
@@ -86,14 +94,15 @@ void PreparedReport::loadLogo()
         if (const std::optional<QByteArray> bytes = PlainFile::read(m_letterhead.logoFile, kMaxLogoBytes)) {
             const QImage picture = QImage::fromData(*bytes);
             if (!picture.isNull())
-                m_logo = picture;
+                logo = picture;
         }
     }
+    return logo;
 }
 
 void PreparedReport::Load()
 {
-    loadLogo();
+    m_logo.reset();
     try {
         applyDocumentDefaults();
     } catch (...) {
@@ -195,7 +204,8 @@ void PreparedReport::stampPages()
     try {
         const int n = m_document.pageCount();
         const QString total = QString::number(n);
-        const QSize logoSize = ReportDocument::pictureSizeTwips(m_logo);
+        const QImage logoImage = n > 0 ? logo() : QImage();
+        const QSize logoSize = ReportDocument::pictureSizeTwips(logoImage);
         for (int i = 1; i <= n; ++i) {
             m_document.startOverlay(i);
 
@@ -232,8 +242,8 @@ void PreparedReport::stampPages()
             m_document.setTextAlign(ReportDocument::taRightTop);
             m_document.text(QStringLiteral("頁次:") + QString::number(i) + QLatin1Char('/') + total);
 
-            if (!m_logo.isNull())
-                m_document.drawPicture(m_logo, 800, 500, 800 + logoSize.width(), 500 + logoSize.height());
+            if (!logoImage.isNull())
+                m_document.drawPicture(logoImage, 800, 500, 800 + logoSize.width(), 500 + logoSize.height());
 
             m_document.endOverlay();
         }

@@ -38,7 +38,8 @@ public:
 
     // The customer name and logo the pages are stamped with; none (no name,
     // the built-in icon) until a builder gives its request's. The logo file
-    // is read when it is given anew, and again by Load.
+    // is read when the pages are first stamped after it is given anew or
+    // after Load; a report without pages never reads it.
     void setLetterhead(const Letterhead &letterhead);
     const Letterhead &letterhead() const { return m_letterhead; }
 
@@ -61,8 +62,8 @@ public:
     }
 
     // The window's load step: the logo (the letterhead's logo file when it
-    // exists, the built-in icon otherwise) and the document's standing
-    // settings. Runs when the window is created.
+    // exists, the built-in icon otherwise; read anew for the next pages) and
+    // the document's standing settings. Runs when the window is created.
     void Load();
 
     // Document defaults for a new report; pvFGCols columns in the export list
@@ -86,7 +87,7 @@ public:
     void setDisplayMode(int mode);
     void toggleDisplayMode();
 
-    QImage logo() const { return m_logo; }
+    QImage logo() const;
     void setLogo(const QImage &logo) { m_logo = logo; }
     // The small icon drawn when no logo file is configured.
     static QImage builtinLogo();
@@ -114,7 +115,7 @@ private:
     // Title, customer name, program id with period, program and version, for
     // the PDF files made of the document, by a batch run or by printing to a file.
     void applyPdfProperties();
-    void loadLogo();
+    QImage readLogo() const;
     void stampPages();
     void addPendingLines() const;
 
@@ -130,7 +131,8 @@ private:
     GridModel *m_fgList = nullptr;
     mutable std::vector<PendingLine> m_pendingLines;
     Letterhead m_letterhead;
-    QImage m_logo;
+    // None until the logo is first needed.
+    mutable std::optional<QImage> m_logo;
     bool m_exportAvailable = false;
     int m_displayMode = 3;
 };
